@@ -1,0 +1,55 @@
+#pragma once
+
+// The status messages that the engines leave in a form's status line, in English and Japanese.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pelk {
+
+enum class MessageId : std::uint16_t {
+    IDS_NOFILENAME = 61204,
+    IDS_NOFILE = 61205,
+    IDS_ISDIRECTORY = 61206,
+    IDS_TOOLARGE = 61208,
+    IDS_SMALLERTHANSIZE = 61209,
+    IDS_NOSPACEINFO = 61210,
+    IDS_DRIVESPACE = 61211,
+    IDS_NOTENOUGHSPACE = 61212,
+    IDS_OPENERROR = 61213,
+    IDS_DIVIDEERROR = 61214,
+    IDS_FINISHED = 61215,
+    IDS_TARGETEXISTS = 61217,
+    IDS_DISKSIZEERROR = 61218,
+    // Refusals that keep a run from damaging a file or writing a broken split set.
+    IDS_ZEROSIZE = 61219,
+    IDS_SOURCEINSET = 61220,
+    IDS_NAMEBREAKSINFO = 61221,
+    IDS_NAMEBREAKSBATCH = 61222,
+    IDS_MISSINGPIECE = 61223,
+    IDS_NOPIECES = 61224,
+    IDS_NOTARGETNAME = 61225,
+    IDS_TARGETCREATEERROR = 61226,
+    IDS_PIECEREADERROR = 61227,
+    IDS_NOTINFOFILE = 61228,
+};
+
+enum class Language { English, Japanese };
+
+// Japanese when the locale's language is Japanese (the first of LC_ALL, LC_MESSAGES and LANG that is set
+// decides), English for every other language.
+Language LanguageFromEnvironment();
+
+// The language that LoadStatusMessage answers in; set once at start-up from the environment.
+Language CurrentLanguage();
+void SetCurrentLanguage(Language language);
+
+// The message's text in the current language; empty for an id that names no message.
+std::string LoadStatusMessage(MessageId id);
+std::string LoadStatusMessage(MessageId id, Language language);
+
+// The message with every "%1" replaced by `insert`.
+std::string FormatStatusMessage(MessageId id, std::string_view insert);
+
+} // namespace pelk

@@ -1,0 +1,168 @@
+#include "file_system.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace pelk::platform {
+namespace {
+
+FileInfo InfoFromStat(const struct stat& st)
+{
+    FileInfo info;
+    info.isDirectory = S_ISDIR(st.st_mode);
+    info.size = static_cast<std::uint64_t>(st.st_size);
+    info.times.lastAccess = st.st_atim;
+    info.times.lastWrite = st.st_mtim;
+    info.device = st.st_dev;
+    info.inode = st.st_ino;
+    return info;
+}
+
+int OpenRetryingOnSignal(const char* path, int flags, mode_t mode = 0)
+{
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+constexpr mode_t kNewFileMode = 0666; // narrowed by the user's umask, as every new file is
+
+} // namespace
+
+std::optional<FileInfo> LookUp(const std::string& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return InfoFromStat(st);
+}
+
+std::optional<FileInfo> LookUpEntry(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return InfoFromStat(st);
+}
+
+std::optional<std::uint64_t> TotalFreeBytesOfCurrentVolume()
+{
+    struct statvfs vfs{};
+    if (::statvfs(".", &vfs) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(vfs.f_bfree) * static_cast<std::uint64_t>(vfs.f_frsize);
+}
+
+bool RemoveFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+File::~File()
+{
+    close();
+}
+
+File::File(File&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_error(other.m_error)
+{
+}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_error = other.m_error;
+    }
+    return *this;
+}
+
+File File::OpenForReading(const std::string& path)
+{
+    const int fd = OpenRetryingOnSignal(path.c_str(), O_RDONLY);
+    return File(fd, fd < 0 ? errno : 0);
+}
+
+File File::CreateOrReplace(const std::string& path)
+{
+    constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
+    int fd = OpenRetryingOnSignal(path.c_str(), flags, kNewFileMode);
+    if (fd < 0 && errno == ELOOP) {
+        // The name is a symbolic link: replace the link, leave whatever it points to alone.
+        if (::unlink(path.c_str()) == 0)
+            fd = OpenRetryingOnSignal(path.c_str(), flags | O_EXCL, kNewFileMode);
+        else
+            errno = ELOOP;
+    }
+    return File(fd, fd < 0 ? errno : 0);
+}
+
+File File::CreateExclusively(const std::string& path)
+{
+    const int fd = OpenRetryingOnSignal(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, kNewFileMode);
+    return File(fd, fd < 0 ? errno : 0);
+}
+
+std::size_t File::readFully(void* buffer, std::size_t count)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::read(m_fd, bytes + done, count - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+std::size_t File::writeFully(const void* buffer, std::size_t count)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::write(m_fd, bytes + done, count - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            break;
+        done += static_cast<std::size_t>(put);
+    }
+    return done;
+}
+
+std::optional<std::uint64_t> File::length() const
+{
+    struct stat st{};
+    if (::fstat(m_fd, &st) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool File::setTimes(const FileTimes& times)
+{
+    const timespec both[2] = {times.lastAccess, times.lastWrite};
+    return ::futimens(m_fd, both) == 0;
+}
+
+bool File::close()
+{
+    if (m_fd < 0)
+        return true;
+    // Linux releases the descriptor even when close fails, so it is never retried.
+    const bool ok = ::close(std::exchange(m_fd, -1)) == 0;
+    return ok;
+}
+
+} // namespace pelk::platform

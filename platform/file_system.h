@@ -1,0 +1,99 @@
+#pragma once
+
+// The file-system operations the engine needs, shaped after what the engine relies on rather than after
+// any one system's calls. This POSIX build looks up with stat, queries statvfs and moves bytes on raw
+// descriptors; a Windows build would put its own calls behind the same declarations.
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include <sys/types.h>
+
+namespace pelk::platform {
+
+struct FileTimes {
+    timespec lastAccess{};
+    timespec lastWrite{};
+};
+
+// What a look-up by path found.
+struct FileInfo {
+    bool isDirectory = false;
+    std::uint64_t size = 0;
+    FileTimes times;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    bool isSameFileAs(const FileInfo& other) const { return device == other.device && inode == other.inode; }
+};
+
+// Looks the path up, following symbolic links. Empty when nothing exists under that path.
+std::optional<FileInfo> LookUp(const std::string& path);
+
+// Looks the directory entry itself up, not what a symbolic link points to. Empty when there is no entry.
+std::optional<FileInfo> LookUpEntry(const std::string& path);
+
+// Total free bytes of the volume that holds the current directory, counting blocks reserved for the
+// superuser as well (the whole free figure, not the part a quota leaves to this user). Empty when the
+// volume cannot be queried.
+std::optional<std::uint64_t> TotalFreeBytesOfCurrentVolume();
+
+// Keeps the system from asking the user anything (a missing disk, say) while a path is looked up, and
+// restores the previous behaviour when it goes out of scope. POSIX systems never ask, so it does nothing
+// here; it keeps the place where a run looks at a user's path visible.
+class QuietLookUpScope {
+public:
+    QuietLookUpScope() = default;
+    QuietLookUpScope(const QuietLookUpScope&) = delete;
+    QuietLookUpScope& operator=(const QuietLookUpScope&) = delete;
+};
+
+// Removes a directory entry. True when it is gone.
+bool RemoveFile(const std::string& path);
+
+// An open file descriptor that closes itself. Reads and writes go straight to the descriptor.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens an existing file for reading.
+    static File OpenForReading(const std::string& path);
+    // Creates the file, or empties the file that exists under that name. A symbolic link under that name is
+    // replaced by a new file, never written through.
+    static File CreateOrReplace(const std::string& path);
+    // Creates the file only when nothing exists under that name, not even a dangling symbolic link.
+    // errorCode() tells EEXIST apart from other failures.
+    static File CreateExclusively(const std::string& path);
+
+    bool isOpen() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
+    // The errno of the failed open, 0 after a successful one.
+    int errorCode() const { return m_error; }
+
+    // Reads until `count` bytes are in `buffer`, end of file or an error; returns the number read.
+    std::size_t readFully(void* buffer, std::size_t count);
+    // Writes all `count` bytes unless an error stops it; returns the number written.
+    std::size_t writeFully(const void* buffer, std::size_t count);
+    // Current length of the open file; empty when it cannot be read.
+    std::optional<std::uint64_t> length() const;
+    // Sets last-access and last-write times; false when the system refused.
+    bool setTimes(const FileTimes& times);
+    // Closes the descriptor; false when the close reported an error (data may not have reached the disk).
+    bool close();
+
+private:
+    explicit File(int fd, int error) : m_fd(fd), m_error(error) {}
+
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+} // namespace pelk::platform
