@@ -52,6 +52,11 @@ std::optional<FileInfo> LookUpEntry(const std::string& path)
     return InfoFromStat(st);
 }
 
+std::optional<FileInfo> LookUpWithoutPrompts(const std::string& path)
+{
+    return LookUp(path);
+}
+
 std::optional<std::uint64_t> TotalFreeBytesOfCurrentVolume()
 {
     struct statvfs vfs{};

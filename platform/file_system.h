@@ -41,15 +41,10 @@ std::optional<FileInfo> LookUpEntry(const std::string& path);
 // volume cannot be queried.
 std::optional<std::uint64_t> TotalFreeBytesOfCurrentVolume();
 
-// Keeps the system from asking the user anything (a missing disk, say) while a path is looked up, and
-// restores the previous behaviour when it goes out of scope. POSIX systems never ask, so it does nothing
-// here; it keeps the place where a run looks at a user's path visible.
-class QuietLookUpScope {
-public:
-    QuietLookUpScope() = default;
-    QuietLookUpScope(const QuietLookUpScope&) = delete;
-    QuietLookUpScope& operator=(const QuietLookUpScope&) = delete;
-};
+// LookUp for a path the user typed: while it runs the system asks the user nothing (a prompt to insert a
+// disk, say) and the previous error behaviour is restored afterwards. POSIX systems never ask, so here it is
+// LookUp itself; the separate name keeps the place where a run looks at a user's path visible.
+std::optional<FileInfo> LookUpWithoutPrompts(const std::string& path);
 
 // Removes a directory entry. True when it is gone.
 bool RemoveFile(const std::string& path);

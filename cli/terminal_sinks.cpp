@@ -1,0 +1,90 @@
+#include "terminal_sinks.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace pelk::cli {
+namespace {
+
+constexpr int kBarCells = 30;
+
+std::string DrawBar(double fraction)
+{
+    const int filled = static_cast<int>(fraction * kBarCells);
+    return "[" + std::string(static_cast<std::size_t>(filled), '#') +
+           std::string(static_cast<std::size_t>(kBarCells - filled), '-') + "]";
+}
+
+} // namespace
+
+void BarSink::setRange(std::uint16_t upper)
+{
+    m_upper = upper;
+    m_line->changed();
+}
+
+void BarSink::setPosition(std::int64_t position)
+{
+    m_position = position;
+    m_line->changed();
+}
+
+double BarSink::fraction() const
+{
+    // An empty range, or a position beyond it, shows a full bar.
+    if (m_upper == 0 || m_position >= m_upper)
+        return m_position > 0 || m_upper == 0 ? 1.0 : 0.0;
+    return std::max<double>(0.0, static_cast<double>(m_position) / m_upper);
+}
+
+void ProgressLine::changed()
+{
+    if (!m_enabled)
+        return;
+    std::string line = DrawBar(m_total.fraction()) + " " + DrawBar(m_piece.fraction());
+    if (line == m_drawn)
+        return;
+    std::fprintf(stderr, "\r%s", line.c_str());
+    std::fflush(stderr);
+    m_drawn = std::move(line);
+}
+
+void ProgressLine::clear()
+{
+    if (m_drawn.empty())
+        return;
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+    m_drawn.clear();
+}
+
+void ProgressLine::finish()
+{
+    if (m_drawn.empty())
+        return;
+    std::fputc('\n', stderr);
+    m_drawn.clear();
+}
+
+void StatusPrinter::showStatus(const std::string& text)
+{
+    if (text.empty())
+        return;
+    m_last = text;
+    if (m_quiet)
+        return;
+    m_progress.clear();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    m_progress.changed();
+}
+
+void StatusPrinter::finish()
+{
+    m_progress.finish();
+    if (m_quiet && !m_last.empty())
+        std::printf("%s\n", m_last.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace pelk::cli

@@ -1,0 +1,141 @@
+#include "division.h"
+
+#include <algorithm>
+
+#include "block_transfer.h"
+#include "platform/file_system.h"
+#include "split_path.h"
+#include "split_set_files.h"
+#include "status_messages.h"
+
+namespace pelk {
+namespace {
+
+using platform::FileInfo;
+
+void Show(const DisplaySinks& sinks, MessageId id)
+{
+    sinks.status.showStatus(LoadStatusMessage(id));
+}
+
+void Show(const DisplaySinks& sinks, MessageId id, std::uint64_t insert)
+{
+    sinks.status.showStatus(FormatStatusMessage(id, std::to_string(insert)));
+}
+
+// True when writing the split set would replace the source itself: one of its names in the current
+// directory is (a hard link to) the source. Only an entry on the source's own volume can be.
+bool SplitSetWouldOverwrite(const FileInfo& source, const std::string& baseName, std::int64_t pieceCount,
+                            bool makeBatch)
+{
+    const std::optional<FileInfo> here = platform::LookUp(".");
+    if (here && here->device != source.device)
+        return false;
+    const auto isSource = [&](const std::string& name) {
+        const std::optional<FileInfo> entry = platform::LookUpEntry(name);
+        return entry && entry->isSameFileAs(source);
+    };
+    if (isSource(InfoFileName(baseName)) || (makeBatch && isSource(JoinBatchName(baseName))))
+        return true;
+    for (std::int64_t n = 1; n <= pieceCount; ++n) {
+        if (isSource(MakePieceName(baseName, n)))
+            return true;
+    }
+    return false;
+}
+
+// Writes one piece of `length` bytes from the source in block passes; false (with the piece removed) when
+// a read or write fell short.
+bool WritePiece(platform::File& source, const std::string& name, platform::File& piece, std::uint32_t length,
+                const platform::FileTimes& times, BlockTransfer& transfer, const DisplaySinks& sinks)
+{
+    const std::uint32_t fullBlocks = length / kBlockSize;
+    sinks.piece.setRange(ProgressBound(fullBlocks));
+    for (std::uint32_t pass = 0; pass <= fullBlocks; ++pass) {
+        sinks.piece.setPosition(pass);
+        const std::uint32_t rest = length - kBlockSize * pass;
+        const std::uint32_t count = std::min(rest, kBlockSize);
+        if (count > 0 && transfer.move(source, piece, count) != BlockTransfer::Outcome::Moved) {
+            piece.close();
+            platform::RemoveFile(name);
+            return false;
+        }
+    }
+    piece.setTimes(times); // a piece that keeps the system's times is still a sound piece
+    if (!piece.close()) {
+        platform::RemoveFile(name);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Divide(const std::string& sourcePath, const std::string& baseName, std::uint32_t pieceSize, bool makeBatch,
+            const DisplaySinks& sinks)
+{
+    sinks.status.showStatus({});
+    if (sourcePath.empty())
+        return Show(sinks, MessageId::IDS_NOFILENAME);
+
+    const std::optional<FileInfo> found = platform::LookUpWithoutPrompts(sourcePath);
+    if (!found)
+        return Show(sinks, MessageId::IDS_NOFILE);
+    if (found->isDirectory)
+        return Show(sinks, MessageId::IDS_ISDIRECTORY);
+    const FileInfo& source = *found;
+    if ((source.size >> 32) != 0)
+        return Show(sinks, MessageId::IDS_TOOLARGE);
+    const auto sourceSize = static_cast<std::uint32_t>(source.size);
+    if (pieceSize == 0)
+        return Show(sinks, MessageId::IDS_ZEROSIZE);
+    if (sourceSize < pieceSize)
+        return Show(sinks, MessageId::IDS_SMALLERTHANSIZE, sourceSize);
+
+    const std::string sourceName = SplitPath(sourcePath).nameWithExtension();
+    if (BreaksInfoFile(sourceName))
+        return Show(sinks, MessageId::IDS_NAMEBREAKSINFO);
+    if (makeBatch && (BreaksJoinBatch(sourceName) || BreaksJoinBatch(baseName)))
+        return Show(sinks, MessageId::IDS_NAMEBREAKSBATCH);
+    const std::int64_t pieceCount = (std::int64_t{sourceSize} + pieceSize - 1) / pieceSize;
+    if (SplitSetWouldOverwrite(source, baseName, pieceCount, makeBatch))
+        return Show(sinks, MessageId::IDS_SOURCEINSET);
+
+    const std::optional<std::uint64_t> freeBytes = platform::TotalFreeBytesOfCurrentVolume();
+    if (!freeBytes)
+        return Show(sinks, MessageId::IDS_NOSPACEINFO);
+    Show(sinks, MessageId::IDS_DRIVESPACE, *freeBytes);
+    if (*freeBytes < sourceSize)
+        return Show(sinks, MessageId::IDS_NOTENOUGHSPACE, sourceSize);
+
+    platform::File input = platform::File::OpenForReading(sourcePath);
+    if (!input.isOpen())
+        return Show(sinks, MessageId::IDS_OPENERROR);
+
+    sinks.total.setRange(ProgressBound(sourceSize / pieceSize + 1));
+    sinks.total.setPosition(0);
+    BlockTransfer transfer;
+    std::int64_t n = 1;
+    for (std::uint32_t done = 0; done < sourceSize; ++n) {
+        const std::string name = MakePieceName(baseName, n);
+        platform::File piece = platform::File::CreateOrReplace(name);
+        if (!piece.isOpen())
+            return Show(sinks, MessageId::IDS_DIVIDEERROR);
+        const std::uint32_t length = std::min(pieceSize, sourceSize - done);
+        sinks.status.showStatus(name);
+        if (!WritePiece(input, name, piece, length, source.times, transfer, sinks))
+            return Show(sinks, MessageId::IDS_DIVIDEERROR);
+        done += length;
+        sinks.total.setPosition(n + 1);
+    }
+    input.close();
+
+    const auto written = static_cast<std::int32_t>(n - 1);
+    if (!WriteInfoFile(baseName, sourcePath, written))
+        return Show(sinks, MessageId::IDS_DIVIDEERROR);
+    if (makeBatch && !WriteJoinBatch(baseName, sourcePath, written))
+        return Show(sinks, MessageId::IDS_DIVIDEERROR);
+    Show(sinks, MessageId::IDS_FINISHED);
+}
+
+} // namespace pelk

@@ -1,0 +1,97 @@
+#include "split_path.h"
+
+#include <langinfo.h>
+
+namespace pelk {
+namespace {
+
+constexpr std::size_t kPartLimit = 255;
+
+bool IsShiftJisLeadByte(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+std::string Cut(std::string_view part)
+{
+    return std::string(part.substr(0, kPartLimit));
+}
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Compares without regard to the case of A to Z only, whatever the locale says about other letters.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CodeSet ProcessCodeSet()
+{
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr)
+        return CodeSet::SingleByte;
+    for (std::string_view name : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J", "MS_KANJI"}) {
+        if (EqualsIgnoringAsciiCase(codeset, name))
+            return CodeSet::ShiftJis;
+    }
+    return CodeSet::SingleByte;
+}
+
+PathParts SplitPath(std::string_view path, CodeSet codeSet)
+{
+    PathParts parts;
+    std::size_t start = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        parts.drive = std::string(path.substr(0, 2));
+        start = 2;
+    }
+
+    // One scan for the last separator and the last dot, stepping over a double-byte character whole.
+    std::size_t folderEnd = start; // one past the last separator
+    std::size_t lastDot = std::string_view::npos;
+    for (std::size_t i = start; i < path.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(path[i]);
+        if (codeSet == CodeSet::ShiftJis && IsShiftJisLeadByte(byte) && i + 1 < path.size()) {
+            ++i;
+            continue;
+        }
+        if (byte == '/' || byte == '\\') {
+            folderEnd = i + 1;
+            lastDot = std::string_view::npos;
+        } else if (byte == '.') {
+            lastDot = i;
+        }
+    }
+
+    parts.folder = Cut(path.substr(start, folderEnd - start));
+    if (lastDot == std::string_view::npos) {
+        parts.name = Cut(path.substr(folderEnd));
+    } else {
+        parts.name = Cut(path.substr(folderEnd, lastDot - folderEnd));
+        parts.extension = Cut(path.substr(lastDot));
+    }
+    return parts;
+}
+
+PathParts SplitPath(std::string_view path)
+{
+    return SplitPath(path, ProcessCodeSet());
+}
+
+bool HasInfoFileExtension(std::string_view path)
+{
+    return EqualsIgnoringAsciiCase(SplitPath(path).extension, ".plk");
+}
+
+} // namespace pelk

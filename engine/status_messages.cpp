@@ -1,0 +1,102 @@
+#include "status_messages.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace pelk {
+namespace {
+
+struct MessageText {
+    MessageId id;
+    std::string_view english;
+    std::string_view japanese;
+};
+
+constexpr std::array kMessages{
+    MessageText{MessageId::IDS_NOFILENAME, "file not specified", "ファイル名不明"},
+    MessageText{MessageId::IDS_NOFILE, "no such file existing", "ファイルなし"},
+    MessageText{MessageId::IDS_ISDIRECTORY, "You cannot specify a directory.", "ディレクトリは指定できません"},
+    MessageText{MessageId::IDS_TOOLARGE, "Error:over divide file size", "分割ファイルサイズ容量オーバー"},
+    MessageText{MessageId::IDS_SMALLERTHANSIZE, "%1 smaller than dividing size", "ファイルサイズ %1 分割サイズ以下"},
+    MessageText{MessageId::IDS_NOSPACEINFO, "cannot refer drive space", "ドライブ容量参照不可"},
+    MessageText{MessageId::IDS_DRIVESPACE, "drive space %1", "ドライブ容量 %1"},
+    MessageText{MessageId::IDS_NOTENOUGHSPACE, "not enough drive space (%1 byte necessary)",
+                "ドライブ容量不足 必要容量 %1"},
+    MessageText{MessageId::IDS_OPENERROR, "file open error", "ファイルオープンエラー"},
+    MessageText{MessageId::IDS_DIVIDEERROR, "failed to divide file", "分割ファイル作成エラー"},
+    MessageText{MessageId::IDS_FINISHED, "finished", "終了"},
+    MessageText{MessageId::IDS_TARGETEXISTS, "recombined file exists already", "結合ファイル存在"},
+    MessageText{MessageId::IDS_DISKSIZEERROR, "Error:disk size", "ディスク容量エラー"},
+    MessageText{MessageId::IDS_ZEROSIZE, "dividing size must be at least 1 byte", "分割サイズは1バイト以上必要"},
+    MessageText{MessageId::IDS_SOURCEINSET, "the file would be overwritten by its own pieces",
+                "分割ファイルが元のファイルを上書きします"},
+    MessageText{MessageId::IDS_NAMEBREAKSINFO, "file name contains a line break", "ファイル名に改行が含まれています"},
+    MessageText{MessageId::IDS_NAMEBREAKSBATCH, "file name cannot be used in a batch file",
+                "ファイル名はバッチファイルに使用できません"},
+    MessageText{MessageId::IDS_MISSINGPIECE, "piece %1 not found", "分割ファイル %1 なし"},
+    MessageText{MessageId::IDS_NOPIECES, "no pieces to recombine", "結合する分割ファイルなし"},
+    MessageText{MessageId::IDS_NOTARGETNAME, "recombined file name not specified", "結合ファイル名不明"},
+    MessageText{MessageId::IDS_TARGETCREATEERROR, "cannot create recombined file", "結合ファイル作成エラー"},
+    MessageText{MessageId::IDS_PIECEREADERROR, "failed to read %1", "%1 読み込みエラー"},
+    MessageText{MessageId::IDS_NOTINFOFILE, "not an info file (.PLK)", "情報ファイル(.PLK)ではありません"},
+};
+
+bool IsJapaneseLocaleName(std::string_view name)
+{
+    // "ja", "ja_JP", "ja_JP.UTF-8", "ja.SJIS", "ja@..." — the language is what precedes _ . @
+    const auto end = name.find_first_of("_.@");
+    return name.substr(0, end) == "ja";
+}
+
+Language& CurrentLanguageSlot()
+{
+    static Language language = LanguageFromEnvironment();
+    return language;
+}
+
+} // namespace
+
+Language LanguageFromEnvironment()
+{
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0')
+            return IsJapaneseLocaleName(value) ? Language::Japanese : Language::English;
+    }
+    return Language::English;
+}
+
+Language CurrentLanguage()
+{
+    return CurrentLanguageSlot();
+}
+
+void SetCurrentLanguage(Language language)
+{
+    CurrentLanguageSlot() = language;
+}
+
+std::string LoadStatusMessage(MessageId id, Language language)
+{
+    for (const MessageText& message : kMessages) {
+        if (message.id == id)
+            return std::string(language == Language::Japanese ? message.japanese : message.english);
+    }
+    return {};
+}
+
+std::string LoadStatusMessage(MessageId id)
+{
+    return LoadStatusMessage(id, CurrentLanguage());
+}
+
+std::string FormatStatusMessage(MessageId id, std::string_view insert)
+{
+    std::string text = LoadStatusMessage(id);
+    constexpr std::string_view marker = "%1";
+    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + insert.size()))
+        text.replace(at, marker.size(), insert);
+    return text;
+}
+
+} // namespace pelk
