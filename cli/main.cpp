@@ -133,6 +133,10 @@ int Run(const Options& options)
         pelk::Recombine(options.path, info.sourceName, info.pieceCount, sinks);
     }
     status.finish();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "pelk-cli: cannot write to standard output\n");
+        return kExitFailed;
+    }
     const bool finished = status.lastText() == pelk::LoadStatusMessage(pelk::MessageId::IDS_FINISHED);
     return finished ? kExitFinished : kExitFailed;
 }

@@ -1,0 +1,381 @@
+#include <algorithm>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/division.h"
+#include "engine/split_path.h"
+#include "support/recording_sinks.h"
+#include "support/temp_dir.h"
+
+namespace pelk {
+namespace {
+
+using test::Exists;
+using test::FileSize;
+using test::PatternBytes;
+using test::ReadFile;
+using test::RecordingSinks;
+using test::WriteFile;
+
+constexpr std::uint32_t kFloppy = 1440000;
+const test::Times kSourceTimes{1000000000, 1200000000};
+
+class DivisionTest : public test::TempDirTest {
+protected:
+    // Divides `source` (base name from its path, as the window and the command line derive it).
+    void divide(const std::string& source, std::uint32_t pieceSize, bool makeBatch = false)
+    {
+        Divide(source, SplitPath(source).name, pieceSize, makeBatch, recorder.sinks());
+    }
+
+    std::string makeSource(const std::string& name, std::size_t size)
+    {
+        const std::string content = PatternBytes(size);
+        WriteFile(name, content);
+        test::SetFileTimes(name, kSourceTimes);
+        return content;
+    }
+
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    RecordingSinks recorder;
+};
+
+std::vector<std::string> Positions(std::int64_t from, std::int64_t to)
+{
+    std::vector<std::string> events;
+    for (std::int64_t i = from; i <= to; ++i)
+        events.push_back("piece.pos:" + std::to_string(i));
+    return events;
+}
+
+TEST_F(DivisionTest, ThreePiecesReportEveryPassAndEndFinished)
+{
+    const std::string content = makeSource("report.doc", 3000000);
+    divide("report.doc", kFloppy);
+    // Times first: reading a file moves its access time.
+    for (const char* piece : {"report.001", "report.002", "report.003"})
+        EXPECT_EQ(test::FileTimesOf(piece), kSourceTimes) << piece;
+
+    const auto status = recorder.statusTexts();
+    ASSERT_EQ(status.size(), 6u);
+    EXPECT_EQ(status[0], "");
+    EXPECT_EQ(status[1].rfind("drive space ", 0), 0u);
+    EXPECT_EQ(status[1].find_first_not_of("0123456789", 12), std::string::npos) << status[1];
+    EXPECT_EQ(std::vector(status.begin() + 2, status.end()),
+              (std::vector<std::string>{"report.001", "report.002", "report.003", "finished"}));
+
+    EXPECT_EQ(recorder.eventsOf("total"), (std::vector<std::string>{"total.range:3", "total.pos:0", "total.pos:2",
+                                                                    "total.pos:3", "total.pos:4"}));
+    EXPECT_EQ(recorder.eventsOf("piece.range"),
+              (std::vector<std::string>{"piece.range:24", "piece.range:24", "piece.range:2"}));
+    std::vector<std::string> passes = Positions(0, 24);
+    for (const auto& more : {Positions(0, 24), Positions(0, 2)})
+        passes.insert(passes.end(), more.begin(), more.end());
+    EXPECT_EQ(recorder.eventsOf("piece.pos"), passes);
+
+    EXPECT_EQ(ReadFile("report.001"), content.substr(0, kFloppy));
+    EXPECT_EQ(ReadFile("report.002"), content.substr(kFloppy, kFloppy));
+    EXPECT_EQ(ReadFile("report.003"), content.substr(2 * kFloppy));
+    EXPECT_EQ(ReadFile("report.PLK"), "report.doc\r\n3\r\n");
+    EXPECT_FALSE(Exists("report.BAT"));
+}
+
+struct ProgressCase {
+    const char* label;
+    std::size_t sourceSize;
+    std::uint32_t pieceSize;
+    std::vector<std::string> total;
+    std::vector<std::string> pieceRanges;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class DivisionProgressTest : public DivisionTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(DivisionProgressTest, BarsFollowThePieces)
+{
+    makeSource("data.bin", GetParam().sourceSize);
+    divide("data.bin", GetParam().pieceSize);
+    EXPECT_EQ(recorder.lastStatus(), "finished");
+    EXPECT_EQ(recorder.eventsOf("total"), GetParam().total);
+    EXPECT_EQ(recorder.eventsOf("piece.range"), GetParam().pieceRanges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DivisionProgressTest,
+    ::testing::Values(
+        // Full exactly after the last piece.
+        ProgressCase{"two_pieces_with_rests", 2500000, 1250000,
+                     {"total.range:3", "total.pos:0", "total.pos:2", "total.pos:3"},
+                     {"piece.range:20", "piece.range:20"}},
+        ProgressCase{"source_equals_piece_size", kFloppy, kFloppy,
+                     {"total.range:2", "total.pos:0", "total.pos:2"}, {"piece.range:24"}},
+        ProgressCase{"last_piece_of_59999_bytes", kFloppy + 59999, kFloppy,
+                     {"total.range:2", "total.pos:0", "total.pos:2", "total.pos:3"},
+                     {"piece.range:24", "piece.range:0"}},
+        ProgressCase{"pieces_of_720k", 720000 * 2, 720000,
+                     {"total.range:3", "total.pos:0", "total.pos:2", "total.pos:3"},
+                     {"piece.range:12", "piece.range:12"}}),
+    [](const ::testing::TestParamInfo<ProgressCase>& row) { return std::string(row.param.label); });
+
+TEST_F(DivisionTest, TotalRangeTravelsAsItsLow16Bits)
+{
+    makeSource("data.bin", 70000);
+    divide("data.bin", 1);
+    EXPECT_EQ(recorder.lastStatus(), "finished");
+    const auto total = recorder.eventsOf("total");
+    EXPECT_EQ(total.front(), "total.range:" + std::to_string(70001 & 0xFFFF));
+    EXPECT_EQ(total.back(), "total.pos:70001");
+    EXPECT_EQ(ReadFile("data.PLK"), "data.bin\r\n70000\r\n");
+}
+
+TEST_F(DivisionTest, OneBytePiecesRunPastThreeDigits)
+{
+    const std::string content = makeSource("data.bin", 2500);
+    divide("data.bin", 1, true);
+    EXPECT_EQ(recorder.lastStatus(), "finished");
+    EXPECT_EQ(ReadFile("data.999"), content.substr(998, 1));
+    EXPECT_EQ(ReadFile("data.1000"), content.substr(999, 1));
+    EXPECT_EQ(ReadFile("data.2500"), content.substr(2499, 1));
+    EXPECT_FALSE(Exists("data.2501"));
+    EXPECT_EQ(ReadFile("data.PLK"), "data.bin\r\n2500\r\n");
+    EXPECT_NE(ReadFile("data.BAT").find("\"data.999\"+\"data.1000\"+\"data.1001\""), std::string::npos);
+}
+
+struct RefusalCase {
+    const char* label;
+    std::function<std::string()> prepare; // makes the case's files, returns the source path
+    std::uint32_t pieceSize;
+    bool makeBatch;
+    std::string message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class DivisionRefusalTest : public DivisionTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// Each refusal shows its message after the emptied status line, touches no bar and writes nothing.
+TEST_P(DivisionRefusalTest, RefusesBeforeWritingAnything)
+{
+    const std::string source = GetParam().prepare();
+    const auto before = entries();
+    const bool small = FileSize(source) < 1000000; // the 4 GiB case is sparse; reading it would be slow
+    const std::string content = small ? ReadFile(source) : std::string();
+    Divide(source, SplitPath(source).name, GetParam().pieceSize, GetParam().makeBatch, recorder.sinks());
+
+    EXPECT_EQ(recorder.statusTexts().front(), "");
+    EXPECT_EQ(recorder.lastStatus(), GetParam().message);
+    EXPECT_TRUE(recorder.eventsOf("total").empty());
+    EXPECT_TRUE(recorder.eventsOf("piece").empty());
+    EXPECT_EQ(entries(), before);
+    if (small) {
+        EXPECT_EQ(ReadFile(source), content);
+    }
+}
+
+std::function<std::string()> SourceOfSize(std::string name, std::size_t size)
+{
+    return [=] {
+        WriteFile(name, PatternBytes(size));
+        return name;
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, DivisionRefusalTest,
+    ::testing::Values(
+        RefusalCase{"empty_path", [] { return std::string(); }, kFloppy, false, "file not specified"},
+        RefusalCase{"missing_file", [] { return std::string("nothing.doc"); }, kFloppy, false,
+                    "no such file existing"},
+        RefusalCase{"directory", [] {
+                        ::mkdir("folder.d", 0555);
+                        return std::string("folder.d");
+                    }, kFloppy, false, "You cannot specify a directory."},
+        RefusalCase{"smaller_than_piece", SourceOfSize("a.bin", kFloppy - 1), kFloppy, false,
+                    "1439999 smaller than dividing size"},
+        RefusalCase{"empty_source", SourceOfSize("a.bin", 0), 1, false, "0 smaller than dividing size"},
+        RefusalCase{"piece_size_zero", SourceOfSize("a.bin", 10), 0, false, "dividing size must be at least 1 byte"},
+        RefusalCase{"four_gib", [] {
+                        WriteFile("huge.bin", "");
+                        EXPECT_EQ(::truncate("huge.bin", 4294967296LL), 0); // sparse: takes no disk space
+                        return std::string("huge.bin");
+                    }, 1, false, "Error:over divide file size"},
+        RefusalCase{"source_is_its_first_piece", SourceOfSize("report.001", 10), 5, false,
+                    "the file would be overwritten by its own pieces"},
+        RefusalCase{"source_is_a_later_piece", SourceOfSize("report.002", 10), 2, false,
+                    "the file would be overwritten by its own pieces"},
+        RefusalCase{"source_is_its_info_file", SourceOfSize("report.PLK", 10), 5, false,
+                    "the file would be overwritten by its own pieces"},
+        RefusalCase{"source_is_its_batch_file", SourceOfSize("report.BAT", 10), 5, true,
+                    "the file would be overwritten by its own pieces"},
+        RefusalCase{"source_spelled_otherwise", [] {
+                        WriteFile("report.001", "0123456789");
+                        return std::string("./report.001");
+                    }, 5, false, "the file would be overwritten by its own pieces"},
+        RefusalCase{"hard_link_to_source_as_piece", [] {
+                        ::mkdir("elsewhere", 0755);
+                        WriteFile("elsewhere/x.doc", "0123456789");
+                        EXPECT_EQ(::link("elsewhere/x.doc", "x.001"), 0);
+                        return std::string("elsewhere/x.doc");
+                    }, 5, false, "the file would be overwritten by its own pieces"},
+        RefusalCase{"line_feed_in_name", SourceOfSize("a\nb.txt", 10), 5, false, "file name contains a line break"},
+        RefusalCase{"quote_in_name_with_batch", SourceOfSize("a\"b.txt", 10), 5, true,
+                    "file name cannot be used in a batch file"},
+        RefusalCase{"colon_in_name_with_batch", SourceOfSize("ab:c.txt", 10), 5, true,
+                    "file name cannot be used in a batch file"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& row) { return std::string(row.param.label); });
+
+TEST_F(DivisionTest, NamesThatOnlyTheBatchFileRefusesDivideWithoutIt)
+{
+    makeSource("a\"b.txt", 10);
+    divide("a\"b.txt", 5);
+    EXPECT_EQ(recorder.lastStatus(), "finished");
+    EXPECT_EQ(ReadFile("a\"b.PLK"), "a\"b.txt\r\n2\r\n");
+
+    // A batch file's own name is free to divide when no batch file is asked for.
+    makeSource("report.BAT", 10);
+    divide("report.BAT", 5);
+    EXPECT_EQ(recorder.lastStatus(), "finished");
+    EXPECT_EQ(ReadFile("report.PLK"), "report.BAT\r\n2\r\n");
+}
+
+TEST_F(DivisionTest, BatchFileOnlyWhenAskedAndEarlierFilesStay)
+{
+    makeSource("report.doc", 30);
+    WriteFile("report.BAT", "earlier");
+    WriteFile("report.009", "old piece");
+    divide("report.doc", 10);
+    EXPECT_EQ(recorder.lastStatus(), "finished");
+    EXPECT_EQ(ReadFile("report.BAT"), "earlier");
+    EXPECT_EQ(ReadFile("report.009"), "old piece");
+    EXPECT_EQ(ReadFile("report.PLK"), "report.doc\r\n3\r\n");
+
+    divide("report.doc", 10, true);
+    EXPECT_EQ(ReadFile("report.BAT"), "copy /b \"report.001\"+\"report.002\"+\"report.003\" \"report.doc\"\r\n");
+}
+
+TEST_F(DivisionTest, SplitSetLandsInTheCurrentDirectoryNotBesideTheSource)
+{
+    ::mkdir("src", 0755);
+    WriteFile("src/movie.avi", PatternBytes(25));
+    divide(path("src/movie.avi"), 10);
+    EXPECT_EQ(recorder.lastStatus(), "finished");
+    EXPECT_EQ(FileSize("movie.003"), 5);
+    EXPECT_EQ(ReadFile("movie.PLK"), "movie.avi\r\n3\r\n");
+    EXPECT_FALSE(Exists("src/movie.001"));
+}
+
+TEST_F(DivisionTest, SymbolicLinkUnderAPieceNameIsReplacedNotWrittenThrough)
+{
+    makeSource("report.doc", 20);
+    WriteFile("victim", "keep me");
+    ASSERT_EQ(::symlink("victim", "report.001"), 0);
+    divide("report.doc", 10);
+    EXPECT_EQ(recorder.lastStatus(), "finished");
+    EXPECT_EQ(ReadFile("victim"), "keep me");
+    EXPECT_TRUE(test::IsRegularFile("report.001"));
+    EXPECT_EQ(FileSize("report.001"), 10);
+}
+
+TEST_F(DivisionTest, PieceThatCannotBeCreatedStopsWithCompletePiecesBeforeIt)
+{
+    const std::string content = makeSource("report.doc", 3000000);
+    ASSERT_EQ(::mkdir("report.003", 0755), 0);
+    divide("report.doc", kFloppy, true);
+    EXPECT_EQ(recorder.lastStatus(), "failed to divide file");
+    EXPECT_EQ(test::FileTimesOf("report.002"), kSourceTimes);
+    EXPECT_EQ(ReadFile("report.001"), content.substr(0, kFloppy));
+    EXPECT_EQ(ReadFile("report.002"), content.substr(kFloppy, kFloppy));
+    EXPECT_FALSE(Exists("report.PLK"));
+    EXPECT_FALSE(Exists("report.BAT"));
+    EXPECT_EQ(recorder.eventsOf("total").back(), "total.pos:3");
+}
+
+TEST_F(DivisionTest, NameTooLongForTheFileSystemStopsAtTheFirstPiece)
+{
+    const std::string longName(255, 'n'); // the longest name; its pieces' names are longer
+    makeSource(longName, 20);
+    divide(longName, 10);
+    EXPECT_EQ(recorder.lastStatus(), "failed to divide file");
+    EXPECT_EQ(entries(), std::vector<std::string>{longName});
+}
+
+TEST_F(DivisionTest, FailedWriteRemovesTheIncompletePieceAndWritesNoInfoFile)
+{
+    const std::string content = makeSource("report.doc", 3000000);
+    std::unique_ptr<test::FileSizeLimit> diskFull;
+    recorder.onStatus = [&](const std::string& text) {
+        if (text == "report.002")
+            diskFull = std::make_unique<test::FileSizeLimit>(100000); // fails inside piece 2's second block
+    };
+    divide("report.doc", kFloppy);
+    diskFull.reset();
+    EXPECT_EQ(recorder.lastStatus(), "failed to divide file");
+    EXPECT_EQ(ReadFile("report.001"), content.substr(0, kFloppy));
+    EXPECT_FALSE(Exists("report.002"));
+    EXPECT_FALSE(Exists("report.PLK"));
+    EXPECT_EQ(ReadFile("report.doc"), content);
+}
+
+TEST_F(DivisionTest, SourceShorterThanItsLookUpStopsWithoutUnreadBytes)
+{
+    makeSource("report.doc", 3000000);
+    recorder.onStatus = [](const std::string& text) {
+        if (text == "report.002") {
+            ASSERT_EQ(::truncate("report.doc", kFloppy + 1000), 0);
+        }
+    };
+    divide("report.doc", kFloppy);
+    EXPECT_EQ(recorder.lastStatus(), "failed to divide file");
+    EXPECT_EQ(FileSize("report.001"), kFloppy);
+    EXPECT_FALSE(Exists("report.002"));
+    EXPECT_FALSE(Exists("report.PLK"));
+}
+
+TEST_F(DivisionTest, InfoOrBatchFileThatCannotBeWrittenIsAFailure)
+{
+    makeSource("report.doc", 30);
+    ASSERT_EQ(::mkdir("report.PLK", 0755), 0);
+    divide("report.doc", 10, true);
+    EXPECT_EQ(recorder.lastStatus(), "failed to divide file");
+    EXPECT_EQ(FileSize("report.003"), 10);
+    EXPECT_FALSE(Exists("report.BAT"));
+
+    ASSERT_EQ(::rmdir("report.PLK"), 0);
+    ASSERT_EQ(::mkdir("report.BAT", 0755), 0);
+    divide("report.doc", 10, true);
+    EXPECT_EQ(recorder.lastStatus(), "failed to divide file");
+    EXPECT_EQ(ReadFile("report.PLK"), "report.doc\r\n3\r\n");
+}
+
+TEST_F(DivisionTest, SymbolicLinkToTheSourceAsAPieceNameIsReplaced)
+{
+    ::mkdir("elsewhere", 0755);
+    WriteFile("elsewhere/x.doc", "0123456789");
+    ASSERT_EQ(::symlink("elsewhere/x.doc", "x.001"), 0);
+    divide("elsewhere/x.doc", 5);
+    EXPECT_EQ(recorder.lastStatus(), "finished");
+    EXPECT_EQ(ReadFile("elsewhere/x.doc"), "0123456789");
+    EXPECT_EQ(ReadFile("x.001"), "01234");
+}
+
+} // namespace
+} // namespace pelk

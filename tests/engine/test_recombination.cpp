@@ -1,0 +1,213 @@
+#include <algorithm>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/division.h"
+#include "engine/recombination.h"
+#include "engine/split_path.h"
+#include "engine/split_set_files.h"
+#include "support/recording_sinks.h"
+#include "support/temp_dir.h"
+
+namespace pelk {
+namespace {
+
+using test::Exists;
+using test::FileSize;
+using test::PatternBytes;
+using test::ReadFile;
+using test::RecordingSinks;
+using test::WriteFile;
+
+const test::Times kLastPieceTimes{1100000000, 1300000000};
+
+class RecombinationTest : public test::TempDirTest {
+protected:
+    // Pieces report.001 ... of the given sizes, the last one stamped with kLastPieceTimes.
+    std::string makePieces(const std::vector<std::size_t>& sizes, const std::string& base = "report")
+    {
+        std::string joined;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            const std::string piece = PatternBytes(sizes[i], static_cast<unsigned>(i + 7));
+            WriteFile(MakePieceName(base, static_cast<std::int64_t>(i + 1)), piece);
+            joined += piece;
+        }
+        if (!sizes.empty())
+            test::SetFileTimes(MakePieceName(base, static_cast<std::int64_t>(sizes.size())), kLastPieceTimes);
+        WriteFile(base + ".PLK", "report.doc\r\n" + std::to_string(sizes.size()) + "\r\n");
+        return joined;
+    }
+
+    void recombine(const std::string& infoPath, const std::string& target, std::int32_t count)
+    {
+        Recombine(infoPath, target, count, recorder.sinks());
+    }
+
+    RecordingSinks recorder;
+};
+
+TEST_F(RecombinationTest, JoinsPiecesInBlocksAndGivesTheTargetTheLastPiecesTimes)
+{
+    const std::string joined = makePieces({130000, 60000, 0});
+    recombine("report.PLK", "report.doc", 3);
+
+    EXPECT_EQ(recorder.statusTexts(),
+              (std::vector<std::string>{"", "report.001", "report.002", "report.003", "finished"}));
+    EXPECT_EQ(recorder.eventsOf("total"), (std::vector<std::string>{"total.range:3", "total.pos:0", "total.pos:2",
+                                                                    "total.pos:3", "total.pos:4"}));
+    EXPECT_EQ(recorder.eventsOf("piece"),
+              (std::vector<std::string>{"piece.pos:0",                                               // run start
+                                        "piece.range:2", "piece.pos:0", "piece.pos:1", "piece.pos:2", // 2 + rest
+                                        "piece.range:1", "piece.pos:0", "piece.pos:1",                // 1 block
+                                        "piece.range:0", "piece.pos:0"}));                            // empty
+    EXPECT_EQ(test::FileTimesOf("report.doc"), kLastPieceTimes);
+    EXPECT_EQ(ReadFile("report.doc"), joined);
+    EXPECT_EQ(FileSize("report.doc"), 190000);
+}
+
+TEST_F(RecombinationTest, RoundTripsAtThePieceSizeBoundaries)
+{
+    constexpr std::uint32_t p = 1440000;
+    for (const std::size_t size : {std::size_t{p}, std::size_t{p} + 1, std::size_t{3} * p, std::size_t{p} + 59999,
+                                   std::size_t{60000}, std::size_t{59999}}) {
+        const std::string content = PatternBytes(size, static_cast<unsigned>(size));
+        ::mkdir("in", 0755);
+        WriteFile("in/data.bin", content);
+        test::SetFileTimes("in/data.bin", kLastPieceTimes);
+        const std::uint32_t pieceSize = size < p ? 1000 : p;
+        Divide("in/data.bin", "data", pieceSize, false, recorder.sinks());
+        ASSERT_EQ(recorder.lastStatus(), "finished") << size;
+
+        const InfoFileContent info = ReadInfoFile("data.PLK");
+        ASSERT_EQ(info.result, InfoFileContent::Result::Read);
+        EXPECT_EQ(info.pieceCount, static_cast<std::int32_t>((size + pieceSize - 1) / pieceSize));
+        recombine("data.PLK", info.sourceName, info.pieceCount);
+        ASSERT_EQ(recorder.lastStatus(), "finished") << size;
+        EXPECT_EQ(test::FileTimesOf("data.bin"), kLastPieceTimes) << size;
+        EXPECT_EQ(ReadFile("data.bin"), content) << size;
+        std::filesystem::remove_all(dir() + "/in");
+        for (const auto& entry : std::filesystem::directory_iterator(dir()))
+            std::filesystem::remove(entry.path());
+    }
+}
+
+TEST_F(RecombinationTest, ManyOneBytePiecesPastThreeDigits)
+{
+    const std::string content = PatternBytes(2500);
+    ::mkdir("in", 0755);
+    WriteFile("in/data.bin", content);
+    Divide("in/data.bin", "data", 1, false, recorder.sinks());
+    const InfoFileContent info = ReadInfoFile("data.PLK");
+    EXPECT_EQ(info.pieceCount, 2500);
+    recombine("data.PLK", info.sourceName, info.pieceCount);
+    EXPECT_EQ(recorder.lastStatus(), "finished");
+    EXPECT_EQ(ReadFile("data.bin"), content);
+}
+
+// An existing target is never opened for writing, whatever the pieces hold, and keeps its content and times.
+TEST_F(RecombinationTest, ExistingTargetIsLeftAloneBeforeAnyPieceIsRead)
+{
+    for (const std::vector<std::size_t>& sizes :
+         {std::vector<std::size_t>{60000, 5}, std::vector<std::size_t>{59999}, std::vector<std::size_t>{0, 0}}) {
+        WriteFile("report.doc", "precious");
+        test::SetFileTimes("report.doc", {5, 6});
+        makePieces(sizes);
+        RecordingSinks run;
+        Recombine("report.PLK", "report.doc", static_cast<std::int32_t>(sizes.size()), run.sinks());
+        EXPECT_EQ(run.statusTexts(), (std::vector<std::string>{"", "recombined file exists already"}));
+        EXPECT_EQ(test::FileTimesOf("report.doc"), (test::Times{5, 6}));
+        EXPECT_EQ(ReadFile("report.doc"), "precious");
+    }
+    // A dangling symbolic link under the target name counts as existing, too.
+    ASSERT_EQ(::symlink("nowhere", "dangling.doc"), 0);
+    recombine("report.PLK", "dangling.doc", 1);
+    EXPECT_EQ(recorder.lastStatus(), "recombined file exists already");
+    EXPECT_FALSE(Exists("nowhere"));
+}
+
+struct RefusalCase {
+    const char* label;
+    std::string infoPath;
+    std::string target;
+    std::int32_t count;
+    std::string message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class RecombinationRefusalTest : public RecombinationTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RecombinationRefusalTest, RefusesWithoutCreatingAnything)
+{
+    makePieces({100, 100, 100});
+    ::mkdir("folder.PLK", 0755);
+    ::mkdir("gap.002", 0755);
+    WriteFile("gap.001", "x");
+    WriteFile("gap.PLK", "g\r\n2\r\n");
+    recombine(GetParam().infoPath, GetParam().target, GetParam().count);
+    EXPECT_EQ(recorder.statusTexts(), (std::vector<std::string>{"", GetParam().message}));
+    EXPECT_TRUE(recorder.eventsOf("total").empty());
+    for (const char* name : {"report.doc", "g"})
+        EXPECT_FALSE(Exists(name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RecombinationRefusalTest,
+    ::testing::Values(RefusalCase{"empty_info_path", "", "report.doc", 3, "file not specified"},
+                      RefusalCase{"missing_info_file", "none.PLK", "report.doc", 3, "no such file existing"},
+                      RefusalCase{"info_path_is_a_directory", "folder.PLK", "report.doc", 3,
+                                  "You cannot specify a directory."},
+                      RefusalCase{"count_zero", "report.PLK", "report.doc", 0, "no pieces to recombine"},
+                      RefusalCase{"count_negative", "report.PLK", "report.doc", -1, "no pieces to recombine"},
+                      RefusalCase{"empty_target_name", "report.PLK", "", 3, "recombined file name not specified"},
+                      RefusalCase{"more_pieces_than_present", "report.PLK", "report.doc", 5,
+                                  "piece report.004 not found"},
+                      RefusalCase{"piece_is_a_directory", "gap.PLK", "g", 2, "piece gap.002 not found"},
+                      RefusalCase{"target_names_a_piece", "report.PLK", "report.002", 3,
+                                  "recombined file exists already"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& row) { return std::string(row.param.label); });
+
+TEST_F(RecombinationTest, PiecesAreFoundUnderTheInfoFilesOwnNameInTheCurrentDirectory)
+{
+    const std::string joined = makePieces({10, 10}, "renamed");
+    ::mkdir("elsewhere", 0755);
+    WriteFile("elsewhere/renamed.plk", "report.doc\n2\n");
+    recombine(path("elsewhere/renamed.plk"), "report.doc", 2);
+    EXPECT_EQ(recorder.lastStatus(), "finished");
+    EXPECT_EQ(ReadFile("report.doc"), joined);
+}
+
+TEST_F(RecombinationTest, FailedWriteRemovesThePartialTarget)
+{
+    makePieces({130000, 130000});
+    {
+        test::FileSizeLimit diskFull(150000);
+        recombine("report.PLK", "report.doc", 2);
+    }
+    EXPECT_EQ(recorder.lastStatus(), "Error:disk size");
+    EXPECT_FALSE(Exists("report.doc"));
+    EXPECT_EQ(FileSize("report.002"), 130000);
+}
+
+TEST_F(RecombinationTest, ShortReadFromAPieceRemovesThePartialTarget)
+{
+    makePieces({130000, 130000, 130000});
+    recorder.onStatus = [](const std::string& text) {
+        if (text == "report.002") {
+            ASSERT_EQ(::truncate("report.002", 70000), 0); // shrinks after its length was taken
+        }
+    };
+    recombine("report.PLK", "report.doc", 3);
+    EXPECT_EQ(recorder.lastStatus(), "failed to read report.002");
+    EXPECT_FALSE(Exists("report.doc"));
+}
+
+} // namespace
+} // namespace pelk
