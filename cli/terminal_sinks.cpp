@@ -6,13 +6,16 @@
 namespace pelk::cli {
 namespace {
 
-constexpr int kBarCells = 30;
+constexpr std::size_t kBarCells = 30;
 
-std::string DrawBar(double fraction)
+// Appends "[###---]" to `line`, built in place: no temporaries on a path that runs for every block.
+void DrawBar(double fraction, std::string& line)
 {
-    const int filled = static_cast<int>(fraction * kBarCells);
-    return "[" + std::string(static_cast<std::size_t>(filled), '#') +
-           std::string(static_cast<std::size_t>(kBarCells - filled), '-') + "]";
+    const auto filled = static_cast<std::size_t>(fraction * kBarCells);
+    line += '[';
+    line.append(filled, '#');
+    line.append(kBarCells - filled, '-');
+    line += ']';
 }
 
 } // namespace
@@ -41,7 +44,11 @@ void ProgressLine::changed()
 {
     if (!m_enabled)
         return;
-    std::string line = DrawBar(m_total.fraction()) + " " + DrawBar(m_piece.fraction());
+    std::string line;
+    line.reserve(2 * (kBarCells + 2) + 1);
+    DrawBar(m_total.fraction(), line);
+    line += ' ';
+    DrawBar(m_piece.fraction(), line);
     if (line == m_drawn)
         return;
     std::fprintf(stderr, "\r%s", line.c_str());

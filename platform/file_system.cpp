@@ -147,6 +147,64 @@ std::size_t File::writeFully(const void* buffer, std::size_t count)
     return done;
 }
 
+namespace {
+
+// Errors that say the pair of files cannot be copied in-kernel at all (another file system, a kernel without
+// the call, a pipe or device, a descriptor opened in a way the call refuses), as opposed to a read or a write
+// that failed.
+bool MeansInKernelCopyUnsupported(int error)
+{
+    switch (error) {
+    case EXDEV:
+    case ENOSYS:
+    case EOPNOTSUPP:
+    case EINVAL:
+    case EBADF:
+    case ETXTBSY:
+    case EPERM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+InKernelCopy File::copyInKernelFrom(File& from, std::size_t count)
+{
+    InKernelCopy result;
+    while (result.moved < count) {
+        const ssize_t got = ::copy_file_range(from.m_fd, nullptr, m_fd, nullptr, count - result.moved, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            result.stop = MeansInKernelCopyUnsupported(errno) ? InKernelCopy::Stop::Unsupported
+                                                              : InKernelCopy::Stop::Failed;
+            return result;
+        }
+        if (got == 0) {
+            result.stop = InKernelCopy::Stop::EndOfSource;
+            return result;
+        }
+        result.moved += static_cast<std::size_t>(got);
+    }
+    return result;
+}
+
+bool File::cutBackTo(std::uint64_t length)
+{
+    const auto where = static_cast<off_t>(length);
+    return ::ftruncate(m_fd, where) == 0 && ::lseek(m_fd, where, SEEK_SET) == where;
+}
+
+std::optional<std::uint64_t> File::offset() const
+{
+    const off_t where = ::lseek(m_fd, 0, SEEK_CUR);
+    if (where < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(where);
+}
+
 std::optional<std::uint64_t> File::length() const
 {
     struct stat st{};

@@ -49,6 +49,18 @@ std::optional<FileInfo> LookUpWithoutPrompts(const std::string& path);
 // Removes a directory entry. True when it is gone.
 bool RemoveFile(const std::string& path);
 
+// How one in-kernel copy between two open files ended.
+struct InKernelCopy {
+    enum class Stop {
+        Complete,     // all bytes asked for were moved
+        EndOfSource,  // the source ended first
+        Unsupported,  // the kernel or a file system cannot copy these two files in-kernel
+        Failed        // a read or a write failed; which one, the call cannot tell
+    };
+    std::size_t moved = 0; // bytes moved, both offsets advanced by this much, also when it stopped early
+    Stop stop = Stop::Complete;
+};
+
 // An open file descriptor that closes itself. Reads and writes go straight to the descriptor.
 class File {
 public:
@@ -77,6 +89,13 @@ public:
     std::size_t readFully(void* buffer, std::size_t count);
     // Writes all `count` bytes unless an error stops it; returns the number written.
     std::size_t writeFully(const void* buffer, std::size_t count);
+    // Moves `count` bytes from `from`'s offset to this file's offset without passing them through user space
+    // (copy_file_range), advancing both offsets.
+    InKernelCopy copyInKernelFrom(File& from, std::size_t count);
+    // Cuts the file back to `length` bytes and puts the offset there: undoes bytes written past it.
+    bool cutBackTo(std::uint64_t length);
+    // Current offset; empty when the descriptor cannot seek.
+    std::optional<std::uint64_t> offset() const;
     // Current length of the open file; empty when it cannot be read.
     std::optional<std::uint64_t> length() const;
     // Sets last-access and last-write times; false when the system refused.
