@@ -4,6 +4,7 @@
 
 #include "block_transfer.h"
 #include "platform/file_system.h"
+#include "source_guard.h"
 #include "split_path.h"
 #include "split_set_files.h"
 #include "status_messages.h"
@@ -21,27 +22,6 @@ void Show(const DisplaySinks& sinks, MessageId id)
 void Show(const DisplaySinks& sinks, MessageId id, std::uint64_t insert)
 {
     sinks.status.showStatus(FormatStatusMessage(id, std::to_string(insert)));
-}
-
-// True when writing the split set would replace the source itself: one of its names in the current
-// directory is (a hard link to) the source. Only an entry on the source's own volume can be.
-bool SplitSetWouldOverwrite(const FileInfo& source, const std::string& baseName, std::int64_t pieceCount,
-                            bool makeBatch)
-{
-    const std::optional<FileInfo> here = platform::LookUp(".");
-    if (here && here->device != source.device)
-        return false;
-    const auto isSource = [&](const std::string& name) {
-        const std::optional<FileInfo> entry = platform::LookUpEntry(name);
-        return entry && entry->isSameFileAs(source);
-    };
-    if (isSource(InfoFileName(baseName)) || (makeBatch && isSource(JoinBatchName(baseName))))
-        return true;
-    for (std::int64_t n = 1; n <= pieceCount; ++n) {
-        if (isSource(MakePieceName(baseName, n)))
-            return true;
-    }
-    return false;
 }
 
 // Writes one piece of `length` bytes from the source in block passes; false (with the piece removed) when
@@ -98,7 +78,7 @@ void Divide(const std::string& sourcePath, const std::string& baseName, std::uin
     if (makeBatch && (BreaksJoinBatch(sourceName) || BreaksJoinBatch(baseName)))
         return Show(sinks, MessageId::IDS_NAMEBREAKSBATCH);
     const std::int64_t pieceCount = (std::int64_t{sourceSize} + pieceSize - 1) / pieceSize;
-    if (SplitSetWouldOverwrite(source, baseName, pieceCount, makeBatch))
+    if (SplitSetWouldOverwrite(source, sourcePath, baseName, pieceCount, makeBatch))
         return Show(sinks, MessageId::IDS_SOURCEINSET);
 
     const std::optional<std::uint64_t> freeBytes = platform::TotalFreeBytesOfCurrentVolume();

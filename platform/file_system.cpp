@@ -1,6 +1,7 @@
 #include "file_system.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@ FileInfo InfoFromStat(const struct stat& st)
     info.times.lastWrite = st.st_mtim;
     info.device = st.st_dev;
     info.inode = st.st_ino;
+    info.linkCount = static_cast<std::uint64_t>(st.st_nlink);
     return info;
 }
 
@@ -55,6 +57,16 @@ std::optional<FileInfo> LookUpEntry(const std::string& path)
 std::optional<FileInfo> LookUpWithoutPrompts(const std::string& path)
 {
     return LookUp(path);
+}
+
+std::optional<std::string> CanonicalPath(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    std::string canonical(resolved);
+    std::free(resolved);
+    return canonical;
 }
 
 std::optional<std::uint64_t> TotalFreeBytesOfCurrentVolume()

@@ -26,6 +26,7 @@ struct FileInfo {
     FileTimes times;
     dev_t device = 0;
     ino_t inode = 0;
+    std::uint64_t linkCount = 0; // directory entries that name the file
 
     bool isSameFileAs(const FileInfo& other) const { return device == other.device && inode == other.inode; }
 };
@@ -35,6 +36,10 @@ std::optional<FileInfo> LookUp(const std::string& path);
 
 // Looks the directory entry itself up, not what a symbolic link points to. Empty when there is no entry.
 std::optional<FileInfo> LookUpEntry(const std::string& path);
+
+// The absolute path of what `path` names with every symbolic link, "." and ".." resolved. Empty when it
+// cannot be resolved.
+std::optional<std::string> CanonicalPath(const std::string& path);
 
 // Total free bytes of the volume that holds the current directory, counting blocks reserved for the
 // superuser as well (the whole free figure, not the part a quota leaves to this user). Empty when the
