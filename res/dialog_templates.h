@@ -1,0 +1,55 @@
+#pragma once
+
+// The dialog templates of both languages: every control's id, kind, text, style and place, in dialog units of
+// the template's font. A builder in the shell turns a template into widgets.
+
+#include <vector>
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include "engine/status_messages.h"
+
+namespace pelk::res {
+
+enum class ControlKind { Static, Edit, PushButton, ComboBox, ProgressBar, CheckBox, Icon };
+
+// Styles that change what a control does; combine with |.
+enum ControlStyle : unsigned {
+    NoStyle = 0,
+    TabStop = 1u << 0,
+    Border = 1u << 1,
+    ReadOnly = 1u << 2,
+    AutoHScroll = 1u << 3,
+    AcceptFiles = 1u << 4,   // the edit field takes a dropped file
+    DefaultButton = 1u << 5,
+    NoPrefix = 1u << 6,      // an "&" shows as itself
+    DigitsOnly = 1u << 7,    // the edit field accepts typed digits only
+    VScroll = 1u << 8,
+};
+
+struct ControlTemplate {
+    int id;            // IDC_STATIC for labels
+    const char* name;  // the id's name, e.g. "IDC_BUN_FILE"; the widget's objectName
+    ControlKind kind;
+    QString text;
+    QRect rect;        // dialog units: x, y, width, height
+    unsigned style;
+};
+
+struct DialogTemplate {
+    int id = 0;              // 0: no such template
+    QSize size;              // dialog units
+    QString caption;         // empty for the forms, which are child windows
+    QString fontFamily;
+    int pointSize = 0;
+    bool childForm = false;  // a form that fills the main window, without caption or border
+    std::vector<ControlTemplate> controls; // in tab order
+};
+
+// Template `id` (IDD_ABOUTBOX, IDD_BUN_FORM, IDD_KETSU_FORM, IDD_SIZE) in `language`.
+DialogTemplate LoadDialogTemplate(int id, Language language);
+DialogTemplate LoadDialogTemplate(int id); // in pelk::CurrentLanguage()
+
+} // namespace pelk::res

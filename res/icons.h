@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace pelk::res {
+
+// Icon 128: the application icon, images of 32x32 and 16x16 pixels.
+QIcon ApplicationIcon();
+// Icon 129: the document icon, 32x32. No window uses it.
+QPixmap DocumentIcon();
+
+} // namespace pelk::res

@@ -1,0 +1,77 @@
+#pragma once
+
+// The numeric ids of PELK's resources, commands and controls. The numbers are fixed: settings, templates and
+// commands refer to them, and the framework-standard ones keep their standard values.
+
+namespace pelk::res {
+
+// Resources
+inline constexpr int IDR_MAINFRAME = 128;  // menu, accelerators, icon, document strings
+inline constexpr int IDI_DOCUMENT = 129;   // document icon (no window uses it)
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDD_BUN_FORM = 102;
+inline constexpr int IDD_KETSU_FORM = 103;
+inline constexpr int IDD_SIZE = 130;
+
+// Controls
+inline constexpr int IDC_STATIC = -1;
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDC_USERSIZE = 1000;
+inline constexpr int IDC_BUN_FILE = 1005;
+inline constexpr int IDC_REF = 1006;
+inline constexpr int IDC_KETSU_FILE = 1007;
+inline constexpr int IDC_OUTNAME = 1008;
+inline constexpr int IDC_SIZE = 1009;
+inline constexpr int IDC_PROGRESS_TOTAL = 1010;
+inline constexpr int IDC_EXECUTE = 1011;
+inline constexpr int IDC_STATUS = 1012;
+inline constexpr int IDC_PROGRESS_PIECE = 1013;
+inline constexpr int IDC_MAKEBATCH = 1014;
+inline constexpr int IDC_ABOUT_ICON = 1015; // the picture in the About box
+
+// Commands
+inline constexpr int ID_VIEW_BUN = 32771;
+inline constexpr int ID_VIEW_KETSU = 32772;
+inline constexpr int ID_FILE_USERSIZE = 32773;
+inline constexpr int ID_FILE_NEW = 57600;
+inline constexpr int ID_FILE_OPEN = 57601;
+inline constexpr int ID_FILE_SAVE = 57603;
+inline constexpr int ID_EDIT_COPY = 57634;
+inline constexpr int ID_EDIT_CUT = 57635;
+inline constexpr int ID_EDIT_PASTE = 57637;
+inline constexpr int ID_EDIT_UNDO = 57643;
+inline constexpr int ID_APP_ABOUT = 57664;
+inline constexpr int ID_APP_EXIT = 57665;
+inline constexpr int ID_NEXT_PANE = 57680;
+inline constexpr int ID_PREV_PANE = 57681;
+inline constexpr int ID_VIEW_STATUS_BAR = 59393;
+
+// System-menu commands (their prompts are kept as strings)
+inline constexpr int SC_SIZE = 61184;
+inline constexpr int SC_MOVE = 61185;
+inline constexpr int SC_MINIMIZE = 61186;
+inline constexpr int SC_MAXIMIZE = 61187;
+inline constexpr int SC_CLOSE = 61190;
+inline constexpr int SC_RESTORE = 61202;
+
+// Strings
+inline constexpr int IDS_APP_TITLE = 57344;
+inline constexpr int IDS_IDLEMESSAGE = 57345;
+inline constexpr int ID_INDICATOR_CAPS = 59137;
+inline constexpr int ID_INDICATOR_NUM = 59138;
+inline constexpr int ID_INDICATOR_SCRL = 59139;
+inline constexpr int ID_INDICATOR_KANA = 59142;
+// Standard texts of the application framework; they exist in Japanese only.
+inline constexpr int IDS_FRAMEWORK_OPENFILE = 61440;
+inline constexpr int IDS_FRAMEWORK_SAVEFILE = 61441;
+inline constexpr int IDS_FRAMEWORK_ALLFILTER = 61442;
+inline constexpr int IDS_FRAMEWORK_UNTITLED = 61443;
+inline constexpr int IDS_FRAMEWORK_NEW_FAILED = 61700;
+inline constexpr int IDS_FRAMEWORK_PARSE_UINT = 61719;
+
+// Window ids of the frame's children
+inline constexpr int AFX_IDW_PANE_FIRST = 59648;
+inline constexpr int AFX_IDW_STATUS_BAR = 59393;
+
+} // namespace pelk::res
