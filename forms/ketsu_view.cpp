@@ -1,0 +1,115 @@
+#include "ketsu_view.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "engine/recombination.h"
+#include "engine/split_path.h"
+#include "engine/split_set_files.h"
+#include "forms/field_text.h"
+#include "forms/progress_bar_sink.h"
+#include "res/resource_ids.h"
+#include "shell/file_dialog.h"
+
+namespace pelk {
+namespace {
+
+constexpr qsizetype kMaxTargetNameBytes = 254;
+
+// The filter reads "*.PLK" but, as on a file system that ignores case, also lists report.plk and .Plk.
+const char* const kInfoFileFilter = "*.PLK (*.[pP][lL][kK])";
+
+class FormStatusSink : public StatusSink {
+public:
+    explicit FormStatusSink(CKETSUView& view) : m_view(view) {}
+    void showStatus(const std::string& text) override { m_view.ShowStatus(text); }
+
+private:
+    CKETSUView& m_view;
+};
+
+} // namespace
+
+CKETSUView::CKETSUView(QWidget* parent)
+    : CFormView(res::IDD_KETSU_FORM, parent),
+      m_editOutName(Control<CPathEdit>(this, res::IDC_OUTNAME)),
+      m_editKetsuFile(Control<CDropEdit>(this, res::IDC_KETSU_FILE)),
+      m_progressPiece(Control<QProgressBar>(this, res::IDC_PROGRESS_PIECE)),
+      m_progressTotal(Control<QProgressBar>(this, res::IDC_PROGRESS_TOTAL)),
+      m_labelStatus(Control<QLabel>(this, res::IDC_STATUS))
+{
+    setObjectName(QStringLiteral("CKETSUView"));
+    connect(m_editKetsuFile, &CDropEdit::changed, this, &CKETSUView::OnChangeKetsuFile);
+    connect(Control<QPushButton>(this, res::IDC_REF), &QPushButton::clicked, this, &CKETSUView::OnRef);
+    connect(Control<QPushButton>(this, res::IDC_EXECUTE), &QPushButton::clicked, this, &CKETSUView::OnExecute);
+    MapCommand(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
+}
+
+void CKETSUView::DoDataExchange(bool saveAndValidate)
+{
+    // The form only ever shows its members; nothing is read back from the controls.
+    if (saveAndValidate)
+        return;
+    if (m_labelStatus->text() != m_strStatus) {
+        m_labelStatus->setText(m_strStatus);
+        m_labelStatus->repaint(); // the recombination runs without returning to the event loop
+    }
+}
+
+void CKETSUView::OnChangeKetsuFile()
+{
+    const QByteArray path = m_editKetsuFile->Path();
+    if (!HasInfoFileExtension(std::string_view(path.constData(), static_cast<std::size_t>(path.size())))) {
+        m_editOutName->SetPath({});
+        // Emptying the field runs this handler once more, which finds the field empty and stops.
+        if (!path.isEmpty())
+            m_editKetsuFile->SetPath({});
+        return;
+    }
+    const InfoFileContent info = ReadInfoFile(path.toStdString());
+    if (info.result != InfoFileContent::Result::Read)
+        return; // an info file that cannot be opened changes nothing
+    // A file that ends before a line yields an empty name or a count of 0; they are shown as read, so a
+    // recombination reports what is missing instead of using the values of an earlier file.
+    m_editOutName->SetPath(QByteArray::fromStdString(info.sourceName));
+    m_nPieceCount = info.pieceCount;
+}
+
+void CKETSUView::OnRef()
+{
+    const QString chosen = FileDialog::GetOpenFileName(this, QString(), QString::fromLatin1(kInfoFileFilter));
+    if (chosen.isEmpty())
+        return;
+    // The pieces and the rebuilt file are named against the current directory: the info file's folder.
+    QDir::setCurrent(QFileInfo(chosen).absolutePath());
+    m_editKetsuFile->SetPath(QFile::encodeName(chosen));
+}
+
+void CKETSUView::OnFileOpen()
+{
+    // The browse dialog opens once the menu command has finished.
+    QMetaObject::invokeMethod(this, &CKETSUView::OnRef, Qt::QueuedConnection);
+}
+
+void CKETSUView::OnExecute()
+{
+    const QByteArray infoPath = m_editKetsuFile->Path();
+    const QByteArray targetName = LimitBytes(m_editOutName->Path(), kMaxTargetNameBytes);
+
+    FormStatusSink status(*this);
+    ProgressBarSink total(*m_progressTotal);
+    ProgressBarSink piece(*m_progressPiece);
+    Recombine(infoPath.toStdString(), targetName.toStdString(), m_nPieceCount, DisplaySinks{status, total, piece});
+}
+
+void CKETSUView::ShowStatus(const std::string& text)
+{
+    m_strStatus = QString::fromStdString(text);
+    UpdateData(false);
+}
+
+} // namespace pelk

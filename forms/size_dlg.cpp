@@ -1,0 +1,69 @@
+#include "size_dlg.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "forms/unsigned_field.h"
+#include "res/resource_ids.h"
+#include "res/strings.h"
+#include "shell/dialog_builder.h"
+#include "shell/message_box.h"
+
+namespace pelk {
+
+CSizeDlg::CSizeDlg(QWidget* owner) : QDialog(owner)
+{
+    const res::DialogTemplate dialogTemplate = res::LoadDialogTemplate(res::IDD_SIZE);
+    setObjectName(QStringLiteral("IDD_SIZE"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(dialogTemplate.caption);
+    const DialogUnits units = BuildDialog(dialogTemplate, this);
+    setFixedSize(units.toPixels(dialogTemplate.size));
+    m_editUserSize = Control<QLineEdit>(this, res::IDC_USERSIZE);
+    connect(Control<QPushButton>(this, res::IDOK), &QPushButton::clicked, this, &CSizeDlg::OnOK);
+    connect(Control<QPushButton>(this, res::IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CSizeDlg::setVisible(bool visible)
+{
+    if (visible && !m_initialised) {
+        m_initialised = true;
+        OnInitDialog();
+    }
+    QDialog::setVisible(visible);
+}
+
+void CSizeDlg::OnInitDialog()
+{
+    DoDataExchange(false);
+    m_editUserSize->setFocus();
+}
+
+bool CSizeDlg::DoDataExchange(bool saveAndValidate)
+{
+    if (!saveAndValidate) {
+        m_editUserSize->setText(QString::number(m_nUserSize));
+        return true;
+    }
+    const std::optional<std::uint32_t> value = ReadUnsignedField(m_editUserSize->text());
+    if (!value) {
+        MessageBox::Warning(this, res::LoadString(res::IDS_FRAMEWORK_PARSE_UINT));
+        m_editUserSize->setFocus();
+        m_editUserSize->selectAll();
+        return false;
+    }
+    m_nUserSize = *value;
+    return true;
+}
+
+void CSizeDlg::OnOK()
+{
+    if (!DoDataExchange(true))
+        return;
+    if (m_nUserSize == 0)
+        return; // no piece size: the dialog stays open without a word
+    accept();
+}
+
+} // namespace pelk

@@ -1,0 +1,193 @@
+#include "dialog_builder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVariant>
+
+#include "forms/drop_edit.h"
+#include "res/icons.h"
+#include "res/resource_ids.h"
+
+namespace pelk {
+namespace {
+
+constexpr const char* kControlIdProperty = "pelkControlId";
+
+void RegisterFontSubstitutions()
+{
+    static const bool done = [] {
+        // Nothing on Linux carries the Japanese dialog font; IPA's proportional gothic has its metrics' spirit.
+        QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+        QFont::insertSubstitution(QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"));
+        return true;
+    }();
+    (void)done;
+}
+
+// Typed characters other than digits are refused; pasting is not (the field checks its text when read).
+class DigitsOnlyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            if (!command && !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit())
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QWidget* CreateControl(const res::ControlTemplate& control, QWidget* dialog)
+{
+    using res::ControlKind;
+    switch (control.kind) {
+    case ControlKind::Static: {
+        auto* label = new QLabel(control.text, dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setWordWrap(true);
+        return label;
+    }
+    case ControlKind::Icon: {
+        auto* label = new QLabel(dialog);
+        label->setPixmap(res::ApplicationIcon().pixmap(32, 32));
+        return label;
+    }
+    case ControlKind::Edit: {
+        QLineEdit* edit = nullptr;
+        if (control.style & res::AcceptFiles)
+            edit = new CDropEdit(dialog);
+        else if (control.style & res::DigitsOnly)
+            edit = new QLineEdit(dialog);
+        else
+            edit = new CPathEdit(dialog);
+        edit->setReadOnly(control.style & res::ReadOnly);
+        edit->setFrame(control.style & res::Border);
+        if (control.style & res::DigitsOnly)
+            edit->installEventFilter(new DigitsOnlyFilter(edit));
+        return edit;
+    }
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(control.text, dialog);
+        const bool isDefault = control.style & res::DefaultButton;
+        button->setAutoDefault(isDefault);
+        button->setDefault(isDefault);
+        return button;
+    }
+    case ControlKind::ComboBox: {
+        auto* combo = new QComboBox(dialog);
+        combo->setEditable(false);
+        return combo;
+    }
+    case ControlKind::ProgressBar: {
+        auto* bar = new QProgressBar(dialog);
+        bar->setTextVisible(false);
+        bar->setRange(0, 100); // the platform progress bar's initial range
+        bar->setValue(0);
+        return bar;
+    }
+    case ControlKind::CheckBox:
+        return new QCheckBox(control.text, dialog);
+    }
+    return nullptr;
+}
+
+QRect ControlGeometry(const res::ControlTemplate& control, QWidget* widget, const DialogUnits& units)
+{
+    QRect rect = units.toPixels(control.rect);
+    if (control.kind == res::ControlKind::ComboBox) {
+        // The template's height includes the opened list; the closed box is as tall as its font needs.
+        rect.setHeight(widget->sizeHint().height());
+    } else if (control.kind == res::ControlKind::Icon) {
+        rect.setSize({32, 32}); // an icon control takes the icon's size
+    }
+    return rect;
+}
+
+} // namespace
+
+DialogUnits DialogUnits::ForFont(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(width / 26 + 1) / 2, metrics.height()};
+}
+
+QRect DialogUnits::toPixels(const QRect& dlu) const
+{
+    const QPoint topLeft(qRound(dlu.x() * baseX / 4.0), qRound(dlu.y() * baseY / 8.0));
+    return {topLeft, toPixels(dlu.size())};
+}
+
+QSize DialogUnits::toPixels(const QSize& dlu) const
+{
+    return {qRound(dlu.width() * baseX / 4.0), qRound(dlu.height() * baseY / 8.0)};
+}
+
+QFont DialogFont(const res::DialogTemplate& dialogTemplate)
+{
+    RegisterFontSubstitutions();
+    QFont font(dialogTemplate.fontFamily);
+    font.setPointSize(dialogTemplate.pointSize);
+    return font;
+}
+
+DialogUnits BuildDialog(const res::DialogTemplate& dialogTemplate, QWidget* dialog)
+{
+    const QFont font = DialogFont(dialogTemplate);
+    dialog->setFont(font);
+    const DialogUnits units = DialogUnits::ForFont(font);
+
+    QLabel* labelAwaitingBuddy = nullptr;
+    QWidget* previousInTabOrder = nullptr;
+    for (const res::ControlTemplate& control : dialogTemplate.controls) {
+        QWidget* widget = CreateControl(control, dialog);
+        widget->setProperty(kControlIdProperty, control.id);
+        if (control.id != res::IDC_STATIC)
+            widget->setObjectName(QString::fromLatin1(control.name));
+        widget->setGeometry(ControlGeometry(control, widget, units));
+
+        if (control.style & res::TabStop) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+            if (previousInTabOrder != nullptr)
+                QWidget::setTabOrder(previousInTabOrder, widget);
+            previousInTabOrder = widget;
+            // A label's access key moves the focus to the next control in tab order.
+            if (labelAwaitingBuddy != nullptr) {
+                labelAwaitingBuddy->setBuddy(widget);
+                labelAwaitingBuddy = nullptr;
+            }
+        } else {
+            widget->setFocusPolicy(Qt::NoFocus);
+        }
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label != nullptr && control.kind == res::ControlKind::Static && !(control.style & res::NoPrefix) &&
+            control.text.contains(QLatin1Char('&')))
+            labelAwaitingBuddy = label;
+    }
+    return units;
+}
+
+QWidget* FindControl(const QWidget* dialog, int id)
+{
+    const auto children = dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        if (child->property(kControlIdProperty).toInt() == id && id != res::IDC_STATIC)
+            return child;
+    }
+    return nullptr;
+}
+
+} // namespace pelk

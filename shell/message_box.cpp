@@ -1,0 +1,20 @@
+#include "message_box.h"
+
+#include <QMessageBox>
+
+#include "res/resource_ids.h"
+#include "res/strings.h"
+
+namespace pelk {
+
+void MessageBox::Warning(QWidget* parent, const QString& text)
+{
+    const QString title = res::LoadString(res::IDS_APP_TITLE);
+    if (s_recording) {
+        s_recorded.append(title + QLatin1Char('|') + text);
+        return;
+    }
+    QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+}
+
+} // namespace pelk

@@ -1,0 +1,79 @@
+#include "pelk_app.h"
+
+#include <QApplication>
+
+#include "res/icons.h"
+#include "res/resource_ids.h"
+#include "res/strings.h"
+#include "res/version.h"
+#include "shell/about_dlg.h"
+#include "shell/main_frame.h"
+#include "shell/pelk_doc.h"
+
+namespace pelk {
+
+CPELKApp::CPELKApp(QByteArray commandLineTail) : m_commandLineTail(std::move(commandLineTail))
+{
+    MapCommand(res::ID_FILE_NEW, [this] { OnFileNew(); });
+    MapCommand(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    MapCommand(res::ID_APP_EXIT, [this] { OnAppExit(); });
+}
+
+CPELKApp::~CPELKApp() = default;
+
+QByteArray CPELKApp::CommandLineTail(int argc, char** argv)
+{
+    QByteArray tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            tail += ' ';
+        tail += argv[i];
+    }
+    return tail;
+}
+
+bool CPELKApp::InitInstance()
+{
+    // Resources and engine messages speak the same language: the locale's, by LC_ALL, LC_MESSAGES, LANG.
+    SetCurrentLanguage(LanguageFromEnvironment());
+    QCoreApplication::setOrganizationName(QStringLiteral("NLQ"));
+    QCoreApplication::setApplicationName(res::LoadString(res::IDS_APP_TITLE));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(res::kVersionNumber));
+    QApplication::setWindowIcon(res::ApplicationIcon());
+
+    OnFileNew(); // always a new, empty document, whatever the command line says
+    m_pMainWnd->setWindowTitle(res::DocumentStrings().value(0));
+
+    QMetaObject::invokeMethod(m_pMainWnd.get(), &CMainFrame::OnTakeCommandLine, Qt::QueuedConnection);
+    return true;
+}
+
+void CPELKApp::OnFileNew()
+{
+    if (!m_pMainWnd) {
+        m_pDocument = std::make_unique<CPELKDoc>();
+        m_pDocument->OnNewDocument();
+        m_pMainWnd = std::make_unique<CMainFrame>(*this, *m_pDocument);
+        m_pMainWnd->InitialUpdateFrame();
+        m_pMainWnd->ShowAtStoredPosition();
+        return;
+    }
+    // The document is never modified: renew it in place without asking.
+    m_pDocument->OnNewDocument();
+    m_pMainWnd->InitialUpdateFrame();
+    m_pMainWnd->activateWindow();
+}
+
+void CPELKApp::OnAppAbout()
+{
+    CAboutDlg about(m_pMainWnd.get());
+    about.exec();
+}
+
+void CPELKApp::OnAppExit()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->close();
+}
+
+} // namespace pelk

@@ -1,0 +1,59 @@
+#include "settings_store.h"
+
+#include <limits>
+#include <optional>
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+namespace pelk::settings {
+namespace {
+
+QSettings Store()
+{
+    return QSettings(QStringLiteral("NLQ"), QStringLiteral("PELK"));
+}
+
+std::optional<qlonglong> ReadNumber(const char* entry)
+{
+    const QVariant value = Store().value(QLatin1String(entry));
+    if (!value.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+std::int32_t ReadInt(const char* entry, std::int32_t defaultValue)
+{
+    const auto number = ReadNumber(entry);
+    if (!number || *number < std::numeric_limits<std::int32_t>::min() ||
+        *number > std::numeric_limits<std::int32_t>::max())
+        return defaultValue;
+    return static_cast<std::int32_t>(*number);
+}
+
+std::uint32_t ReadUInt(const char* entry, std::uint32_t defaultValue)
+{
+    const auto number = ReadNumber(entry);
+    if (!number || *number < 0 || *number > std::numeric_limits<std::uint32_t>::max())
+        return defaultValue;
+    return static_cast<std::uint32_t>(*number);
+}
+
+void WriteInt(const char* entry, std::int32_t value)
+{
+    Store().setValue(QLatin1String(entry), value);
+}
+
+void WriteUInt(const char* entry, std::uint32_t value)
+{
+    Store().setValue(QLatin1String(entry), value);
+}
+
+} // namespace pelk::settings

@@ -1,0 +1,71 @@
+#include "status_bar.h"
+
+#include <QLabel>
+#include <QTimer>
+
+#include "res/resource_ids.h"
+#include "res/strings.h"
+#include "shell/lock_keys.h"
+
+namespace pelk {
+namespace {
+
+constexpr std::array kIndicatorIds{res::ID_INDICATOR_KANA, res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM,
+                                   res::ID_INDICATOR_SCRL};
+constexpr int kPollMilliseconds = 250;
+
+} // namespace
+
+CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent), m_message(new QLabel(this)), m_poll(new QTimer(this))
+{
+    setObjectName(QStringLiteral("AFX_IDW_STATUS_BAR"));
+    setSizeGripEnabled(false);
+    m_message->setObjectName(QStringLiteral("ID_SEPARATOR"));
+    addWidget(m_message, 1);
+    for (std::size_t i = 0; i < kIndicatorIds.size(); ++i) {
+        m_indicatorTexts[i] = res::LoadString(kIndicatorIds[i]);
+        auto* pane = new QLabel(this);
+        pane->setObjectName(QStringLiteral("ID_INDICATOR_%1").arg(kIndicatorIds[i]));
+        pane->setAlignment(Qt::AlignCenter);
+        // A pane is as wide as its text, whether shown or not.
+        pane->setFixedWidth(pane->fontMetrics().horizontalAdvance(m_indicatorTexts[i]) + 8);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        addPermanentWidget(pane);
+        m_indicators[i] = pane;
+    }
+    ShowIdleMessage();
+    if (ReadLockKeys()) {
+        connect(m_poll, &QTimer::timeout, this, &CStatusBar::UpdateIndicators);
+        m_poll->start(kPollMilliseconds);
+        UpdateIndicators();
+    }
+}
+
+void CStatusBar::SetMessageText(const QString& text)
+{
+    m_message->setText(text);
+}
+
+void CStatusBar::ShowIdleMessage()
+{
+    SetMessageText(res::LoadString(res::IDS_IDLEMESSAGE));
+}
+
+QString CStatusBar::messageText() const
+{
+    return m_message->text();
+}
+
+void CStatusBar::UpdateIndicators()
+{
+    const auto state = ReadLockKeys();
+    const std::array on{state && state->kana, state && state->caps, state && state->num, state && state->scroll};
+    for (std::size_t i = 0; i < m_indicators.size(); ++i) {
+        const QString text = on[i] ? m_indicatorTexts[i] : QString();
+        if (m_indicators[i]->text() != text)
+            m_indicators[i]->setText(text);
+    }
+}
+
+} // namespace pelk
