@@ -1,0 +1,412 @@
+// The whole window: start-up, caption, position, status bar, menu states and prompts, accelerators, New,
+// Save, About, and the language of the resources under each locale.
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "forms/bun_view.h"
+#include "gui_test_support.h"
+#include "res/resource_ids.h"
+#include "shell/about_dlg.h"
+#include "shell/file_dialog.h"
+#include "shell/main_frame.h"
+#include "shell/pelk_app.h"
+#include "shell/pelk_doc.h"
+#include "shell/status_bar.h"
+
+using namespace pelk;
+using namespace pelk::res;
+
+namespace {
+
+// A started program whose window is shown and active, with the deferred start-up step done.
+struct Program {
+    CPELKApp app;
+    explicit Program(QByteArray commandLine = {}) : app(std::move(commandLine))
+    {
+        app.InitInstance();
+        frame()->activateWindow();
+        QCoreApplication::processEvents();
+    }
+    CMainFrame* frame() const { return app.mainFrame(); }
+    CBUNView* form() const { return frame()->bunView(); }
+    CDropEdit* file() const { return Control<CDropEdit>(form(), IDC_BUN_FILE); }
+
+    QAction* action(int id) const
+    {
+        const auto menus = frame()->menuBar()->actions();
+        for (const QAction* menuAction : menus) {
+            const auto items = menuAction->menu()->actions();
+            for (QAction* item : items) {
+                if (!item->isSeparator() && item->data().toInt() == id)
+                    return item;
+            }
+        }
+        return nullptr;
+    }
+    QMenu* menuOf(int id) const
+    {
+        QAction* item = action(id);
+        return item != nullptr ? qobject_cast<QMenu*>(item->parent()) : nullptr;
+    }
+    bool waitActive() const { return QTest::qWaitForWindowActive(frame()); }
+};
+
+} // namespace
+
+class TestMainFrame : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        test::ClearSettings();
+        qputenv("LC_ALL", "C");
+        FileDialog::clearNextFileName();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void startsAsAFixedWindowAroundTheForm()
+    {
+        Program program;
+        CMainFrame* frame = program.frame();
+        QVERIFY(frame->isVisible());
+        QCOMPARE(frame->windowTitle(), QStringLiteral("PELK"));
+        QCOMPARE(frame->pos(), QPoint(0, 0));
+        QCOMPARE(frame->minimumSize(), frame->maximumSize());
+        QVERIFY(!(frame->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(program.form()->size(), program.form()->sizeHint()); // the client area fits the form
+        QVERIFY(!frame->windowIcon().isNull());
+        QCOMPARE(frame->statusBarWidget()->messageText(), QStringLiteral("Ready"));
+    }
+
+    void commandLineReachesTheFileField_data()
+    {
+        QTest::addColumn<QByteArray>("commandLine");
+        QTest::addColumn<QString>("baseName");
+        QTest::newRow("nothing given") << QByteArray() << QString();
+        QTest::newRow("a file") << QByteArray("/data/report.doc") << QStringLiteral("report");
+        QTest::newRow("not UTF-8") << QByteArray("/data/caf\xe9.doc") << QString::fromUtf8("caf\xef\xbf\xbd");
+    }
+    void commandLineReachesTheFileField()
+    {
+        QFETCH(QByteArray, commandLine);
+        QFETCH(QString, baseName);
+        Program program(commandLine);
+        QCOMPARE(program.file()->Path(), commandLine);
+        QCOMPARE(Control<CPathEdit>(program.form(), IDC_OUTNAME)->text(), baseName);
+        QCOMPARE(program.frame()->windowTitle(), QStringLiteral("PELK"));
+    }
+
+    void commandLineTailJoinsTheWords()
+    {
+        char program[] = "pelk";
+        char first[] = "my";
+        char second[] = "file.doc";
+        char* argv[] = {program, first, second};
+        QCOMPARE(CPELKApp::CommandLineTail(3, argv), QByteArray("my file.doc"));
+        QCOMPARE(CPELKApp::CommandLineTail(1, argv), QByteArray());
+    }
+
+    void captionAfterNewAndSave()
+    {
+        test::WorkingDirectory dir;
+        Program program;
+        QVERIFY(program.waitActive());
+        QCOMPARE(program.frame()->windowTitle(), QStringLiteral("PELK"));
+
+        QTest::keyClick(program.file(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(program.frame()->windowTitle(), QString::fromUtf8("無題 - PELK"));
+
+        FileDialog::setNextFileName(QString()); // Cancel: nothing written, caption kept
+        QTest::keyClick(program.file(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(program.frame()->windowTitle(), QString::fromUtf8("無題 - PELK"));
+        QVERIFY(QDir(dir.path()).isEmpty());
+
+        const QString saved = dir.createFile(QStringLiteral("notes.pelk"), 100);
+        FileDialog::setNextFileName(saved);
+        QTest::keyClick(program.file(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(QFileInfo(saved).size(), 0);
+        QCOMPARE(program.frame()->windowTitle(), QStringLiteral("notes.pelk - PELK"));
+
+        // Saved once, it saves there again without asking.
+        dir.createFile(QStringLiteral("notes.pelk"), 100);
+        FileDialog::setNextFileName(dir.filePath(QStringLiteral("never.txt")));
+        QTest::keyClick(program.file(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(FileDialog::hasNextFileName());
+        QCOMPARE(QFileInfo(saved).size(), 0);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("never.txt"))));
+    }
+
+    void newRenewsTheFormInPlace()
+    {
+        Program program;
+        QVERIFY(program.waitActive());
+        auto* sizes = Control<QComboBox>(program.form(), IDC_SIZE);
+        sizes->setCurrentIndex(2);
+        test::WriteSetting("USERSIZE", 64000);
+        program.file()->SetPath("/data/kept.doc");
+        QTest::keyClick(program.file(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(sizes->count(), 4);
+        QCOMPARE(sizes->itemText(3), QStringLiteral("64000"));
+        QCOMPARE(sizes->currentIndex(), 0);
+        QCOMPARE(program.file()->text(), QStringLiteral("/data/kept.doc"));
+        QCOMPARE(program.app.mainFrame(), program.frame()); // the same window, no second document
+    }
+
+    void positionIsStoredOnClose_data()
+    {
+        QTest::addColumn<QPoint>("moveTo");
+        QTest::addColumn<bool>("minimise");
+        QTest::addColumn<QPoint>("stored");
+        QTest::newRow("moved") << QPoint(-20, 35) << false << QPoint(-20, 35);
+        QTest::newRow("minimised keeps the stored value") << QPoint(100, 100) << true << QPoint(7, 9);
+    }
+    void positionIsStoredOnClose()
+    {
+        QFETCH(QPoint, moveTo);
+        QFETCH(bool, minimise);
+        QFETCH(QPoint, stored);
+        test::WriteSetting("X", 7);
+        test::WriteSetting("Y", 9);
+        Program program;
+        QCOMPARE(program.frame()->pos(), QPoint(7, 9));
+        program.frame()->move(moveTo);
+        if (minimise) {
+            program.frame()->showMinimized();
+            QTRY_VERIFY(program.frame()->isMinimized());
+        }
+        QVERIFY(program.action(ID_APP_EXIT)->isEnabled());
+        program.action(ID_APP_EXIT)->trigger();
+        QVERIFY(!program.frame()->isVisible());
+        QCOMPARE(test::StoredSetting("X").toInt(), stored.x());
+        QCOMPARE(test::StoredSetting("Y").toInt(), stored.y());
+    }
+
+    void aPositionOnNoScreenIsBroughtBackButKept()
+    {
+        test::WriteSetting("X", 50000);
+        test::WriteSetting("Y", -40000);
+        {
+            Program program;
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            QVERIFY(screen.contains(program.frame()->pos()));
+            program.frame()->close();
+        }
+        QCOMPARE(test::StoredSetting("X").toInt(), 50000); // its screen may come back
+        QCOMPARE(test::StoredSetting("Y").toInt(), -40000);
+        {
+            Program program;
+            program.frame()->move(30, 40);
+            program.frame()->close();
+        }
+        QCOMPARE(test::StoredSetting("X").toInt(), 30); // moved by the user: the new place counts
+        QCOMPARE(test::StoredSetting("Y").toInt(), 40);
+    }
+
+    void statusBarToggles()
+    {
+        Program program;
+        CMainFrame* frame = program.frame();
+        QMenu* view = program.menuOf(ID_VIEW_STATUS_BAR);
+        QAction* toggle = program.action(ID_VIEW_STATUS_BAR);
+        const QSize frameSize = frame->size();
+        const int formHeight = program.form()->height();
+
+        view->popup(frame->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(toggle->isChecked());
+        view->hide();
+        toggle->trigger();
+        QVERIFY(frame->statusBarWidget()->isHidden());
+        QTRY_VERIFY(program.form()->height() > formHeight); // the form takes the freed space
+        QCOMPARE(frame->size(), frameSize);
+        view->popup(frame->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(!toggle->isChecked());
+        view->hide();
+
+        toggle->trigger();
+        QVERIFY(!frame->statusBarWidget()->isHidden());
+    }
+
+    void menuStatesBeforeTheMenuShows_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("open") << ID_FILE_OPEN << true;
+        QTest::newRow("exit") << ID_APP_EXIT << true;
+        QTest::newRow("status bar") << ID_VIEW_STATUS_BAR << true;
+        QTest::newRow("about") << ID_APP_ABOUT << true;
+        QTest::newRow("divide (no handler here)") << ID_VIEW_BUN << false;
+    }
+    void menuStatesBeforeTheMenuShows()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, enabled);
+        Program program;
+        QCOMPARE(program.frame()->QueryCommand(id).enabled, enabled);
+        QMenu* menu = program.menuOf(id);
+        program.action(id)->setEnabled(!enabled); // the state query, not the last state, decides
+        menu->popup(program.frame()->mapToGlobal(QPoint(0, 0)));
+        QCOMPARE(program.action(id)->isEnabled(), enabled);
+        menu->hide();
+        // Unhandled commands stay out of reach of the keyboard and menu alike.
+        QCOMPARE(program.frame()->QueryCommand(ID_EDIT_COPY).enabled, false);
+        QCOMPARE(program.frame()->ExecuteCommand(ID_NEXT_PANE), false);
+    }
+
+    void menuPromptsShowInTheMessagePane()
+    {
+        Program program;
+        QMenu* file = program.menuOf(ID_FILE_OPEN);
+        file->popup(program.frame()->mapToGlobal(QPoint(0, 0)));
+        program.action(ID_FILE_OPEN)->hover();
+        QCOMPARE(program.frame()->statusBarWidget()->messageText(), QStringLiteral("Open an existing document"));
+        file->hide();
+        QCOMPARE(program.frame()->statusBarWidget()->messageText(), QStringLiteral("Ready"));
+    }
+
+    void editingKeysDoNothingInTheFileField_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+X") << int(Qt::Key_X) << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert) << int(Qt::ControlModifier);
+        QTest::newRow("Shift+Insert") << int(Qt::Key_Insert) << int(Qt::ShiftModifier);
+        QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier);
+        QTest::newRow("Alt+Backspace") << int(Qt::Key_Backspace) << int(Qt::AltModifier);
+        QTest::newRow("F6") << int(Qt::Key_F6) << int(Qt::NoModifier);
+        QTest::newRow("Alt+1") << int(Qt::Key_1) << int(Qt::AltModifier);
+    }
+    void editingKeysDoNothingInTheFileField()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Program program;
+        QVERIFY(program.waitActive());
+        CDropEdit* field = program.file();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("/data/typed.doc"));
+        QTest::keyClick(field, Qt::Key_Left); // a change the undo key could take back
+        QTest::keyClick(field, Qt::Key_Backspace);
+        field->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("CLIP"));
+        const QString before = field->text();
+
+        QTest::keyClick(field, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(field->text(), before);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("CLIP"));
+        QCOMPARE(program.frame()->windowTitle(), QStringLiteral("PELK"));
+
+        // Other keys still reach the field, and its context menu still edits.
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_Q);
+        QVERIFY(field->text().endsWith(QLatin1Char('q')));
+        std::unique_ptr<QMenu> context(field->createStandardContextMenu());
+        field->selectAll();
+        QAction* paste = nullptr;
+        const auto entries = context->actions();
+        for (QAction* entry : entries) {
+            if (entry->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Paste")))
+                paste = entry;
+        }
+        QVERIFY(paste != nullptr && paste->isEnabled());
+        paste->trigger();
+        QCOMPARE(field->text(), QStringLiteral("CLIP"));
+    }
+
+    void ctrlOBrowsesInTheVisibleForm()
+    {
+        test::WorkingDirectory dir;
+        const QString chosen = dir.createFile(QStringLiteral("movie.avi"), 10);
+        Program program;
+        QVERIFY(program.waitActive());
+        auto* sizes = Control<QComboBox>(program.form(), IDC_SIZE);
+        sizes->setFocus();
+        FileDialog::setNextFileName(chosen);
+        QTest::keyClick(sizes, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(program.file()->text(), QString()); // the browse opens after the command has finished
+        QTRY_COMPARE(program.file()->text(), chosen);
+        QCOMPARE(Control<CPathEdit>(program.form(), IDC_OUTNAME)->text(), QStringLiteral("movie"));
+        QCOMPARE(sizes->currentIndex(), 0); // the key did not reach the list
+    }
+
+    void acceleratorsDoNotApplyInTheAboutBox()
+    {
+        Program program;
+        QVERIFY(program.waitActive());
+        FileDialog::setNextFileName(QStringLiteral("/never/chosen"));
+        QString caption;
+        bool ownerDisabled = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+            QVERIFY(about != nullptr);
+            caption = about->windowTitle();
+            ownerDisabled = !program.frame()->isEnabled() || QApplication::activeModalWidget() != program.frame();
+            QTest::keyClick(about, Qt::Key_O, Qt::ControlModifier);
+            QTest::keyClick(about, Qt::Key_N, Qt::ControlModifier);
+            QTest::keyClick(about, Qt::Key_Escape);
+        });
+        program.action(ID_APP_ABOUT)->trigger();
+        QCOMPARE(caption, QStringLiteral("About PELK"));
+        QVERIFY(ownerDisabled);
+        QCoreApplication::processEvents();
+        QVERIFY(FileDialog::hasNextFileName());
+        QCOMPARE(program.frame()->windowTitle(), QStringLiteral("PELK"));
+    }
+
+    void resourcesFollowTheLocale_data()
+    {
+        QTest::addColumn<QByteArray>("lcAll");
+        QTest::addColumn<QByteArray>("lcMessages");
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<bool>("japanese");
+        QTest::newRow("LANG ja") << QByteArray() << QByteArray() << QByteArray("ja_JP.UTF-8") << true;
+        QTest::newRow("LANG en") << QByteArray() << QByteArray() << QByteArray("en_US.UTF-8") << false;
+        QTest::newRow("LC_MESSAGES over LANG") << QByteArray() << QByteArray("ja_JP.eucJP") << QByteArray("de_DE")
+                                               << true;
+        QTest::newRow("LC_ALL over all") << QByteArray("fr_FR") << QByteArray("ja_JP") << QByteArray("ja_JP")
+                                         << false;
+        QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << false;
+    }
+    void resourcesFollowTheLocale()
+    {
+        QFETCH(QByteArray, lcAll);
+        QFETCH(QByteArray, lcMessages);
+        QFETCH(QByteArray, lang);
+        QFETCH(bool, japanese);
+        const auto set = [](const char* name, const QByteArray& value) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        set("LC_ALL", lcAll);
+        set("LC_MESSAGES", lcMessages);
+        set("LANG", lang);
+        Program program;
+        const QString fileMenu = program.frame()->menuBar()->actions().front()->text();
+        QCOMPARE(fileMenu, japanese ? QString::fromUtf8("ﾌｧｲﾙ(&F)") : QStringLiteral("&File"));
+        QCOMPARE(Control<QPushButton>(program.form(), IDC_EXECUTE)->text(),
+                 japanese ? QString::fromUtf8("分割(&B)") : QStringLiteral("divide(&B)"));
+        Control<QPushButton>(program.form(), IDC_EXECUTE)->click(); // the engine's message agrees
+        QCOMPARE(Control<QLabel>(program.form(), IDC_STATUS)->text(),
+                 japanese ? QString::fromUtf8("ファイル名不明") : QStringLiteral("file not specified"));
+        // The framework's own texts are Japanese whatever the locale.
+        program.frame()->ExecuteCommand(ID_FILE_NEW);
+        QCOMPARE(program.frame()->windowTitle(), QString::fromUtf8("無題 - PELK"));
+        qunsetenv("LC_MESSAGES");
+        qunsetenv("LANG");
+    }
+};
+
+PELK_GUI_TEST_MAIN(TestMainFrame)
+#include "test_main_frame.moc"
