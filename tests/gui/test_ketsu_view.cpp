@@ -1,0 +1,287 @@
+// The recombination form on real info files and pieces in a temporary directory.
+
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "engine/status_messages.h"
+#include "forms/ketsu_view.h"
+#include "gui_test_support.h"
+#include "res/resource_ids.h"
+#include "shell/file_dialog.h"
+
+using namespace pelk;
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString Message(MessageId id)
+{
+    return QString::fromStdString(LoadStatusMessage(id));
+}
+
+// A fresh form in a fresh current directory.
+struct Form {
+    test::WorkingDirectory dir;
+    CKETSUView view;
+    QSignalSpy changes{&view.fileEdit(), &CDropEdit::changed};
+
+    Form() { view.OnInitialUpdate(); }
+
+    QString outName() const { return Control<CPathEdit>(&view, res::IDC_OUTNAME)->text(); }
+    QString fileText() { return view.fileEdit().text(); }
+    void name(const QString& path) { view.fileEdit().SetPath(QFile::encodeName(path)); }
+    // Writes an info file and names it in the field, as a browse, a drop or the command line does.
+    void nameInfoFile(const QString& fileName, const QByteArray& content)
+    {
+        WriteBytes(dir.filePath(fileName), content);
+        name(dir.filePath(fileName));
+    }
+    void execute() { Control<QPushButton>(&view, res::IDC_EXECUTE)->click(); }
+    int totalPosition() const { return Control<QProgressBar>(&view, res::IDC_PROGRESS_TOTAL)->value(); }
+};
+
+} // namespace
+
+class TestKetsuView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { test::ClearSettings(); }
+
+    void startsEmpty()
+    {
+        Form form;
+        QVERIFY(form.fileText().isEmpty());
+        QVERIFY(form.outName().isEmpty());
+        QCOMPARE(form.view.pieceCount(), 0);
+        QVERIFY(form.view.statusText().isEmpty());
+        QVERIFY(form.view.fileEdit().isReadOnly());
+        QVERIFY(Control<CPathEdit>(&form.view, res::IDC_OUTNAME)->isReadOnly());
+    }
+
+    void readsInfoFile_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("outName");
+        QTest::addColumn<int>("pieceCount");
+        QTest::newRow("CR LF lines") << "report.PLK" << QByteArray("report.doc\r\n3\r\n") << "report.doc" << 3;
+        QTest::newRow("LF only") << "report.PLK" << QByteArray("report.doc\n3\n") << "report.doc" << 3;
+        QTest::newRow("no final line break") << "report.PLK" << QByteArray("report.doc\r\n12") << "report.doc" << 12;
+        QTest::newRow("extension .plk") << "report.plk" << QByteArray("report.doc\r\n3\r\n") << "report.doc" << 3;
+        QTest::newRow("extension .Plk") << "report.Plk" << QByteArray("report.doc\r\n3\r\n") << "report.doc" << 3;
+        QTest::newRow("name with folder") << "a.PLK" << QByteArray("D:\\disk\\movie.avi\r\n2\r\n") << "movie.avi" << 2;
+        QTest::newRow("name with blanks") << "b.PLK" << QByteArray("my report.doc\r\n4\r\n") << "my report.doc" << 4;
+        QTest::newRow("no line 2") << "report.PLK" << QByteArray("report.doc\r\n") << "report.doc" << 0;
+        QTest::newRow("empty file") << "report.PLK" << QByteArray() << "" << 0;
+        QTest::newRow("count 0") << "report.PLK" << QByteArray("report.doc\r\n0\r\n") << "report.doc" << 0;
+    }
+
+    void readsInfoFile()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, outName);
+        QFETCH(int, pieceCount);
+        Form form;
+        // An earlier file's values must not survive a read, whatever the new file holds.
+        form.nameInfoFile(QStringLiteral("old.PLK"), "old.bin\r\n9\r\n");
+        QCOMPARE(form.view.pieceCount(), 9);
+
+        form.nameInfoFile(fileName, content);
+        QCOMPARE(form.fileText(), form.dir.filePath(fileName));
+        QCOMPARE(form.outName(), outName);
+        QCOMPARE(form.view.pieceCount(), pieceCount);
+        QVERIFY(form.view.statusText().isEmpty()); // reading never touches the status line
+    }
+
+    void wrongExtensionEmptiesBothFields_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("handlerRuns");
+        QTest::newRow("other extension") << "/data/report.txt" << 2;
+        QTest::newRow("no dot") << "/data/README" << 2;
+        QTest::newRow("dot only in a folder") << "/data/sets.plk/photo" << 2;
+        QTest::newRow("extension with a trailing blank") << "/data/report.plk " << 2;
+        QTest::newRow("empty") << "" << 1;
+    }
+
+    void wrongExtensionEmptiesBothFields()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, handlerRuns);
+        Form form;
+        form.nameInfoFile(QStringLiteral("report.PLK"), "report.doc\r\n3\r\n");
+        form.changes.clear();
+
+        form.name(path);
+        QCOMPARE(form.changes.count(), handlerRuns); // the emptied field runs the handler once more, then stops
+        QVERIFY(form.fileText().isEmpty());
+        QVERIFY(form.outName().isEmpty());
+        QCOMPARE(form.view.pieceCount(), 3);
+    }
+
+    void infoFileThatCannotBeOpenedChangesNothing()
+    {
+        Form form;
+        form.nameInfoFile(QStringLiteral("report.PLK"), "report.doc\r\n3\r\n");
+        const QString missing = form.dir.filePath(QStringLiteral("gone/photo.PLK"));
+        form.name(missing);
+        QCOMPARE(form.fileText(), missing);
+        QCOMPARE(form.outName(), QStringLiteral("report.doc"));
+        QCOMPARE(form.view.pieceCount(), 3);
+
+        form.execute();
+        QCOMPARE(form.view.statusText(), Message(MessageId::IDS_NOFILE));
+    }
+
+    void sameFileAgainIsReadAgain()
+    {
+        Form form;
+        form.nameInfoFile(QStringLiteral("report.PLK"), "report.doc\r\n3\r\n");
+        WriteBytes(form.dir.filePath(QStringLiteral("report.PLK")), "report.xls\r\n5\r\n");
+        form.name(form.dir.filePath(QStringLiteral("report.PLK")));
+        QCOMPARE(form.outName(), QStringLiteral("report.xls"));
+        QCOMPARE(form.view.pieceCount(), 5);
+    }
+
+    void browseNamesFileAndMovesCurrentDirectory()
+    {
+        Form form;
+        QTemporaryDir other;
+        WriteBytes(other.filePath(QStringLiteral("photo.plk")), "photo.jpg\r\n2\r\n");
+        FileDialog::setNextFileName(other.filePath(QStringLiteral("photo.plk")));
+        Control<QPushButton>(&form.view, res::IDC_REF)->click();
+
+        QCOMPARE(form.fileText(), other.filePath(QStringLiteral("photo.plk")));
+        QCOMPARE(form.outName(), QStringLiteral("photo.jpg"));
+        QCOMPARE(form.view.pieceCount(), 2);
+        QCOMPARE(QDir::current().canonicalPath(), QDir(other.path()).canonicalPath());
+        QVERIFY(FileDialog::lastFilter().startsWith(QStringLiteral("*.PLK (")));
+    }
+
+    void browseCancelledChangesNothing()
+    {
+        Form form;
+        form.nameInfoFile(QStringLiteral("report.PLK"), "report.doc\r\n3\r\n");
+        form.changes.clear();
+        FileDialog::setNextFileName(QString());
+        Control<QPushButton>(&form.view, res::IDC_REF)->click();
+        QCOMPARE(form.changes.count(), 0);
+        QCOMPARE(form.outName(), QStringLiteral("report.doc"));
+        QCOMPARE(QDir::current().canonicalPath(), QDir(form.dir.path()).canonicalPath());
+    }
+
+    void browseFilterListsInfoFilesInAnyCase()
+    {
+        test::WorkingDirectory dir;
+        for (const char* name : {"a.plk", "b.PLK", "c.Plk", "d.txt", "e.plk.txt", "PLK"})
+            WriteBytes(dir.filePath(QString::fromLatin1(name)), {});
+        Form form;
+        FileDialog::setNextFileName(QString());
+        form.view.OnRef();
+        const QString filter = FileDialog::lastFilter();
+        QCOMPARE(filter.left(filter.indexOf(QLatin1Char('('))).trimmed(), QStringLiteral("*.PLK"));
+        const QString pattern = filter.section(QLatin1Char('('), 1).chopped(1);
+        const QStringList listed = QDir(dir.path()).entryList({pattern}, QDir::Files, QDir::Name);
+        QCOMPARE(listed, QStringList({QStringLiteral("a.plk"), QStringLiteral("b.PLK"), QStringLiteral("c.Plk")}));
+    }
+
+    void fileOpenBrowsesAfterTheCommand()
+    {
+        Form form;
+        WriteBytes(form.dir.filePath(QStringLiteral("report.PLK")), "report.doc\r\n1\r\n");
+        FileDialog::setNextFileName(form.dir.filePath(QStringLiteral("report.PLK")));
+        QVERIFY(form.view.OnCmdMsg(res::ID_FILE_OPEN));
+        QVERIFY(form.fileText().isEmpty()); // not yet: the browse is posted
+        QTRY_COMPARE(form.outName(), QStringLiteral("report.doc"));
+    }
+
+    void recombines()
+    {
+        Form form;
+        WriteBytes(form.dir.filePath(QStringLiteral("report.001")), "first-");
+        WriteBytes(form.dir.filePath(QStringLiteral("report.002")), "second-");
+        WriteBytes(form.dir.filePath(QStringLiteral("report.003")), "third");
+        form.nameInfoFile(QStringLiteral("report.PLK"), "report.doc\r\n3\r\n");
+
+        form.execute();
+        QCOMPARE(form.view.statusText(), Message(MessageId::IDS_FINISHED));
+        QCOMPARE(Control<QLabel>(&form.view, res::IDC_STATUS)->text(), Message(MessageId::IDS_FINISHED));
+        QCOMPARE(ReadBytes(form.dir.filePath(QStringLiteral("report.doc"))), QByteArray("first-second-third"));
+        QCOMPARE(form.totalPosition(), 3); // the bar is full
+        // A run changes none of the form's inputs.
+        QCOMPARE(form.outName(), QStringLiteral("report.doc"));
+        QCOMPARE(form.view.pieceCount(), 3);
+    }
+
+    void refusedRecombinations_data()
+    {
+        QTest::addColumn<QByteArray>("info");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QString>("status");
+        const QStringList both{QStringLiteral("report.001"), QStringLiteral("report.002")};
+        QTest::newRow("count below 1") << QByteArray("report.doc\r\n-2\r\n") << both
+                                       << Message(MessageId::IDS_NOPIECES);
+        QTest::newRow("no line 2") << QByteArray("report.doc\r\n") << both << Message(MessageId::IDS_NOPIECES);
+        QTest::newRow("empty name") << QByteArray("\r\n2\r\n") << both << Message(MessageId::IDS_NOTARGETNAME);
+        QTest::newRow("missing piece")
+            << QByteArray("report.doc\r\n2\r\n") << QStringList{QStringLiteral("report.001")}
+            << QString::fromStdString(FormatStatusMessage(MessageId::IDS_MISSINGPIECE, "report.002"));
+    }
+
+    void refusedRecombinations()
+    {
+        QFETCH(QByteArray, info);
+        QFETCH(QStringList, pieces);
+        QFETCH(QString, status);
+        Form form;
+        for (const QString& piece : pieces)
+            WriteBytes(form.dir.filePath(piece), "data");
+        form.nameInfoFile(QStringLiteral("report.PLK"), info);
+        form.execute();
+        QCOMPARE(form.view.statusText(), status);
+        QVERIFY(!QFile::exists(form.dir.filePath(QStringLiteral("report.doc"))));
+    }
+
+    void existingTargetIsNeverOverwritten()
+    {
+        Form form;
+        WriteBytes(form.dir.filePath(QStringLiteral("report.001")), "new");
+        WriteBytes(form.dir.filePath(QStringLiteral("report.doc")), "precious");
+        form.nameInfoFile(QStringLiteral("report.PLK"), "report.doc\r\n1\r\n");
+        form.execute();
+        QCOMPARE(form.view.statusText(), Message(MessageId::IDS_TARGETEXISTS));
+        QCOMPARE(ReadBytes(form.dir.filePath(QStringLiteral("report.doc"))), QByteArray("precious"));
+    }
+
+    void recombiningBeforeAnyReadHasNoPieces()
+    {
+        // The count's value before the first read: a path that names an existing info file that was never
+        // read (it appeared after the field was set) recombines nothing.
+        Form form;
+        const QString path = form.dir.filePath(QStringLiteral("late.PLK"));
+        form.name(path);
+        WriteBytes(path, "late.bin\r\n2\r\n");
+        form.execute();
+        QCOMPARE(form.view.statusText(), Message(MessageId::IDS_NOPIECES));
+    }
+};
+
+PELK_GUI_TEST_MAIN(TestKetsuView)
+#include "test_ketsu_view.moc"
