@@ -92,7 +92,7 @@ void Divide(const std::string& sourcePath, const std::string& baseName, std::uin
     if (!input.isOpen())
         return Show(sinks, MessageId::IDS_OPENERROR);
 
-    sinks.total.setRange(ProgressBound(sourceSize / pieceSize + 1));
+    sinks.total.setRange(ProgressBound(std::uint64_t{sourceSize} / pieceSize + 1));
     sinks.total.setPosition(0);
     BlockTransfer transfer;
     std::int64_t n = 1;
