@@ -8,7 +8,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" > /dev/null
+"${CMAKE:-cmake}" --install "$build" --prefix "$prefix" > /dev/null
 
 for program in pelk pelk-cli; do
     [[ -x $prefix/bin/$program ]] || fail "bin/$program not installed"

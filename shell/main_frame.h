@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 
 #include "shell/command_target.h"
 
@@ -18,6 +19,7 @@ namespace pelk {
 
 class CBUNView;
 class CFormView;
+class CKETSUView;
 class CPELKApp;
 class CPELKDoc;
 class CStatusBar;
@@ -39,11 +41,23 @@ public:
     // Runs command `id` unless its state query disables it; false when dropped or unhandled.
     bool ExecuteCommand(int id);
 
-    // Hands the command line to the form that takes it.
+    // The first deferred start-up step: creates the recombination form, hidden. A second request is ignored.
+    void OnCreateKetsuView();
+    // The second: hands the command line to the form that takes it; an info file switches to combining mode.
     void OnTakeCommandLine();
 
-    CFormView* GetActiveView() const;
+    // Shows the hidden form in place of the visible one; the division form's visibility alone decides.
+    void SwitchView();
+    void OnViewBun();
+    void OnViewKetsu();
+    // The piece-size dialog; on OK the size is stored and shown as the division form's fourth list item.
+    void OnFileUserSize();
+
+    CFormView* GetActiveView() const { return m_pActiveView; }
     CBUNView* bunView() const { return m_pBunView; }
+    CKETSUView* ketsuView() const { return m_pKetsuView; }
+    // The pane id a form bears: the visible one AFX_IDW_PANE_FIRST, the hidden one the next.
+    static int PaneId(const CFormView* form);
     CStatusBar* statusBarWidget() const { return m_wndStatusBar; }
 
 protected:
@@ -55,9 +69,16 @@ private:
     void UpdateMenuStates(QMenu* menu);
     void OnViewStatusBar();
     void StorePosition();
+    // Makes `view` the one that commands reach first and gives it the keyboard focus.
+    void SetActiveView(CFormView* view);
 
     CStatusBar* m_wndStatusBar;
     CBUNView* m_pBunView;
+    CKETSUView* m_pKetsuView = nullptr; // owned by its window, a child of the frame
+    CFormView* m_pActiveView = nullptr;
+    // The control that had the focus in each form when it was last hidden; it gets the focus back.
+    QPointer<QWidget> m_bunFocus;
+    QPointer<QWidget> m_ketsuFocus;
     CPELKApp& m_app;
     CPELKDoc& m_document;
     QPoint m_storedPosition;

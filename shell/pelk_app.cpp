@@ -44,6 +44,8 @@ bool CPELKApp::InitInstance()
     OnFileNew(); // always a new, empty document, whatever the command line says
     m_pMainWnd->setWindowTitle(res::DocumentStrings().value(0));
 
+    // The two deferred start-up steps, run from the event loop in this order.
+    QMetaObject::invokeMethod(m_pMainWnd.get(), &CMainFrame::OnCreateKetsuView, Qt::QueuedConnection);
     QMetaObject::invokeMethod(m_pMainWnd.get(), &CMainFrame::OnTakeCommandLine, Qt::QueuedConnection);
     return true;
 }

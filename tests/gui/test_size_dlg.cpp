@@ -1,5 +1,5 @@
 // The piece-size dialog on its own, shown offscreen: what it opens with, what typing and pasting bring, and
-// how OK reads the field. Its command in the main window is tested with the mode switch.
+// how OK reads the field. Its command in the main window has its own test.
 
 #include <QClipboard>
 #include <QLineEdit>

@@ -1,0 +1,91 @@
+// The file named on the command line reaches the form of its kind: an info file switches to combining mode
+// and has already been read; anything else, also nothing at all, goes to the division form.
+
+#include "program_fixture.h"
+#include "shell/command_line.h"
+
+using namespace pelk;
+using namespace pelk::res;
+using pelk::test::Program;
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { test::ClearSettings(); }
+
+    void reachesTheMatchingForm_data()
+    {
+        // "%D" stands for a temporary folder that holds "my sets/report.plk" (source report.doc, 3 pieces).
+        QTest::addColumn<QByteArray>("commandLine");
+        QTest::addColumn<bool>("combining");
+        QTest::addColumn<QString>("fieldText");
+        QTest::addColumn<QString>("outName");
+        QTest::newRow("nothing") << QByteArray() << false << "" << "";
+        QTest::newRow("info file in capitals, missing")
+            << QByteArray("/x/photo.PLK") << true << "/x/photo.PLK" << "";
+        QTest::newRow("dot only in a folder") << QByteArray("/x/sets.plk/photo") << false << "/x/sets.plk/photo"
+                                              << "photo";
+        QTest::newRow("a source file") << QByteArray("/x/report.doc") << false << "/x/report.doc" << "report";
+        QTest::newRow("info file with blanks, read while hidden")
+            << QByteArray("%D/my sets/report.plk") << true << "%D/my sets/report.plk" << "report.doc";
+        QTest::newRow("quoted info file") << QByteArray("\"%D/my sets/report.plk\"") << true
+                                          << "%D/my sets/report.plk" << "report.doc";
+        QTest::newRow("quoted source file") << QByteArray("\"/x/a b.doc\"") << false << "/x/a b.doc" << "a b";
+    }
+
+    void reachesTheMatchingForm()
+    {
+        QFETCH(QByteArray, commandLine);
+        QFETCH(bool, combining);
+        QFETCH(QString, fieldText);
+        QFETCH(QString, outName);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("my sets")));
+        QFile info(dir.filePath(QStringLiteral("my sets/report.plk")));
+        QVERIFY(info.open(QIODevice::WriteOnly));
+        info.write("report.doc\r\n3\r\n");
+        info.close();
+        commandLine.replace("%D", QFile::encodeName(dir.path()));
+        fieldText.replace(QStringLiteral("%D"), dir.path());
+
+        Program program(commandLine);
+        CFormView* shown = combining ? static_cast<CFormView*>(program.ketsu()) : program.bun();
+        CDropEdit& field = combining ? program.ketsu()->fileEdit() : program.bun()->fileEdit();
+        QVERIFY(shown->isVisible());
+        QCOMPARE(program.frame()->GetActiveView(), shown);
+        QCOMPARE(field.text(), fieldText);
+        QCOMPARE(Control<CPathEdit>(shown, IDC_OUTNAME)->text(), outName);
+        if (combining) {
+            QCOMPARE(program.ketsu()->pieceCount(), outName.isEmpty() ? 0 : 3);
+            QVERIFY(program.bun()->fileEdit().text().isEmpty());
+        } else {
+            QVERIFY(program.ketsu()->fileEdit().text().isEmpty());
+        }
+        QCOMPARE(program.frame()->windowTitle(), QStringLiteral("PELK"));
+    }
+
+    void quotesAroundThePathAreStripped_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("none") << QByteArray("/x/a b.plk") << QByteArray("/x/a b.plk");
+        QTest::newRow("a pair") << QByteArray("\"/x/a b.plk\"") << QByteArray("/x/a b.plk");
+        QTest::newRow("only one pair") << QByteArray("\"\"/x\"\"") << QByteArray("\"/x\"");
+        QTest::newRow("opening only") << QByteArray("\"/x/a.plk") << QByteArray("\"/x/a.plk");
+        QTest::newRow("quote inside") << QByteArray("/x/\"a\".plk") << QByteArray("/x/\"a\".plk");
+        QTest::newRow("lone quote") << QByteArray("\"") << QByteArray("\"");
+        QTest::newRow("empty pair") << QByteArray("\"\"") << QByteArray();
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+
+    void quotesAroundThePathAreStripped()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(QByteArray, path);
+        QCOMPARE(CommandLinePath(tail), path);
+    }
+};
+
+PELK_GUI_TEST_MAIN(TestCommandLine)
+#include "test_command_line.moc"
