@@ -1,6 +1,8 @@
 // The recombination form on real info files and pieces in a temporary directory.
 
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +29,22 @@ QByteArray ReadBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Delivers a drop of `path` to `edit` as the window system does to a widget that accepts drops.
+bool Drop(CDropEdit& edit, const QString& path)
+{
+    if (!edit.acceptDrops())
+        return false;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &drop);
+    return true;
 }
 
 QString Message(MessageId id)
@@ -158,6 +176,32 @@ private Q_SLOTS:
         form.name(form.dir.filePath(QStringLiteral("report.PLK")));
         QCOMPARE(form.outName(), QStringLiteral("report.xls"));
         QCOMPARE(form.view.pieceCount(), 5);
+    }
+
+    void droppedFileIsReadInTheReadOnlyField_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("outName");
+        QTest::addColumn<int>("handlerRuns");
+        QTest::newRow("info file") << "photo.PLK" << "photo.jpg" << 1;
+        QTest::newRow("other file") << "photo.jpg" << "" << 2;
+    }
+
+    void droppedFileIsReadInTheReadOnlyField()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, outName);
+        QFETCH(int, handlerRuns);
+        Form form;
+        QTemporaryDir elsewhere;
+        const QString path = elsewhere.filePath(fileName);
+        WriteBytes(path, "photo.jpg\r\n2\r\n");
+        QVERIFY(Drop(form.view.fileEdit(), path));
+        QCOMPARE(form.changes.count(), handlerRuns);
+        QCOMPARE(form.outName(), outName);
+        QCOMPARE(form.fileText(), outName.isEmpty() ? QString() : path);
+        // A dropped path leaves the current directory where it was.
+        QCOMPARE(QDir::current().canonicalPath(), QDir(form.dir.path()).canonicalPath());
     }
 
     void browseNamesFileAndMovesCurrentDirectory()
