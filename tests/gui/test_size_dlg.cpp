@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "engine/status_messages.h"
 #include "forms/size_dlg.h"
 #include "gui_test_support.h"
 #include "res/resource_ids.h"
@@ -39,13 +40,38 @@ class TestSizeDlg : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { SetCurrentLanguage(Language::English); }
+
+    void opensWithTheSizeAndTheFocusInTheField_data()
+    {
+        QTest::addColumn<bool>("japanese");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("English") << false << "Specify dize";
+        QTest::newRow("Japanese") << true << QString::fromUtf8("サイズ指定");
+    }
+
     void opensWithTheSizeAndTheFocusInTheField()
     {
+        QFETCH(bool, japanese);
+        QFETCH(QString, caption);
+        SetCurrentLanguage(japanese ? Language::Japanese : Language::English);
         ShownDialog shown;
         QVERIFY(QTest::qWaitForWindowActive(&shown.dialog));
         QCOMPARE(shown.field().text(), QStringLiteral("77"));
         QCOMPARE(QApplication::focusWidget(), &shown.field());
-        QCOMPARE(shown.dialog.windowTitle(), QStringLiteral("Specify dize"));
+        QCOMPARE(shown.dialog.windowTitle(), caption);
+    }
+
+    void refusalTextIsJapaneseInEveryLanguage_data() { opensWithTheSizeAndTheFocusInTheField_data(); }
+
+    void refusalTextIsJapaneseInEveryLanguage()
+    {
+        QFETCH(bool, japanese);
+        SetCurrentLanguage(japanese ? Language::Japanese : Language::English);
+        ShownDialog shown;
+        shown.field().clear();
+        shown.ok();
+        QCOMPARE(MessageBox::recorded(), QStringList{kRefusal});
     }
 
     void okReadsTheField_data()
