@@ -11,6 +11,7 @@
 
 #include "engine/division.h"
 #include "engine/split_path.h"
+#include "forms/field_text.h"
 #include "forms/progress_bar_sink.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
@@ -126,17 +127,7 @@ void CBUNView::OnSelEndOkSize(int index)
 
 std::string CBUNView::BaseNameForDivision() const
 {
-    QByteArray name = m_editOutName->Path();
-    if (name.size() > kMaxBaseNameBytes) {
-        qsizetype cut = kMaxBaseNameBytes;
-        // Keep whole characters where the name is UTF-8.
-        if (name.isValidUtf8()) {
-            while (cut > 0 && (static_cast<unsigned char>(name.at(cut)) & 0xC0) == 0x80)
-                --cut;
-        }
-        name.truncate(cut);
-    }
-    return name.toStdString();
+    return LimitBytes(m_editOutName->Path(), kMaxBaseNameBytes).toStdString();
 }
 
 void CBUNView::OnExecute()
