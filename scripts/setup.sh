@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev libx11-dev
     libgtest-dev
     fonts-liberation fonts-ipafont-gothic
-    xvfb xauth
+    xvfb xauth desktop-file-utils
 )
 
 missing=()
