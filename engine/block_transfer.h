@@ -1,19 +1,29 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/file_system.h"
 
 namespace pelk {
 
 // Moves blocks from one open file to another: in the kernel where the system can copy between the two files,
-// otherwise through the one block buffer that serves a whole run. Either way one call moves one block, so
-// the passes a run reports do not depend on the method.
+// otherwise through the one block buffer that serves a whole run.
+//
+// move() moves one block at once. A run goes through queue() and flush() instead: in the kernel, queued
+// blocks wait until about kQueueLimit bytes are queued, then go over in one call that ends the output on a
+// page boundary (the rest stays queued); flush() moves what is left and must end every piece before it
+// counts as written. One call per 60,000 bytes costs more than the copy itself, and pieces written in whole
+// pages read back faster. The passes a run reports are the same either way; the bytes lag behind the
+// positions by at most one queue. Through the buffer queue() is move(): one read and one write per block.
 class BlockTransfer {
 public:
     enum class Outcome { Moved, ReadFailed, WriteFailed };
     enum class Method { InKernel, ThroughBuffer };
+
+    static constexpr std::size_t kQueueLimit = std::size_t{1} << 20;
 
     // The method a new transfer starts with: InKernel, unless the environment variable PELK_COPY is
     // "readwrite" when it is first asked for, or SetDefaultMethod chose otherwise.
@@ -23,11 +33,18 @@ public:
 
     explicit BlockTransfer(Method method = DefaultMethod());
 
-    // Moves `count` bytes, at most one block (kBlockSize), from `from`'s offset to `to`'s offset. A short read leaves `to` as it was before the
-    // call, so bytes that were not read never reach it; after a failed write `to` holds an unknown part of
-    // the block. When the kernel refuses to copy between these files, this and every later block of the
-    // transfer go through the buffer.
+    // Moves `count` bytes, at most one block (kBlockSize), from `from`'s offset to `to`'s offset. A short read
+    // leaves `to` as it was before the call, so bytes that were not read never reach it; after a failed write
+    // `to` holds an unknown part of the block. When the kernel refuses to copy between these files, this and
+    // every later block of the transfer go through the buffer.
     Outcome move(platform::File& from, platform::File& to, std::size_t count);
+
+    // Queues `count` bytes (at most one block) from `from` to `to`; both files must stay open and the same
+    // until flush(). A failure of a transfer the queue set off comes back here, as move() would report it: a
+    // short read leaves `to` as it was before that transfer, and nothing is queued any more.
+    Outcome queue(platform::File& from, platform::File& to, std::size_t count);
+    // Moves everything still queued; fails as queue() does.
+    Outcome flush();
 
     // The method the next block uses.
     Method method() const { return m_method; }
@@ -35,9 +52,14 @@ public:
 private:
     Outcome moveThroughBuffer(platform::File& from, platform::File& to, std::size_t count,
                               std::size_t alreadyMoved);
+    Outcome transferQueued(std::size_t count);
 
     Method m_method;
     std::unique_ptr<char[]> m_buffer;
+    platform::File* m_from = nullptr;
+    platform::File* m_to = nullptr;
+    std::size_t m_queued = 0;
+    std::optional<std::uint64_t> m_toOffset; // known once a queue reached the limit
 };
 
 } // namespace pelk

@@ -24,6 +24,13 @@ void Show(const DisplaySinks& sinks, MessageId id, std::uint64_t insert)
     sinks.status.showStatus(FormatStatusMessage(id, std::to_string(insert)));
 }
 
+bool Abandon(platform::File& piece, const std::string& name)
+{
+    piece.close();
+    platform::RemoveFile(name);
+    return false;
+}
+
 // Writes one piece of `length` bytes from the source in block passes; false (with the piece removed) when
 // a read or write fell short.
 bool WritePiece(platform::File& source, const std::string& name, platform::File& piece, std::uint32_t length,
@@ -35,12 +42,11 @@ bool WritePiece(platform::File& source, const std::string& name, platform::File&
         sinks.piece.setPosition(pass);
         const std::uint32_t rest = length - kBlockSize * pass;
         const std::uint32_t count = std::min(rest, kBlockSize);
-        if (count > 0 && transfer.move(source, piece, count) != BlockTransfer::Outcome::Moved) {
-            piece.close();
-            platform::RemoveFile(name);
-            return false;
-        }
+        if (count > 0 && transfer.queue(source, piece, count) != BlockTransfer::Outcome::Moved)
+            return Abandon(piece, name);
     }
+    if (transfer.flush() != BlockTransfer::Outcome::Moved)
+        return Abandon(piece, name);
     piece.setTimes(times); // a piece that keeps the system's times is still a sound piece
     if (!piece.close()) {
         platform::RemoveFile(name);

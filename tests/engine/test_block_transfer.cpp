@@ -2,8 +2,13 @@
 // the bytes asked for, keep a short source from putting anything into the output, and report which side
 // failed.
 
+#include <optional>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <unistd.h>
 
@@ -136,6 +141,141 @@ TEST_F(FallbackTest, InKernelTransferGoesThroughTheBufferForTheRestOfTheRun)
     EXPECT_EQ(test::ReadFile("out"), std::string(kBlockSize + 10, '\0'));
 }
 
+// A run queues its blocks and flushes at the end of each piece; the source spans several queue fills, so
+// transfers happen both when the queue is full and at the flush.
+struct QueuedCase {
+    const char* label;
+    std::size_t truncateSourceTo; // 0: the source stays whole
+    rlim_t fileSizeLimit;         // 0: no limit
+    Outcome expected;
+};
+
+void PrintTo(const QueuedCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+constexpr std::size_t kRunBlocks = 40; // 2.4 MB: more than two queue fills
+
+class QueuedTransferTest : public test::TempDirTest,
+                           public ::testing::WithParamInterface<std::tuple<Method, QueuedCase>> {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        m_source = test::PatternBytes(kRunBlocks * kBlockSize + 777, 3);
+        test::WriteFile("source", m_source);
+    }
+
+    // Queues the whole source block by block, then flushes; the first failure ends it.
+    static Outcome queueAll(BlockTransfer& transfer, File& from, File& to)
+    {
+        for (std::size_t block = 0; block < kRunBlocks; ++block) {
+            if (const Outcome outcome = transfer.queue(from, to, kBlockSize); outcome != Outcome::Moved)
+                return outcome;
+        }
+        if (const Outcome outcome = transfer.queue(from, to, 777); outcome != Outcome::Moved)
+            return outcome;
+        return transfer.flush();
+    }
+
+    std::string m_source;
+};
+
+TEST_P(QueuedTransferTest, MovesTheSourceOrFailsWithoutUnreadBytes)
+{
+    const auto& [method, c] = GetParam();
+    File from = File::OpenForReading("source");
+    File to = File::CreateOrReplace("out");
+    const std::string head = "x"; // the output does not start on a page boundary
+    ASSERT_EQ(to.writeFully(head.data(), head.size()), head.size());
+    if (c.truncateSourceTo != 0) {
+        ASSERT_EQ(::truncate("source", static_cast<off_t>(c.truncateSourceTo)), 0);
+    }
+    BlockTransfer transfer(method);
+    Outcome outcome;
+    {
+        std::optional<test::FileSizeLimit> limit;
+        if (c.fileSizeLimit != 0)
+            limit.emplace(c.fileSizeLimit);
+        outcome = queueAll(transfer, from, to);
+    }
+    EXPECT_EQ(outcome, c.expected);
+    to.close();
+    const std::string out = test::ReadFile("out");
+    ASSERT_GE(out.size(), head.size());
+    EXPECT_EQ(out.substr(0, head.size()), head);
+    const std::string moved = out.substr(head.size());
+    if (c.expected == Outcome::Moved) {
+        EXPECT_EQ(moved, m_source);
+    }
+    // Whatever reached the output is the source's beginning, and never more than could be read.
+    EXPECT_EQ(moved, m_source.substr(0, moved.size()));
+    if (c.truncateSourceTo != 0) {
+        EXPECT_LE(moved.size(), c.truncateSourceTo);
+    }
+    // After a failure nothing stays queued: a flush moves nothing more.
+    const std::size_t before = moved.size();
+    EXPECT_EQ(transfer.flush(), Outcome::Moved);
+    EXPECT_EQ(test::ReadFile("out").size(), head.size() + before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, QueuedTransferTest,
+    ::testing::Combine(::testing::Values(Method::InKernel, Method::ThroughBuffer),
+                       ::testing::Values(QueuedCase{"whole", 0, 0, Outcome::Moved},
+                                         QueuedCase{"source_shorter_than_one_block", kBlockSize / 2, 0,
+                                                    Outcome::ReadFailed},
+                                         QueuedCase{"source_ends_in_the_second_queue", 30 * kBlockSize + 5, 0,
+                                                    Outcome::ReadFailed},
+                                         QueuedCase{"source_ends_before_the_flush", kRunBlocks * kBlockSize, 0,
+                                                    Outcome::ReadFailed},
+                                         QueuedCase{"size_limit_in_the_first_queue", 0, 5 * kBlockSize,
+                                                    Outcome::WriteFailed},
+                                         QueuedCase{"size_limit_before_the_flush", 0, kRunBlocks * kBlockSize,
+                                                    Outcome::WriteFailed})),
+    [](const ::testing::TestParamInfo<std::tuple<Method, QueuedCase>>& row) {
+        return std::string(std::get<0>(row.param) == Method::InKernel ? "InKernel_" : "ThroughBuffer_") +
+               std::get<1>(row.param).label;
+    });
+
+// Small pieces, each flushed on its own: each flush ends a piece whole, and a short
+// small piece leaves nothing of itself behind.
+TEST_F(FallbackTest, SmallPiecesAreFlushedWholeOrNotAtAll)
+{
+    const std::string bytes = test::PatternBytes(3000, 5);
+    test::WriteFile("small", bytes);
+    File from = File::OpenForReading("small");
+    File to = File::CreateOrReplace("out");
+    BlockTransfer transfer(Method::InKernel);
+    EXPECT_EQ(transfer.queue(from, to, 1000), Outcome::Moved);
+    EXPECT_EQ(transfer.flush(), Outcome::Moved);
+    EXPECT_EQ(transfer.queue(from, to, 1500), Outcome::Moved);
+    EXPECT_EQ(transfer.flush(), Outcome::Moved);
+    EXPECT_EQ(transfer.queue(from, to, 1000), Outcome::Moved); // only 500 bytes are left
+    EXPECT_EQ(transfer.flush(), Outcome::ReadFailed);
+    EXPECT_EQ(transfer.method(), Method::InKernel);
+    to.close();
+    EXPECT_EQ(test::ReadFile("out"), bytes.substr(0, 2500));
+}
+
+// /dev/full refuses in-kernel copies: the queue falls back to the buffer and reports the full device.
+TEST_F(FallbackTest, QueueIntoAFullDeviceIsAWriteFailure)
+{
+    test::WriteFile("source", test::PatternBytes(20 * kBlockSize));
+    File from = File::OpenForReading("source");
+    File to = File::CreateOrReplace("/dev/full");
+    ASSERT_TRUE(to.isOpen());
+    BlockTransfer transfer(Method::InKernel);
+    Outcome outcome = Outcome::Moved;
+    for (int block = 0; block < 20 && outcome == Outcome::Moved; ++block)
+        outcome = transfer.queue(from, to, kBlockSize);
+    if (outcome == Outcome::Moved)
+        outcome = transfer.flush();
+    EXPECT_EQ(outcome, Outcome::WriteFailed);
+    EXPECT_EQ(transfer.method(), Method::ThroughBuffer);
+}
+
 // The method must not show: a division and the join of its pieces report the same passes and give back
 // the same bytes either way.
 class RunWithMethodTest : public test::TempDirTest {
@@ -170,6 +310,29 @@ TEST_F(RunWithMethodTest, BothMethodsReportTheSameRun)
     const std::vector<std::string> inKernel = divideAndJoin(Method::InKernel);
     EXPECT_EQ(inKernel, divideAndJoin(Method::ThroughBuffer));
     EXPECT_EQ(inKernel.back(), "status:finished");
+}
+
+// Pieces larger than a queue: transfers at the queue limit and at each piece's flush must still give the
+// same passes and bytes as one block at a time through the buffer.
+TEST_F(RunWithMethodTest, BothMethodsReportTheSameRunOfLargePieces)
+{
+    test::WriteFile("source", test::PatternBytes(2 * 1440000 + 1048576 + 3));
+    BlockTransfer::SetDefaultMethod(Method::InKernel);
+    test::RecordingSinks inKernel;
+    Divide("source", "a", 1440000, false, inKernel.sinks());
+    Recombine("a.PLK", "joined-a", 3, inKernel.sinks());
+    BlockTransfer::SetDefaultMethod(Method::ThroughBuffer);
+    test::RecordingSinks throughBuffer;
+    Divide("source", "a", 1440000, false, throughBuffer.sinks());
+    Recombine("a.PLK", "joined-b", 3, throughBuffer.sinks());
+    const auto withoutFreeSpace = [](std::vector<std::string> events) {
+        std::erase_if(events, [](const std::string& event) { return event.starts_with("status:drive space"); });
+        return events;
+    };
+    EXPECT_EQ(withoutFreeSpace(inKernel.events()), withoutFreeSpace(throughBuffer.events()));
+    EXPECT_EQ(inKernel.lastStatus(), "finished");
+    EXPECT_EQ(test::ReadFile("joined-a"), test::ReadFile("source"));
+    EXPECT_EQ(test::ReadFile("joined-b"), test::ReadFile("source"));
 }
 
 } // namespace
