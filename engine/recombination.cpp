@@ -5,6 +5,7 @@
 
 #include "block_transfer.h"
 #include "division.h"
+#include "piece_lookup.h"
 #include "platform/file_system.h"
 #include "split_path.h"
 #include "split_set_files.h"
@@ -27,22 +28,6 @@ void Show(const DisplaySinks& sinks, MessageId id, const std::string& insert)
     sinks.status.showStatus(FormatStatusMessage(id, insert));
 }
 
-// Looks every piece up before anything is created. The name of the first piece that is missing (or is a
-// directory) comes back in `missing`; otherwise the last piece's look-up.
-std::optional<FileInfo> LookUpAllPieces(const std::string& pieceBase, std::int32_t pieceCount, std::string& missing)
-{
-    std::optional<FileInfo> last;
-    for (std::int32_t i = 1; i <= pieceCount; ++i) {
-        const std::string name = MakePieceName(pieceBase, i);
-        last = platform::LookUp(name);
-        if (!last || last->isDirectory) {
-            missing = name;
-            return std::nullopt;
-        }
-    }
-    return last;
-}
-
 // Appends one piece to the target in block passes. Empty on success, otherwise the message that ends the
 // run.
 std::optional<MessageId> AppendPiece(const std::string& name, platform::File& target, BlockTransfer& transfer,
@@ -57,8 +42,8 @@ std::optional<MessageId> AppendPiece(const std::string& name, platform::File& ta
     sinks.status.showStatus(name);
     sinks.piece.setRange(ProgressBound(fullBlocks));
     sinks.piece.setPosition(0);
-    const auto transferred = [&](std::size_t count) -> std::optional<MessageId> {
-        switch (transfer.move(piece, target, count)) {
+    const auto failure = [](BlockTransfer::Outcome outcome) -> std::optional<MessageId> {
+        switch (outcome) {
         case BlockTransfer::Outcome::Moved:
             return std::nullopt;
         case BlockTransfer::Outcome::ReadFailed:
@@ -70,12 +55,14 @@ std::optional<MessageId> AppendPiece(const std::string& name, platform::File& ta
     };
     for (std::uint64_t k = 1; k <= fullBlocks; ++k) {
         sinks.piece.setPosition(static_cast<std::int64_t>(k));
-        if (auto failure = transferred(kBlockSize))
-            return failure;
+        if (auto failed = failure(transfer.queue(piece, target, kBlockSize)))
+            return failed;
     }
-    if (rest != 0)
-        return transferred(rest);
-    return std::nullopt;
+    if (rest != 0) {
+        if (auto failed = failure(transfer.queue(piece, target, rest)))
+            return failed;
+    }
+    return failure(transfer.flush()); // the piece counts as appended only once all its bytes are in
 }
 
 } // namespace

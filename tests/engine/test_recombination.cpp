@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +175,93 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"target_names_a_piece", "report.PLK", "report.002", 3,
                                   "recombined file exists already"}),
     [](const ::testing::TestParamInfo<RefusalCase>& row) { return std::string(row.param.label); });
+
+// Joins of many pieces look the pieces up from one listing of the directory; each row changes one piece of
+// 70 (or the directory around them) and must give what a look-up of every name gives.
+struct ManyPiecesCase {
+    const char* label;
+    std::function<void()> arrange;
+    std::int32_t count;
+    std::string message;
+};
+
+void PrintTo(const ManyPiecesCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class ManyPiecesLookUpTest : public RecombinationTest, public ::testing::WithParamInterface<ManyPiecesCase> {};
+
+constexpr std::size_t kManyPieces = 70;
+
+void ReplaceWithLink(const std::string& piece, const std::string& pointee)
+{
+    ASSERT_EQ(::unlink(piece.c_str()), 0);
+    ASSERT_EQ(::symlink(pointee.c_str(), piece.c_str()), 0);
+}
+
+TEST_P(ManyPiecesLookUpTest, FindsPiecesAsALookUpOfEachNameWould)
+{
+    const std::string joined = makePieces(std::vector<std::size_t>(kManyPieces, 10));
+    ::mkdir("folder", 0755);
+    WriteFile("copy-of-17", ReadFile("report.017"));
+    GetParam().arrange();
+    recombine("report.PLK", "report.doc", GetParam().count);
+    EXPECT_EQ(recorder.lastStatus(), GetParam().message);
+    if (GetParam().message == "finished") {
+        EXPECT_EQ(ReadFile("report.doc"), joined);
+    } else {
+        EXPECT_FALSE(Exists("report.doc"));
+        EXPECT_TRUE(recorder.eventsOf("total").empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, ManyPiecesLookUpTest,
+    ::testing::Values(
+        ManyPiecesCase{"all_present", [] {}, 70, "finished"},
+        ManyPiecesCase{"middle_piece_missing", [] { ::unlink("report.017"); }, 70, "piece report.017 not found"},
+        ManyPiecesCase{"first_of_two_gaps_is_named",
+                       [] {
+                           ::unlink("report.040");
+                           ::unlink("report.017");
+                       },
+                       70, "piece report.017 not found"},
+        ManyPiecesCase{"last_piece_missing", [] {}, 71, "piece report.071 not found"},
+        ManyPiecesCase{"middle_piece_is_a_directory",
+                       [] {
+                           ::unlink("report.017");
+                           ::mkdir("report.017", 0755);
+                       },
+                       70, "piece report.017 not found"},
+        ManyPiecesCase{"last_piece_is_a_directory",
+                       [] {
+                           ::unlink("report.070");
+                           ::mkdir("report.070", 0755);
+                       },
+                       70, "piece report.070 not found"},
+        ManyPiecesCase{"link_to_a_file_counts_as_the_piece", [] { ReplaceWithLink("report.017", "copy-of-17"); },
+                       70, "finished"},
+        ManyPiecesCase{"link_to_a_directory", [] { ReplaceWithLink("report.017", "folder"); }, 70,
+                       "piece report.017 not found"},
+        ManyPiecesCase{"dangling_link", [] { ReplaceWithLink("report.017", "nowhere"); }, 70,
+                       "piece report.017 not found"},
+        // Too many other entries to read the directory whole: every name is looked up, with the same result.
+        ManyPiecesCase{"crowded_directory_with_a_directory_piece",
+                       [] {
+                           for (int i = 0; i < 400; ++i)
+                               WriteFile("other" + std::to_string(i), "");
+                           ::unlink("report.017");
+                           ::mkdir("report.017", 0755);
+                       },
+                       70, "piece report.017 not found"},
+        ManyPiecesCase{"crowded_directory_all_present",
+                       [] {
+                           for (int i = 0; i < 400; ++i)
+                               WriteFile("other" + std::to_string(i), "");
+                       },
+                       70, "finished"}),
+    [](const ::testing::TestParamInfo<ManyPiecesCase>& row) { return std::string(row.param.label); });
 
 TEST_F(RecombinationTest, PiecesAreFoundUnderTheInfoFilesOwnNameInTheCurrentDirectory)
 {
