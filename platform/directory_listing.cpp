@@ -7,41 +7,32 @@
 namespace pelk::platform {
 namespace {
 
-DirectoryListing::Kind KindOf(unsigned char type)
+EntryKind KindOf(unsigned char type)
 {
     switch (type) {
     case DT_REG:
-        return DirectoryListing::Kind::RegularFile;
+        return EntryKind::RegularFile;
     case DT_DIR:
-        return DirectoryListing::Kind::Directory;
+        return EntryKind::Directory;
     default:
-        return DirectoryListing::Kind::Other;
+        return EntryKind::Other;
     }
 }
 
 } // namespace
 
-std::optional<DirectoryListing> DirectoryListing::OfCurrentDirectory(std::size_t maxEntries)
+bool ListCurrentDirectory(std::size_t maxEntries, const std::function<void(std::string_view, EntryKind)>& visit)
 {
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("."), ::closedir);
     if (!dir)
-        return std::nullopt;
-    DirectoryListing listing;
-    listing.m_entries.reserve(maxEntries);
+        return false;
+    std::size_t seen = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
-        if (listing.m_entries.size() == maxEntries)
-            return std::nullopt;
-        listing.m_entries.emplace(entry->d_name, KindOf(entry->d_type));
+        if (++seen > maxEntries)
+            return false;
+        visit(entry->d_name, KindOf(entry->d_type));
     }
-    return listing;
-}
-
-std::optional<DirectoryListing::Kind> DirectoryListing::find(const std::string& name) const
-{
-    const auto found = m_entries.find(name);
-    if (found == m_entries.end())
-        return std::nullopt;
-    return found->second;
+    return true;
 }
 
 } // namespace pelk::platform
