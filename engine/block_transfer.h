@@ -15,7 +15,7 @@ namespace pelk {
 // move() moves one block at once. A run goes through queue() and flush() instead: in the kernel, queued
 // blocks wait until about kQueueLimit bytes are queued, then go over in one call that ends the output on a
 // page boundary (the rest stays queued); flush() moves what is left and must end every piece before it
-// counts as written. One call per 60,000 bytes costs more than the copy itself, and pieces written in whole
+// counts as written. Fewer, larger calls cost less per byte than one per 60,000 bytes, and pieces written in whole
 // pages read back faster. The passes a run reports are the same either way; the bytes lag behind the
 // positions by at most one queue. Through the buffer queue() is move(): one read and one write per block.
 class BlockTransfer {
