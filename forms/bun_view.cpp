@@ -12,7 +12,7 @@
 #include "engine/division.h"
 #include "engine/split_path.h"
 #include "forms/field_text.h"
-#include "forms/progress_bar_sink.h"
+#include "forms/run_display.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
 #include "shell/file_dialog.h"
@@ -24,16 +24,6 @@ namespace {
 constexpr std::uint32_t kFixedSizes[] = {1440000, 1250000, 720000};
 constexpr int kUserSizeIndex = 3;
 constexpr qsizetype kMaxBaseNameBytes = 254;
-
-// Status line for the engine: shows each text at once.
-class FormStatusSink : public StatusSink {
-public:
-    explicit FormStatusSink(CBUNView& view) : m_view(view) {}
-    void showStatus(const std::string& text) override { m_view.ShowStatus(text); }
-
-private:
-    CBUNView& m_view;
-};
 
 } // namespace
 
@@ -74,10 +64,8 @@ void CBUNView::DoDataExchange(bool saveAndValidate)
         return;
     }
     m_checkMakeBatch->setChecked(m_bMakeBatch);
-    if (m_labelStatus->text() != m_strStatus) {
-        m_labelStatus->setText(m_strStatus);
-        m_labelStatus->repaint(); // the division runs without returning to the event loop
-    }
+    if (m_labelStatus->text() != m_strStatus)
+        m_labelStatus->setText(m_strStatus); // painted by the run's display, at once or at the next frame
 }
 
 void CBUNView::OnInitialUpdate()
@@ -136,10 +124,9 @@ void CBUNView::OnExecute()
     const std::uint32_t pieceSize = PieceSizeForIndex(m_comboSize->currentIndex());
     const QByteArray source = m_editBunFile->Path();
 
-    FormStatusSink status(*this);
-    ProgressBarSink total(*m_progressTotal);
-    ProgressBarSink piece(*m_progressPiece);
-    Divide(source.toStdString(), BaseNameForDivision(), pieceSize, m_bMakeBatch, DisplaySinks{status, total, piece});
+    RunDisplay display([this](const std::string& text) { ShowStatus(text); }, *m_labelStatus, *m_progressTotal,
+                       *m_progressPiece);
+    Divide(source.toStdString(), BaseNameForDivision(), pieceSize, m_bMakeBatch, display.sinks());
 }
 
 void CBUNView::ShowStatus(const std::string& text)

@@ -11,7 +11,7 @@
 #include "engine/split_path.h"
 #include "engine/split_set_files.h"
 #include "forms/field_text.h"
-#include "forms/progress_bar_sink.h"
+#include "forms/run_display.h"
 #include "res/resource_ids.h"
 #include "shell/file_dialog.h"
 
@@ -22,15 +22,6 @@ constexpr qsizetype kMaxTargetNameBytes = 254;
 
 // The filter reads "*.PLK" but, as on a file system that ignores case, also lists report.plk and .Plk.
 const char* const kInfoFileFilter = "*.PLK (*.[pP][lL][kK])";
-
-class FormStatusSink : public StatusSink {
-public:
-    explicit FormStatusSink(CKETSUView& view) : m_view(view) {}
-    void showStatus(const std::string& text) override { m_view.ShowStatus(text); }
-
-private:
-    CKETSUView& m_view;
-};
 
 } // namespace
 
@@ -54,10 +45,8 @@ void CKETSUView::DoDataExchange(bool saveAndValidate)
     // The form only ever shows its members; nothing is read back from the controls.
     if (saveAndValidate)
         return;
-    if (m_labelStatus->text() != m_strStatus) {
-        m_labelStatus->setText(m_strStatus);
-        m_labelStatus->repaint(); // the recombination runs without returning to the event loop
-    }
+    if (m_labelStatus->text() != m_strStatus)
+        m_labelStatus->setText(m_strStatus); // painted by the run's display, at once or at the next frame
 }
 
 void CKETSUView::OnChangeKetsuFile()
@@ -100,10 +89,9 @@ void CKETSUView::OnExecute()
     const QByteArray infoPath = m_editKetsuFile->Path();
     const QByteArray targetName = LimitBytes(m_editOutName->Path(), kMaxTargetNameBytes);
 
-    FormStatusSink status(*this);
-    ProgressBarSink total(*m_progressTotal);
-    ProgressBarSink piece(*m_progressPiece);
-    Recombine(infoPath.toStdString(), targetName.toStdString(), m_nPieceCount, DisplaySinks{status, total, piece});
+    RunDisplay display([this](const std::string& text) { ShowStatus(text); }, *m_labelStatus, *m_progressTotal,
+                       *m_progressPiece);
+    Recombine(infoPath.toStdString(), targetName.toStdString(), m_nPieceCount, display.sinks());
 }
 
 void CKETSUView::ShowStatus(const std::string& text)

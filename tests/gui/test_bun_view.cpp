@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,6 +38,41 @@ struct Form {
             texts << sizes()->itemText(i);
         return texts;
     }
+};
+
+// Counts the paints of a form's status line and bars, and what the status line showed in paints that came
+// before the division wrote its info file, that is while the run was still going.
+class PaintRecorder : public QObject {
+public:
+    PaintRecorder(Form& form, QString infoFile)
+        : m_label(Control<QLabel>(&form.view, IDC_STATUS))
+        , m_infoFile(std::move(infoFile))
+    {
+        for (QWidget* widget : {static_cast<QWidget*>(m_label), static_cast<QWidget*>(form.total()),
+                                static_cast<QWidget*>(form.piece())})
+            widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        ++paints;
+        if (watched == m_label) {
+            lastStatusPainted = m_label->text();
+            if (!QFileInfo::exists(m_infoFile))
+                statusPaintedDuringRun << lastStatusPainted;
+        }
+        return false;
+    }
+
+    int paints = 0;
+    QStringList statusPaintedDuringRun;
+    QString lastStatusPainted;
+
+private:
+    QLabel* m_label;
+    QString m_infoFile;
 };
 
 } // namespace
@@ -162,6 +198,34 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(output.filePath(QStringLiteral("report.BAT"))), makeBatch);
         QVERIFY(!QFileInfo::exists(sourceDir.filePath(QStringLiteral("report.001"))));
         QCOMPARE(form.file()->text(), source); // a division changes none of the inputs
+    }
+
+    // A division of thousands of one-byte pieces changes the displays tens of thousands of times: they are
+    // painted during the run and the last state before the click returns, but no more often than frames.
+    void displaysPaintDuringTheRunAtFrameRate()
+    {
+        test::WriteSetting("USERSIZE", 1);
+        test::WriteSetting("SIZE", 3);
+        test::WorkingDirectory dir;
+        const QString source = dir.createFile(QStringLiteral("many.bin"), 3000);
+        Form form;
+        form.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form.view));
+        form.file()->SetPath(QFile::encodeName(source));
+        QCoreApplication::processEvents();
+
+        PaintRecorder recorder(form, dir.filePath(QStringLiteral("many.PLK")));
+        QElapsedTimer clock;
+        clock.start();
+        form.divide();
+        const qint64 elapsed = clock.elapsed();
+
+        QCOMPARE(form.status(), QStringLiteral("finished"));
+        QVERIFY(!recorder.statusPaintedDuringRun.isEmpty());
+        QCOMPARE(recorder.lastStatusPainted, QStringLiteral("finished"));
+        const qint64 frames = elapsed / 16 + 2;
+        QVERIFY2(recorder.paints <= 3 * frames,
+                 qPrintable(QStringLiteral("%1 paints in %2 ms").arg(recorder.paints).arg(elapsed)));
     }
 
     void pieceSizeFollowsTheSelectedIndex_data()
