@@ -8,8 +8,9 @@
 namespace pelk {
 namespace {
 
-// About one frame of a 60 Hz screen.
-constexpr qint64 kFrameMilliseconds = 16;
+// 25 paints a second move a bar smoothly; each paint costs a few hundred microseconds, which at a screen's
+// full frame rate was still a few percent of a fast division.
+constexpr qint64 kFrameMilliseconds = 40;
 
 // A bound of 0 still needs a maximum of 1: Qt would animate a 0 .. 0 bar as "busy" instead of showing it.
 int MaximumFor(std::uint16_t upper)

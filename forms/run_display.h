@@ -1,7 +1,7 @@
 #pragma once
 
 // The displays a form binds for one synchronous run: its status line and its two progress bars. Every
-// change is taken at once and painted at once, but no more often than a screen shows frames: a run can
+// change is taken at once and painted at once, but no more than 25 times a second: a run can
 // change a bar tens of thousands of times a second, and painting each change would cost more than the run.
 // What changed since the last frame is painted at the next change after a frame has passed, and when the
 // run ends.
@@ -31,8 +31,8 @@ public:
     };
 
     void add(Display& display) { m_displays.push_back(&display); }
-    // A display has a change to show: everything pending is painted when a frame has passed since the last
-    // paint (the first change of a run is painted at once).
+    // A display has a change to show: everything pending is painted when a frame (40 ms) has passed since
+    // the last paint (the first change of a run is painted at once).
     void changed();
     void paintAll();
 

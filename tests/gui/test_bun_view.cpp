@@ -201,7 +201,7 @@ private Q_SLOTS:
     }
 
     // A division of thousands of one-byte pieces changes the displays tens of thousands of times: they are
-    // painted during the run and the last state before the click returns, but no more often than frames.
+    // painted during the run and the last state before the click returns, but at most once a frame.
     void displaysPaintDuringTheRunAtFrameRate()
     {
         test::WriteSetting("USERSIZE", 1);
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(form.status(), QStringLiteral("finished"));
         QVERIFY(!recorder.statusPaintedDuringRun.isEmpty());
         QCOMPARE(recorder.lastStatusPainted, QStringLiteral("finished"));
-        const qint64 frames = elapsed / 16 + 2;
+        const qint64 frames = elapsed / 40 + 2;
         QVERIFY2(recorder.paints <= 3 * frames,
                  qPrintable(QStringLiteral("%1 paints in %2 ms").arg(recorder.paints).arg(elapsed)));
     }
