@@ -45,11 +45,7 @@ void BlockTransfer::SetDefaultMethod(Method method)
     ChosenMethod() = method;
 }
 
-BlockTransfer::BlockTransfer(Method method)
-    : m_method(method)
-    , m_buffer(std::make_unique<char[]>(kBlockSize))
-{
-}
+BlockTransfer::BlockTransfer(Method method) : m_method(method), m_buffer(std::make_unique<char[]>(kBlockSize)) {}
 
 BlockTransfer::Outcome BlockTransfer::move(platform::File& from, platform::File& to, std::size_t count)
 {
@@ -146,8 +142,8 @@ BlockTransfer::Outcome BlockTransfer::transferQueued(std::size_t count)
     return Outcome::Moved;
 }
 
-BlockTransfer::Outcome BlockTransfer::moveThroughBuffer(platform::File& from, platform::File& to,
-                                                        std::size_t count, std::size_t alreadyMoved)
+BlockTransfer::Outcome BlockTransfer::moveThroughBuffer(platform::File& from, platform::File& to, std::size_t count,
+                                                        std::size_t alreadyMoved)
 {
     if (from.readFully(m_buffer.get(), count) != count) {
         TakeBack(to, alreadyMoved);

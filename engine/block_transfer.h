@@ -50,8 +50,7 @@ public:
     Method method() const { return m_method; }
 
 private:
-    Outcome moveThroughBuffer(platform::File& from, platform::File& to, std::size_t count,
-                              std::size_t alreadyMoved);
+    Outcome moveThroughBuffer(platform::File& from, platform::File& to, std::size_t count, std::size_t alreadyMoved);
     Outcome transferQueued(std::size_t count);
 
     Method m_method;

@@ -16,12 +16,12 @@ using platform::FileInfo;
 
 void Show(const DisplaySinks& sinks, MessageId id)
 {
-    sinks.status.showStatus(LoadStatusMessage(id));
+    ShowMessage(sinks.status, id);
 }
 
 void Show(const DisplaySinks& sinks, MessageId id, std::uint64_t insert)
 {
-    sinks.status.showStatus(FormatStatusMessage(id, std::to_string(insert)));
+    ShowMessage(sinks.status, id, std::to_string(insert));
 }
 
 bool Abandon(platform::File& piece, const std::string& name)

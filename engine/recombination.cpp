@@ -18,16 +18,6 @@ using platform::FileInfo;
 
 constexpr std::size_t kTargetNameRoom = 254;
 
-void Show(const DisplaySinks& sinks, MessageId id)
-{
-    sinks.status.showStatus(LoadStatusMessage(id));
-}
-
-void Show(const DisplaySinks& sinks, MessageId id, const std::string& insert)
-{
-    sinks.status.showStatus(FormatStatusMessage(id, insert));
-}
-
 // Appends one piece to the target in block passes. Empty on success, otherwise the message that ends the
 // run.
 std::optional<MessageId> AppendPiece(const std::string& name, platform::File& target, BlockTransfer& transfer,
@@ -72,35 +62,35 @@ void Recombine(const std::string& infoPath, const std::string& targetName, std::
 {
     sinks.status.showStatus({});
     if (infoPath.empty())
-        return Show(sinks, MessageId::IDS_NOFILENAME);
+        return ShowMessage(sinks.status, MessageId::IDS_NOFILENAME);
     const std::optional<FileInfo> info = platform::LookUpWithoutPrompts(infoPath);
     if (!info)
-        return Show(sinks, MessageId::IDS_NOFILE);
+        return ShowMessage(sinks.status, MessageId::IDS_NOFILE);
     if (info->isDirectory)
-        return Show(sinks, MessageId::IDS_ISDIRECTORY);
+        return ShowMessage(sinks.status, MessageId::IDS_ISDIRECTORY);
 
     const std::string pieceBase = SplitPath(infoPath).name;
     const std::string target = targetName.substr(0, kTargetNameRoom);
     if (pieceCount < 1)
-        return Show(sinks, MessageId::IDS_NOPIECES);
+        return ShowMessage(sinks.status, MessageId::IDS_NOPIECES);
     if (target.empty())
-        return Show(sinks, MessageId::IDS_NOTARGETNAME);
+        return ShowMessage(sinks.status, MessageId::IDS_NOTARGETNAME);
     if (platform::LookUpEntry(target))
-        return Show(sinks, MessageId::IDS_TARGETEXISTS);
+        return ShowMessage(sinks.status, MessageId::IDS_TARGETEXISTS);
     std::string missing;
     const std::optional<FileInfo> lastPiece = LookUpAllPieces(pieceBase, pieceCount, missing);
     if (!lastPiece)
-        return Show(sinks, MessageId::IDS_MISSINGPIECE, missing);
+        return ShowMessage(sinks.status, MessageId::IDS_MISSINGPIECE, missing);
 
     platform::File output = platform::File::CreateExclusively(target);
     if (!output.isOpen()) {
-        return Show(sinks, output.errorCode() == EEXIST ? MessageId::IDS_TARGETEXISTS
-                                                        : MessageId::IDS_TARGETCREATEERROR);
+        return ShowMessage(sinks.status, output.errorCode() == EEXIST ? MessageId::IDS_TARGETEXISTS
+                                                                      : MessageId::IDS_TARGETCREATEERROR);
     }
     const auto abandon = [&](MessageId id, const std::string& insert) {
         output.close();
         platform::RemoveFile(target);
-        Show(sinks, id, insert);
+        ShowMessage(sinks.status, id, insert);
     };
 
     sinks.total.setRange(ProgressBound(static_cast<std::uint64_t>(pieceCount)));
@@ -116,7 +106,7 @@ void Recombine(const std::string& infoPath, const std::string& targetName, std::
     output.setTimes(lastPiece->times); // a target that keeps the system's times is still whole
     if (!output.close())
         return abandon(MessageId::IDS_DISKSIZEERROR, {});
-    Show(sinks, MessageId::IDS_FINISHED);
+    ShowMessage(sinks.status, MessageId::IDS_FINISHED);
 }
 
 } // namespace pelk

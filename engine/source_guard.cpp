@@ -18,8 +18,7 @@ bool IsSourceEntry(const FileInfo& source, const std::string& name)
 }
 
 // Looks every name of the split set up: the sure way, one look-up per piece.
-bool AnySetNameIsSource(const FileInfo& source, const std::string& baseName, std::int64_t pieceCount,
-                        bool makeBatch)
+bool AnySetNameIsSource(const FileInfo& source, const std::string& baseName, std::int64_t pieceCount, bool makeBatch)
 {
     if (IsSourceEntry(source, InfoFileName(baseName)) || (makeBatch && IsSourceEntry(source, JoinBatchName(baseName))))
         return true;
@@ -49,14 +48,15 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b)
 
 // The name of the split set that could be the entry `entryName`, compared as a case-blind file system would;
 // empty when none could.
-std::optional<std::string> SetNameLike(std::string_view entryName, const std::string& baseName,
-                                       std::int64_t pieceCount, bool makeBatch)
+std::optional<std::string> SetNameLike(std::string_view entryName, const std::string& baseName, std::int64_t pieceCount,
+                                       bool makeBatch)
 {
     for (const std::string& name : {InfoFileName(baseName), JoinBatchName(baseName)}) {
         if ((makeBatch || name != JoinBatchName(baseName)) && EqualIgnoringCase(entryName, name))
             return name;
     }
-    const std::string_view prefix = std::string_view(entryName).substr(0, std::min(entryName.size(), baseName.size() + 1));
+    const std::string_view prefix =
+        std::string_view(entryName).substr(0, std::min(entryName.size(), baseName.size() + 1));
     if (!EqualIgnoringCase(prefix, baseName + "."))
         return std::nullopt;
     const std::string_view digits = entryName.substr(prefix.size());

@@ -28,8 +28,8 @@ std::string JoinBatchText(std::string_view baseName, std::string_view sourceName
 bool WriteJoinBatch(std::string_view baseName, std::string_view sourcePath, std::int32_t pieceCount);
 
 // Why a name cannot go into a split set's text files, if it cannot.
-bool BreaksInfoFile(std::string_view sourceName);  // a CR or LF would split its line
-bool BreaksJoinBatch(std::string_view fileName);   // a quote, or a byte a Windows file name may not hold
+bool BreaksInfoFile(std::string_view sourceName); // a CR or LF would split its line
+bool BreaksJoinBatch(std::string_view fileName);  // a quote, or a byte a Windows file name may not hold
 
 struct InfoFileContent {
     enum class Result { Read, NotInfoFile, CannotOpen };

@@ -99,4 +99,14 @@ std::string FormatStatusMessage(MessageId id, std::string_view insert)
     return text;
 }
 
+void ShowMessage(StatusSink& status, MessageId id)
+{
+    status.showStatus(LoadStatusMessage(id));
+}
+
+void ShowMessage(StatusSink& status, MessageId id, std::string_view insert)
+{
+    status.showStatus(FormatStatusMessage(id, insert));
+}
+
 } // namespace pelk

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "display_sinks.h"
+
 namespace pelk {
 
 enum class MessageId : std::uint16_t {
@@ -51,5 +53,9 @@ std::string LoadStatusMessage(MessageId id, Language language);
 
 // The message with every "%1" replaced by `insert`.
 std::string FormatStatusMessage(MessageId id, std::string_view insert);
+
+// Shows the message, with its insert, on a run's status line.
+void ShowMessage(StatusSink& status, MessageId id);
+void ShowMessage(StatusSink& status, MessageId id, std::string_view insert);
 
 } // namespace pelk

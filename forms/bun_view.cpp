@@ -28,14 +28,14 @@ constexpr qsizetype kMaxBaseNameBytes = 254;
 } // namespace
 
 CBUNView::CBUNView(QWidget* parent)
-    : CFormView(res::IDD_BUN_FORM, parent),
-      m_editBunFile(Control<CDropEdit>(this, res::IDC_BUN_FILE)),
-      m_comboSize(Control<QComboBox>(this, res::IDC_SIZE)),
-      m_editOutName(Control<CPathEdit>(this, res::IDC_OUTNAME)),
-      m_progressTotal(Control<QProgressBar>(this, res::IDC_PROGRESS_TOTAL)),
-      m_progressPiece(Control<QProgressBar>(this, res::IDC_PROGRESS_PIECE)),
-      m_checkMakeBatch(Control<QCheckBox>(this, res::IDC_MAKEBATCH)),
-      m_labelStatus(Control<QLabel>(this, res::IDC_STATUS))
+    : CFormView(res::IDD_BUN_FORM, parent)
+    , m_editBunFile(Control<CDropEdit>(this, res::IDC_BUN_FILE))
+    , m_comboSize(Control<QComboBox>(this, res::IDC_SIZE))
+    , m_editOutName(Control<CPathEdit>(this, res::IDC_OUTNAME))
+    , m_progressTotal(Control<QProgressBar>(this, res::IDC_PROGRESS_TOTAL))
+    , m_progressPiece(Control<QProgressBar>(this, res::IDC_PROGRESS_PIECE))
+    , m_checkMakeBatch(Control<QCheckBox>(this, res::IDC_MAKEBATCH))
+    , m_labelStatus(Control<QLabel>(this, res::IDC_STATUS))
 {
     m_comboSize->addItems(res::InitialSizeItems());
 

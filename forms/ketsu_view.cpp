@@ -26,12 +26,12 @@ const char* const kInfoFileFilter = "*.PLK (*.[pP][lL][kK])";
 } // namespace
 
 CKETSUView::CKETSUView(QWidget* parent)
-    : CFormView(res::IDD_KETSU_FORM, parent),
-      m_editOutName(Control<CPathEdit>(this, res::IDC_OUTNAME)),
-      m_editKetsuFile(Control<CDropEdit>(this, res::IDC_KETSU_FILE)),
-      m_progressPiece(Control<QProgressBar>(this, res::IDC_PROGRESS_PIECE)),
-      m_progressTotal(Control<QProgressBar>(this, res::IDC_PROGRESS_TOTAL)),
-      m_labelStatus(Control<QLabel>(this, res::IDC_STATUS))
+    : CFormView(res::IDD_KETSU_FORM, parent)
+    , m_editOutName(Control<CPathEdit>(this, res::IDC_OUTNAME))
+    , m_editKetsuFile(Control<CDropEdit>(this, res::IDC_KETSU_FILE))
+    , m_progressPiece(Control<QProgressBar>(this, res::IDC_PROGRESS_PIECE))
+    , m_progressTotal(Control<QProgressBar>(this, res::IDC_PROGRESS_TOTAL))
+    , m_labelStatus(Control<QLabel>(this, res::IDC_STATUS))
 {
     setObjectName(QStringLiteral("CKETSUView"));
     connect(m_editKetsuFile, &CDropEdit::changed, this, &CKETSUView::OnChangeKetsuFile);

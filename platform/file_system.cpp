@@ -40,7 +40,7 @@ constexpr mode_t kNewFileMode = 0666; // narrowed by the user's umask, as every 
 
 std::optional<FileInfo> LookUp(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return std::nullopt;
     return InfoFromStat(st);
@@ -48,7 +48,7 @@ std::optional<FileInfo> LookUp(const std::string& path)
 
 std::optional<FileInfo> LookUpEntry(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
         return std::nullopt;
     return InfoFromStat(st);
@@ -71,7 +71,7 @@ std::optional<std::string> CanonicalPath(const std::string& path)
 
 std::optional<std::uint64_t> TotalFreeBytesOfCurrentVolume()
 {
-    struct statvfs vfs{};
+    struct statvfs vfs {};
     if (::statvfs(".", &vfs) != 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(vfs.f_bfree) * static_cast<std::uint64_t>(vfs.f_frsize);
@@ -87,11 +87,7 @@ File::~File()
     close();
 }
 
-File::File(File&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1))
-    , m_error(other.m_error)
-{
-}
+File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error) {}
 
 File& File::operator=(File&& other) noexcept
 {
@@ -190,8 +186,8 @@ InKernelCopy File::copyInKernelFrom(File& from, std::size_t count)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            result.stop = MeansInKernelCopyUnsupported(errno) ? InKernelCopy::Stop::Unsupported
-                                                              : InKernelCopy::Stop::Failed;
+            result.stop =
+                MeansInKernelCopyUnsupported(errno) ? InKernelCopy::Stop::Unsupported : InKernelCopy::Stop::Failed;
             return result;
         }
         if (got == 0) {
@@ -219,7 +215,7 @@ std::optional<std::uint64_t> File::offset() const
 
 std::optional<std::uint64_t> File::length() const
 {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);

@@ -57,10 +57,10 @@ bool RemoveFile(const std::string& path);
 // How one in-kernel copy between two open files ended.
 struct InKernelCopy {
     enum class Stop {
-        Complete,     // all bytes asked for were moved
-        EndOfSource,  // the source ended first
-        Unsupported,  // the kernel or a file system cannot copy these two files in-kernel
-        Failed        // a read or a write failed; which one, the call cannot tell
+        Complete,    // all bytes asked for were moved
+        EndOfSource, // the source ended first
+        Unsupported, // the kernel or a file system cannot copy these two files in-kernel
+        Failed       // a read or a write failed; which one, the call cannot tell
     };
     std::size_t moved = 0; // bytes moved, both offsets advanced by this much, also when it stopped early
     Stop stop = Stop::Complete;

@@ -9,7 +9,9 @@
 namespace pelk {
 
 AcceleratorTranslator::AcceleratorTranslator(QWidget* window, std::function<void(int)> execute)
-    : QObject(window), m_window(window), m_execute(std::move(execute))
+    : QObject(window)
+    , m_window(window)
+    , m_execute(std::move(execute))
 {
     qApp->installEventFilter(this);
 }

@@ -30,8 +30,7 @@ DialogUnits BuildDialog(const res::DialogTemplate& dialogTemplate, QWidget* dial
 // The control with `id` among `dialog`'s children, or null.
 QWidget* FindControl(const QWidget* dialog, int id);
 
-template <class T>
-T* Control(const QWidget* dialog, int id)
+template <class T> T* Control(const QWidget* dialog, int id)
 {
     return qobject_cast<T*>(FindControl(dialog, id));
 }

@@ -64,7 +64,10 @@ bool IsReachable(const QPoint& topLeft, const QSize& size)
 } // namespace
 
 CMainFrame::CMainFrame(CPELKApp& app, CPELKDoc& document)
-    : m_wndStatusBar(new CStatusBar(this)), m_pBunView(nullptr), m_app(app), m_document(document)
+    : m_wndStatusBar(new CStatusBar(this))
+    , m_pBunView(nullptr)
+    , m_app(app)
+    , m_document(document)
 {
     // Caption, system menu and minimise box: the user can move and minimise the window, not resize it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -172,7 +175,8 @@ void CMainFrame::CreateMenu()
             const int id = item.commandId;
             action->setData(id);
             connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
-            connect(action, &QAction::hovered, this, [this, id] { m_wndStatusBar->SetMessageText(res::MenuPrompt(id)); });
+            connect(action, &QAction::hovered, this,
+                    [this, id] { m_wndStatusBar->SetMessageText(res::MenuPrompt(id)); });
         }
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuStates(menu); });
         connect(menu, &QMenu::aboutToHide, m_wndStatusBar, &CStatusBar::ShowIdleMessage);
@@ -237,7 +241,8 @@ void CMainFrame::OnTakeCommandLine()
     if (m_pKetsuView != nullptr &&
         HasInfoFileExtension(std::string_view(path.constData(), static_cast<std::size_t>(path.size())))) {
         // The mode command runs from the event loop, after the hidden form has read the file.
-        QMetaObject::invokeMethod(this, [this] { ExecuteCommand(res::ID_VIEW_KETSU); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ExecuteCommand(res::ID_VIEW_KETSU); }, Qt::QueuedConnection);
         m_pKetsuView->fileEdit().SetPath(path);
         return;
     }
