@@ -2,20 +2,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include "engine/division.h"
 #include "engine/split_path.h"
+#include "forms/browse_field.h"
 #include "forms/field_text.h"
 #include "forms/run_display.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
-#include "shell/file_dialog.h"
 #include "shell/settings_store.h"
 
 namespace pelk {
@@ -93,13 +90,8 @@ void CBUNView::OnChangeBunFile()
 
 void CBUNView::OnRef()
 {
-    const QString chosen = FileDialog::GetOpenFileName(this, QString(), QStringLiteral("*.* (*)"));
-    if (chosen.isEmpty())
-        return;
-    // As the platform's open dialog does: the chosen file's folder becomes the current directory, so the
-    // split set lands beside the source.
-    QDir::setCurrent(QFileInfo(chosen).absolutePath());
-    m_editBunFile->SetPath(QFile::encodeName(chosen));
+    // Shown as "*.*", the pattern matches every name, also one without a dot.
+    BrowseIntoField(this, QStringLiteral("*.* (*)"), *m_editBunFile);
 }
 
 void CBUNView::OnFileOpen()

@@ -1,8 +1,5 @@
 #include "ketsu_view.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -10,10 +7,10 @@
 #include "engine/recombination.h"
 #include "engine/split_path.h"
 #include "engine/split_set_files.h"
+#include "forms/browse_field.h"
 #include "forms/field_text.h"
 #include "forms/run_display.h"
 #include "res/resource_ids.h"
-#include "shell/file_dialog.h"
 
 namespace pelk {
 namespace {
@@ -70,12 +67,8 @@ void CKETSUView::OnChangeKetsuFile()
 
 void CKETSUView::OnRef()
 {
-    const QString chosen = FileDialog::GetOpenFileName(this, QString(), QString::fromLatin1(kInfoFileFilter));
-    if (chosen.isEmpty())
-        return;
-    // The pieces and the rebuilt file are named against the current directory: the info file's folder.
-    QDir::setCurrent(QFileInfo(chosen).absolutePath());
-    m_editKetsuFile->SetPath(QFile::encodeName(chosen));
+    // The pieces and the rebuilt file are then found and made in the info file's folder.
+    BrowseIntoField(this, QString::fromLatin1(kInfoFileFilter), *m_editKetsuFile);
 }
 
 void CKETSUView::OnFileOpen()

@@ -29,6 +29,7 @@ struct Program {
     CMainFrame* frame() const { return app.mainFrame(); }
     CBUNView* bun() const { return frame()->bunView(); }
     CKETSUView* ketsu() const { return frame()->ketsuView(); }
+    CDropEdit* bunFile() const { return Control<CDropEdit>(bun(), res::IDC_BUN_FILE); }
     bool waitActive() const { return QTest::qWaitForWindowActive(frame()); }
 
     QAction* action(int id) const
@@ -42,6 +43,11 @@ struct Program {
             }
         }
         return nullptr;
+    }
+    QMenu* menuOf(int id) const
+    {
+        QAction* item = action(id);
+        return item != nullptr ? qobject_cast<QMenu*>(item->parent()) : nullptr;
     }
     // Opens the menu that holds `id`, so its items take their states as the user would see them.
     QAction* shownAction(int id) const

@@ -12,6 +12,7 @@
 
 #include "forms/bun_view.h"
 #include "gui_test_support.h"
+#include "program_fixture.h"
 #include "res/resource_ids.h"
 #include "shell/about_dlg.h"
 #include "shell/file_dialog.h"
@@ -23,42 +24,7 @@
 using namespace pelk;
 using namespace pelk::res;
 
-namespace {
-
-// A started program whose window is shown and active, with the deferred start-up step done.
-struct Program {
-    CPELKApp app;
-    explicit Program(QByteArray commandLine = {}) : app(std::move(commandLine))
-    {
-        app.InitInstance();
-        frame()->activateWindow();
-        QCoreApplication::processEvents();
-    }
-    CMainFrame* frame() const { return app.mainFrame(); }
-    CBUNView* form() const { return frame()->bunView(); }
-    CDropEdit* file() const { return Control<CDropEdit>(form(), IDC_BUN_FILE); }
-
-    QAction* action(int id) const
-    {
-        const auto menus = frame()->menuBar()->actions();
-        for (const QAction* menuAction : menus) {
-            const auto items = menuAction->menu()->actions();
-            for (QAction* item : items) {
-                if (!item->isSeparator() && item->data().toInt() == id)
-                    return item;
-            }
-        }
-        return nullptr;
-    }
-    QMenu* menuOf(int id) const
-    {
-        QAction* item = action(id);
-        return item != nullptr ? qobject_cast<QMenu*>(item->parent()) : nullptr;
-    }
-    bool waitActive() const { return QTest::qWaitForWindowActive(frame()); }
-};
-
-} // namespace
+using test::Program;
 
 class TestMainFrame : public QObject {
     Q_OBJECT
@@ -81,7 +47,7 @@ private Q_SLOTS:
         QCOMPARE(frame->minimumSize(), frame->maximumSize());
         QVERIFY(!(frame->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
-        QCOMPARE(program.form()->size(), program.form()->sizeHint()); // the client area fits the form
+        QCOMPARE(program.bun()->size(), program.bun()->sizeHint()); // the client area fits the form
         QVERIFY(!frame->windowIcon().isNull());
         QCOMPARE(frame->statusBarWidget()->messageText(), QStringLiteral("Ready"));
     }
@@ -99,8 +65,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, commandLine);
         QFETCH(QString, baseName);
         Program program(commandLine);
-        QCOMPARE(program.file()->Path(), commandLine);
-        QCOMPARE(Control<CPathEdit>(program.form(), IDC_OUTNAME)->text(), baseName);
+        QCOMPARE(program.bunFile()->Path(), commandLine);
+        QCOMPARE(Control<CPathEdit>(program.bun(), IDC_OUTNAME)->text(), baseName);
         QCOMPARE(program.frame()->windowTitle(), QStringLiteral("PELK"));
     }
 
@@ -121,24 +87,24 @@ private Q_SLOTS:
         QVERIFY(program.waitActive());
         QCOMPARE(program.frame()->windowTitle(), QStringLiteral("PELK"));
 
-        QTest::keyClick(program.file(), Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(program.bunFile(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(program.frame()->windowTitle(), QString::fromUtf8("無題 - PELK"));
 
         FileDialog::setNextFileName(QString()); // Cancel: nothing written, caption kept
-        QTest::keyClick(program.file(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(program.bunFile(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(program.frame()->windowTitle(), QString::fromUtf8("無題 - PELK"));
         QVERIFY(QDir(dir.path()).isEmpty());
 
         const QString saved = dir.createFile(QStringLiteral("notes.pelk"), 100);
         FileDialog::setNextFileName(saved);
-        QTest::keyClick(program.file(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(program.bunFile(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(QFileInfo(saved).size(), 0);
         QCOMPARE(program.frame()->windowTitle(), QStringLiteral("notes.pelk - PELK"));
 
         // Saved once, it saves there again without asking.
         dir.createFile(QStringLiteral("notes.pelk"), 100);
         FileDialog::setNextFileName(dir.filePath(QStringLiteral("never.txt")));
-        QTest::keyClick(program.file(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(program.bunFile(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(FileDialog::hasNextFileName());
         QCOMPARE(QFileInfo(saved).size(), 0);
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("never.txt"))));
@@ -148,15 +114,15 @@ private Q_SLOTS:
     {
         Program program;
         QVERIFY(program.waitActive());
-        auto* sizes = Control<QComboBox>(program.form(), IDC_SIZE);
+        auto* sizes = Control<QComboBox>(program.bun(), IDC_SIZE);
         sizes->setCurrentIndex(2);
         test::WriteSetting("USERSIZE", 64000);
-        program.file()->SetPath("/data/kept.doc");
-        QTest::keyClick(program.file(), Qt::Key_N, Qt::ControlModifier);
+        program.bunFile()->SetPath("/data/kept.doc");
+        QTest::keyClick(program.bunFile(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(sizes->count(), 4);
         QCOMPARE(sizes->itemText(3), QStringLiteral("64000"));
         QCOMPARE(sizes->currentIndex(), 0);
-        QCOMPARE(program.file()->text(), QStringLiteral("/data/kept.doc"));
+        QCOMPARE(program.bunFile()->text(), QStringLiteral("/data/kept.doc"));
         QCOMPARE(program.app.mainFrame(), program.frame()); // the same window, no second document
     }
 
@@ -217,14 +183,14 @@ private Q_SLOTS:
         QMenu* view = program.menuOf(ID_VIEW_STATUS_BAR);
         QAction* toggle = program.action(ID_VIEW_STATUS_BAR);
         const QSize frameSize = frame->size();
-        const int formHeight = program.form()->height();
+        const int formHeight = program.bun()->height();
 
         view->popup(frame->mapToGlobal(QPoint(0, 0)));
         QVERIFY(toggle->isChecked());
         view->hide();
         toggle->trigger();
         QVERIFY(frame->statusBarWidget()->isHidden());
-        QTRY_VERIFY(program.form()->height() > formHeight); // the form takes the freed space
+        QTRY_VERIFY(program.bun()->height() > formHeight); // the form takes the freed space
         QCOMPARE(frame->size(), frameSize);
         view->popup(frame->mapToGlobal(QPoint(0, 0)));
         QVERIFY(!toggle->isChecked());
@@ -292,7 +258,7 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         Program program;
         QVERIFY(program.waitActive());
-        CDropEdit* field = program.file();
+        CDropEdit* field = program.bunFile();
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("/data/typed.doc"));
         QTest::keyClick(field, Qt::Key_Left); // a change the undo key could take back
@@ -329,13 +295,13 @@ private Q_SLOTS:
         const QString chosen = dir.createFile(QStringLiteral("movie.avi"), 10);
         Program program;
         QVERIFY(program.waitActive());
-        auto* sizes = Control<QComboBox>(program.form(), IDC_SIZE);
+        auto* sizes = Control<QComboBox>(program.bun(), IDC_SIZE);
         sizes->setFocus();
         FileDialog::setNextFileName(chosen);
         QTest::keyClick(sizes, Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(program.file()->text(), QString()); // the browse opens after the command has finished
-        QTRY_COMPARE(program.file()->text(), chosen);
-        QCOMPARE(Control<CPathEdit>(program.form(), IDC_OUTNAME)->text(), QStringLiteral("movie"));
+        QCOMPARE(program.bunFile()->text(), QString()); // the browse opens after the command has finished
+        QTRY_COMPARE(program.bunFile()->text(), chosen);
+        QCOMPARE(Control<CPathEdit>(program.bun(), IDC_OUTNAME)->text(), QStringLiteral("movie"));
         QCOMPARE(sizes->currentIndex(), 0); // the key did not reach the list
     }
 
@@ -395,10 +361,10 @@ private Q_SLOTS:
         Program program;
         const QString fileMenu = program.frame()->menuBar()->actions().front()->text();
         QCOMPARE(fileMenu, japanese ? QString::fromUtf8("ﾌｧｲﾙ(&F)") : QStringLiteral("&File"));
-        QCOMPARE(Control<QPushButton>(program.form(), IDC_EXECUTE)->text(),
+        QCOMPARE(Control<QPushButton>(program.bun(), IDC_EXECUTE)->text(),
                  japanese ? QString::fromUtf8("分割(&B)") : QStringLiteral("divide(&B)"));
-        Control<QPushButton>(program.form(), IDC_EXECUTE)->click(); // the engine's message agrees
-        QCOMPARE(Control<QLabel>(program.form(), IDC_STATUS)->text(),
+        Control<QPushButton>(program.bun(), IDC_EXECUTE)->click(); // the engine's message agrees
+        QCOMPARE(Control<QLabel>(program.bun(), IDC_STATUS)->text(),
                  japanese ? QString::fromUtf8("ファイル名不明") : QStringLiteral("file not specified"));
         // The framework's own texts are Japanese whatever the locale.
         program.frame()->ExecuteCommand(ID_FILE_NEW);
