@@ -18,6 +18,7 @@
 #include "res/strings.h"
 #include "shell/accelerator_translator.h"
 #include "shell/command_line.h"
+#include "shell/form_mnemonics.h"
 #include "shell/pelk_app.h"
 #include "shell/pelk_doc.h"
 #include "shell/settings_store.h"
@@ -94,6 +95,7 @@ CMainFrame::CMainFrame(CPELKApp& app, CPELKDoc& document)
     setStatusBar(m_wndStatusBar);
 
     new AcceleratorTranslator(this, [this](int id) { ExecuteCommand(id); });
+    new FormMnemonics(this, [this]() -> QWidget* { return GetActiveView(); });
     connect(&m_document, &CPELKDoc::titleChanged, this, &CMainFrame::OnUpdateFrameTitle);
 
     MapCommand(res::ID_VIEW_STATUS_BAR, [this] { OnViewStatusBar(); });

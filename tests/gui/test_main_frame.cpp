@@ -289,6 +289,40 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("CLIP"));
     }
 
+    // Access keys of the visible form's labels come before the menu bar's, as in a dialog; other access keys
+    // still open their menus.
+    void accessKeysOfTheFormComeBeforeTheMenuBar_data()
+    {
+        QTest::addColumn<bool>("combining");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("focusedId"); // 0: the key opens a menu
+        QTest::newRow("Alt+F, dividing") << false << int(Qt::Key_F) << int(IDC_BUN_FILE);
+        QTest::newRow("Alt+S, dividing") << false << int(Qt::Key_S) << int(IDC_SIZE);
+        QTest::newRow("Alt+F, combining") << true << int(Qt::Key_F) << int(IDC_KETSU_FILE);
+        QTest::newRow("Alt+V opens the View menu") << false << int(Qt::Key_V) << 0;
+    }
+    void accessKeysOfTheFormComeBeforeTheMenuBar()
+    {
+        QFETCH(bool, combining);
+        QFETCH(int, key);
+        QFETCH(int, focusedId);
+        Program program;
+        QVERIFY(program.waitActive());
+        if (combining)
+            program.action(ID_VIEW_KETSU)->trigger();
+        QWidget* form = combining ? static_cast<QWidget*>(program.ketsu()) : program.bun();
+        Control<QPushButton>(form, IDC_EXECUTE)->setFocus();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+        if (focusedId == 0) {
+            QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            return;
+        }
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        QCOMPARE(QApplication::focusWidget(), Control<QWidget>(form, focusedId));
+    }
+
     void ctrlOBrowsesInTheVisibleForm()
     {
         test::WorkingDirectory dir;
