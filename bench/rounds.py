@@ -126,15 +126,19 @@ def bench_place(rows, place, root, cli, rounds, big_size, tiny_size):
         peer = Side("split", f"split {split_args} ../{name} x.", split_dir, clear_outputs(split_dir))
         compare(rows, place, label + " vs split", size, pelk, peer, rounds, target)
 
-        # Join what the last divisions left, into a file beside the pieces.
+        # Both join the same pieces, the ones PELK's last division left. Their names grow from three digits
+        # (.999, .1000), so cat gets one glob per width to take them in order, as `cat x.*` does split's.
         stem = os.path.splitext(name)[0]
+        pieces = -(-size // int(pelk_args.split()[-1]))
+        globs = " ".join(f"{stem}.{'[0-9]' * width}" for width in range(3, max(3, len(str(pieces))) + 1))
         pelk = Side("pelk", f"{cli} recombine {stem}.PLK >/dev/null", pelk_dir, remove(os.path.join(pelk_dir, name)))
-        peer = Side("cat", "cat x.* > out", split_dir, remove(os.path.join(split_dir, "out")))
+        peer = Side("cat", f"cat {globs} > ../out", pelk_dir, remove(os.path.join(root, "out")))
         join_label = label.replace("divide", "join") + " vs cat"
         compare(rows, place, join_label, size, pelk, peer, rounds, 0.9 if source == tiny else 1.0)
-        with open(os.path.join(pelk_dir, name), "rb") as joined, open(source, "rb") as original:
-            if joined.read() != original.read():
-                raise SystemExit(f"{place}: joined file differs from {source}")
+        for joined_path in (os.path.join(pelk_dir, name), os.path.join(root, "out")):
+            with open(joined_path, "rb") as joined, open(source, "rb") as original:
+                if joined.read() != original.read():
+                    raise SystemExit(f"{place}: {joined_path} differs from {source}")
         shutil.rmtree(pelk_dir)
         shutil.rmtree(split_dir)
     shutil.rmtree(root)
