@@ -4,13 +4,14 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegion>
 
 namespace pelk {
 namespace {
 
-// 25 paints a second move a bar smoothly; each paint costs a few hundred microseconds, which at a screen's
-// full frame rate was still a few percent of a fast division.
-constexpr qint64 kFrameMilliseconds = 40;
+// Ten paints a second keep a bar moving; a paint of the window costs up to a millisecond, which at a
+// screen's frame rate was still a few percent of a fast division.
+constexpr qint64 kFrameMilliseconds = 100;
 
 // A bound of 0 still needs a maximum of 1: Qt would animate a 0 .. 0 bar as "busy" instead of showing it.
 int MaximumFor(std::uint16_t upper)
@@ -29,8 +30,17 @@ void PaintPacer::changed()
 
 void PaintPacer::paintAll()
 {
-    for (Display* display : m_displays)
-        display->paintPending();
+    // One paint of the changed controls' area: each paint of a window costs far more than drawing a bar.
+    QWidget* window = nullptr;
+    QRegion changed;
+    for (Display* display : m_displays) {
+        if (QWidget* control = display->applyPending()) {
+            window = control->window();
+            changed += QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+        }
+    }
+    if (window != nullptr)
+        window->repaint(changed);
     m_sincePaint.start();
 }
 
@@ -57,16 +67,17 @@ void ProgressBarSink::setPosition(std::int64_t position)
     m_pacer.changed();
 }
 
-void ProgressBarSink::paintPending()
+QWidget* ProgressBarSink::applyPending()
 {
     const int maximum = MaximumFor(m_upper);
-    if (m_bar.maximum() != maximum || m_bar.minimum() != 0) {
-        m_bar.setRange(0, maximum);
-        m_bar.setValue(m_value);
-        m_bar.repaint();
-    } else {
-        m_bar.setValue(m_value); // repaints at once when the filled part changes
-    }
+    if (m_bar.maximum() == maximum && m_bar.minimum() == 0 && m_bar.value() == m_value)
+        return nullptr;
+    // A progress bar paints itself when its value changes; the pacer paints it with the others instead.
+    m_bar.setUpdatesEnabled(false);
+    m_bar.setRange(0, maximum);
+    m_bar.setValue(m_value);
+    m_bar.setUpdatesEnabled(true);
+    return &m_bar;
 }
 
 StatusLineSink::StatusLineSink(std::function<void(const std::string&)> show, QLabel& label, PaintPacer& pacer)
@@ -85,12 +96,12 @@ void StatusLineSink::showStatus(const std::string& text)
         m_pacer.changed();
 }
 
-void StatusLineSink::paintPending()
+QWidget* StatusLineSink::applyPending()
 {
     if (m_label.text() == m_painted)
-        return;
-    m_label.repaint();
-    m_painted = m_label.text();
+        return nullptr;
+    m_painted = m_label.text(); // the form has put the text into the label already
+    return &m_label;
 }
 
 RunDisplay::RunDisplay(std::function<void(const std::string&)> showStatus, QLabel& statusLine, QProgressBar& total,

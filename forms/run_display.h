@@ -1,7 +1,7 @@
 #pragma once
 
 // The displays a form binds for one synchronous run: its status line and its two progress bars. Every
-// change is taken at once and painted at once, but no more than 25 times a second: a run can
+// change is taken at once and painted at once, but no more than ten times a second: a run can
 // change a bar tens of thousands of times a second, and painting each change would cost more than the run.
 // What changed since the last frame is painted at the next change after a frame has passed, and when the
 // run ends.
@@ -17,21 +17,23 @@
 
 class QLabel;
 class QProgressBar;
+class QWidget;
 
 namespace pelk {
 
-// Decides when the displays of a run paint, and paints all of them together.
+// Decides when the displays of a run paint, and paints all of them together, in one pass over the window.
 class PaintPacer {
 public:
     class Display {
     public:
         virtual ~Display() = default;
-        // Paints what has changed since this display last painted, if anything.
-        virtual void paintPending() = 0;
+        // Puts what has changed since the last paint into the control without painting it; the control that
+        // needs painting, or null.
+        virtual QWidget* applyPending() = 0;
     };
 
     void add(Display& display) { m_displays.push_back(&display); }
-    // A display has a change to show: everything pending is painted when a frame (40 ms) has passed since
+    // A display has a change to show: everything pending is painted when a frame (100 ms) has passed since
     // the last paint (the first change of a run is painted at once).
     void changed();
     void paintAll();
@@ -49,7 +51,7 @@ public:
 
     void setRange(std::uint16_t upper) override;
     void setPosition(std::int64_t position) override;
-    void paintPending() override;
+    QWidget* applyPending() override;
 
 private:
     QProgressBar& m_bar;
@@ -65,7 +67,7 @@ public:
     StatusLineSink(std::function<void(const std::string&)> show, QLabel& label, PaintPacer& pacer);
 
     void showStatus(const std::string& text) override;
-    void paintPending() override;
+    QWidget* applyPending() override;
 
 private:
     std::function<void(const std::string&)> m_show;

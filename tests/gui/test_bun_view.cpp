@@ -223,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(form.status(), QStringLiteral("finished"));
         QVERIFY(!recorder.statusPaintedDuringRun.isEmpty());
         QCOMPARE(recorder.lastStatusPainted, QStringLiteral("finished"));
-        const qint64 frames = elapsed / 40 + 2;
+        const qint64 frames = elapsed / 100 + 2;
         QVERIFY2(recorder.paints <= 3 * frames,
                  qPrintable(QStringLiteral("%1 paints in %2 ms").arg(recorder.paints).arg(elapsed)));
     }
