@@ -1,5 +1,6 @@
 #include "piece_lookup.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 #include <vector>
@@ -18,14 +19,17 @@ constexpr std::int32_t kListFrom = 64;
 // What the listing said of each piece number; a piece it did not name is looked up.
 enum class Listed : unsigned char { No, File, Directory, LookUp };
 
-// The kinds of the entries named like pieces 1 .. pieceCount, one byte per piece. Empty when the directory
-// was not read.
+// The kinds of the entries named like pieces 1 .. pieceCount, one byte per piece number up to the number of
+// entries the directory holds: the count comes from an info file and may be far beyond what exists, but a
+// complete set of n pieces needs n entries. Empty when the directory was not read.
 std::vector<Listed> ListPieces(const std::string& pieceBase, std::int32_t pieceCount)
 {
-    std::vector<Listed> listed(static_cast<std::size_t>(pieceCount) + 1, Listed::No);
+    std::vector<std::pair<std::int64_t, Listed>> found;
+    std::size_t entries = 0;
     const std::string prefix = pieceBase + ".";
     const bool read = platform::ListCurrentDirectory(
         4 * static_cast<std::size_t>(pieceCount) + 64, [&](std::string_view name, EntryKind kind) {
+            ++entries;
             if (!name.starts_with(prefix))
                 return;
             const std::string_view digits = name.substr(prefix.size());
@@ -34,12 +38,18 @@ std::vector<Listed> ListPieces(const std::string& pieceBase, std::int32_t pieceC
             if (error != std::errc{} || end != digits.data() + digits.size() || n < 1 || n > pieceCount ||
                 MakePieceName(pieceBase, n) != name)
                 return;
-            listed[static_cast<std::size_t>(n)] = kind == EntryKind::RegularFile ? Listed::File
-                                                  : kind == EntryKind::Directory ? Listed::Directory
-                                                                                 : Listed::LookUp;
+            found.emplace_back(n, kind == EntryKind::RegularFile ? Listed::File
+                                  : kind == EntryKind::Directory ? Listed::Directory
+                                                                 : Listed::LookUp);
         });
     if (!read)
-        listed.clear();
+        return {};
+    const std::int64_t highest = std::min<std::int64_t>(pieceCount, static_cast<std::int64_t>(entries));
+    std::vector<Listed> listed(static_cast<std::size_t>(highest) + 1, Listed::No);
+    for (const auto& [n, kind] : found) {
+        if (n <= highest)
+            listed[static_cast<std::size_t>(n)] = kind;
+    }
     return listed;
 }
 
@@ -57,7 +67,9 @@ std::optional<platform::FileInfo> LookUpAllPieces(const std::string& pieceBase, 
     if (pieceCount >= kListFrom) // a directory of many more entries than pieces is not worth reading whole
         listed = ListPieces(pieceBase, pieceCount);
     for (std::int32_t i = 1; i < pieceCount; ++i) {
-        const Listed kind = listed.empty() ? Listed::LookUp : listed[static_cast<std::size_t>(i)];
+        // Beyond the listing's end a piece cannot be there; the look-up says so for the message.
+        const auto index = static_cast<std::size_t>(i);
+        const Listed kind = index < listed.size() ? listed[index] : Listed::LookUp;
         if (kind == Listed::File)
             continue;
         // A link or unknown kind is looked up; so is a name the listing lacks, which a file system that folds

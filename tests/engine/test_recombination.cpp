@@ -3,6 +3,7 @@
 #include <functional>
 #include <ostream>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"more_pieces_than_present", "report.PLK", "report.doc", 5,
                                   "piece report.004 not found"},
                       RefusalCase{"piece_is_a_directory", "gap.PLK", "g", 2, "piece gap.002 not found"},
+
                       RefusalCase{"target_names_a_piece", "report.PLK", "report.002", 3,
                                   "recombined file exists already"}),
     [](const ::testing::TestParamInfo<RefusalCase>& row) { return std::string(row.param.label); });
@@ -262,6 +264,21 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        70, "finished"}),
     [](const ::testing::TestParamInfo<ManyPiecesCase>& row) { return std::string(row.param.label); });
+
+// The count comes from an info file and may be far beyond any directory: the look-up costs what the
+// directory holds, not what the count claims.
+TEST_F(RecombinationTest, CountFarBeyondThePiecesIsRefusedCheaply)
+{
+    makePieces({100, 100, 100});
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    recombine("report.PLK", "report.doc", 2147483647);
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(recorder.lastStatus(), "piece report.004 not found");
+    EXPECT_FALSE(Exists("report.doc"));
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB of peak memory more";
+}
 
 TEST_F(RecombinationTest, PiecesAreFoundUnderTheInfoFilesOwnNameInTheCurrentDirectory)
 {
