@@ -13,13 +13,7 @@ namespace pelk {
 
 CSizeDlg::CSizeDlg(QWidget* owner) : QDialog(owner)
 {
-    const res::DialogTemplate dialogTemplate = res::LoadDialogTemplate(res::IDD_SIZE);
-    setObjectName(QStringLiteral("IDD_SIZE"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setWindowTitle(dialogTemplate.caption);
-    const DialogUnits units = BuildDialog(dialogTemplate, this);
-    setFixedSize(units.toPixels(dialogTemplate.size));
+    BuildModalDialog(res::IDD_SIZE, QStringLiteral("IDD_SIZE"), this);
     m_editUserSize = Control<QLineEdit>(this, res::IDC_USERSIZE);
     connect(Control<QPushButton>(this, res::IDOK), &QPushButton::clicked, this, &CSizeDlg::OnOK);
     connect(Control<QPushButton>(this, res::IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);

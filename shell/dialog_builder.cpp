@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -188,6 +189,17 @@ QWidget* FindControl(const QWidget* dialog, int id)
             return child;
     }
     return nullptr;
+}
+
+void BuildModalDialog(int templateId, const QString& objectName, QDialog* dialog)
+{
+    const res::DialogTemplate dialogTemplate = res::LoadDialogTemplate(templateId);
+    dialog->setObjectName(objectName);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint);
+    dialog->setWindowTitle(dialogTemplate.caption);
+    const DialogUnits units = BuildDialog(dialogTemplate, dialog);
+    dialog->setFixedSize(units.toPixels(dialogTemplate.size));
 }
 
 } // namespace pelk

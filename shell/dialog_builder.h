@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QWidget>
 
+class QDialog;
+
 #include "res/dialog_templates.h"
 
 namespace pelk {
@@ -26,6 +28,10 @@ QFont DialogFont(const res::DialogTemplate& dialogTemplate);
 // Creates the controls of `dialogTemplate` as children of `dialog` and gives `dialog` the template's font.
 // Returns the units the positions were converted with.
 DialogUnits BuildDialog(const res::DialogTemplate& dialogTemplate, QWidget* dialog);
+
+// Makes `dialog` the modal dialog of template `templateId` in the current language: caption, close box and
+// no sizing, the template's controls at their places, the template's size.
+void BuildModalDialog(int templateId, const QString& objectName, QDialog* dialog);
 
 // The control with `id` among `dialog`'s children, or null.
 QWidget* FindControl(const QWidget* dialog, int id);
