@@ -14,6 +14,7 @@
 #include "engine/split_path.h"
 #include "engine/split_set_files.h"
 #include "engine/status_messages.h"
+#include "platform/interruption.h"
 #include "terminal_sinks.h"
 
 namespace {
@@ -119,9 +120,10 @@ int Run(const Options& options)
     pelk::cli::StatusPrinter status(options.quiet, progress);
     const pelk::DisplaySinks sinks{status, progress.total(), progress.piece()};
 
+    pelk::MessageId outcome;
     if (options.command == "divide") {
         const std::string baseName = pelk::SplitPath(options.path).name;
-        pelk::Divide(options.path, baseName, options.pieceSize, options.makeBatch, sinks);
+        outcome = pelk::Divide(options.path, baseName, options.pieceSize, options.makeBatch, sinks);
     } else {
         const pelk::InfoFileContent info = pelk::ReadInfoFile(options.path);
         if (info.result == pelk::InfoFileContent::Result::NotInfoFile) {
@@ -130,15 +132,16 @@ int Run(const Options& options)
             return kExitFailed;
         }
         // An info file that cannot be read leaves nothing to join; the engine says why (no such file, ...).
-        pelk::Recombine(options.path, info.sourceName, info.pieceCount, sinks);
+        outcome = pelk::Recombine(options.path, info.sourceName, info.pieceCount, sinks);
     }
     status.finish();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "pelk-cli: cannot write to standard output\n");
         return kExitFailed;
     }
-    const bool finished = status.lastText() == pelk::LoadStatusMessage(pelk::MessageId::IDS_FINISHED);
-    return finished ? kExitFinished : kExitFailed;
+    if (outcome == pelk::MessageId::IDS_INTERRUPTED)
+        return 128 + pelk::platform::InterruptingSignal();
+    return outcome == pelk::MessageId::IDS_FINISHED ? kExitFinished : kExitFailed;
 }
 
 } // namespace
@@ -157,5 +160,6 @@ int main(int argc, char** argv)
     Options options;
     if (const std::optional<std::string> problem = Parse(args, options))
         return UsageError(*problem);
+    pelk::platform::InstallInterruptHandlers();
     return Run(options);
 }

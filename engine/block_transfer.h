@@ -9,6 +9,9 @@
 
 namespace pelk {
 
+// The block a run reports each pass of: a piece of n bytes takes n / kBlockSize + 1 passes.
+inline constexpr std::uint32_t kBlockSize = 60000;
+
 // Moves blocks from one open file to another: in the kernel where the system can copy between the two files,
 // otherwise through the one block buffer that serves a whole run.
 //

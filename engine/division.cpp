@@ -1,127 +1,312 @@
 #include "division.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <limits>
 
 #include "block_transfer.h"
 #include "platform/file_system.h"
+#include "platform/folder.h"
+#include "platform/interruption.h"
+#include "platform/pending_file.h"
+#include "platform/run_lock.h"
+#include "set_publisher.h"
 #include "source_guard.h"
 #include "split_path.h"
 #include "split_set_files.h"
-#include "status_messages.h"
 
 namespace pelk {
 namespace {
 
 using platform::FileInfo;
 
-void Show(const DisplaySinks& sinks, MessageId id)
+// Line 1 of an info file is read back with room for this many bytes of name (and its line feed).
+constexpr std::size_t kLongestSourceName = 253;
+
+bool SameTime(const timespec& a, const timespec& b)
 {
-    ShowMessage(sinks.status, id);
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-void Show(const DisplaySinks& sinks, MessageId id, std::uint64_t insert)
+// True when the open source is no longer what was looked up at the start: written, truncated or replaced.
+bool Changed(const FileInfo& before, const platform::File& source)
 {
-    ShowMessage(sinks.status, id, std::to_string(insert));
+    const std::optional<FileInfo> now = source.status();
+    return !now || !now->isSameFileAs(before) || now->size != before.size ||
+           !SameTime(now->times.lastWrite, before.times.lastWrite) || !SameTime(now->changeTime, before.changeTime);
 }
 
-bool Abandon(platform::File& piece, const std::string& name)
-{
-    piece.close();
-    platform::RemoveFile(name);
-    return false;
-}
-
-// Writes one piece of `length` bytes from the source in block passes; false (with the piece removed) when
-// a read or write fell short.
-bool WritePiece(platform::File& source, const std::string& name, platform::File& piece, std::uint32_t length,
-                const platform::FileTimes& times, BlockTransfer& transfer, const DisplaySinks& sinks)
-{
-    const std::uint32_t fullBlocks = length / kBlockSize;
-    sinks.piece.setRange(ProgressBound(fullBlocks));
-    for (std::uint32_t pass = 0; pass <= fullBlocks; ++pass) {
-        sinks.piece.setPosition(pass);
-        const std::uint32_t rest = length - kBlockSize * pass;
-        const std::uint32_t count = std::min(rest, kBlockSize);
-        if (count > 0 && transfer.queue(source, piece, count) != BlockTransfer::Outcome::Moved)
-            return Abandon(piece, name);
+// One run: what it was asked, where it writes, and how it reports.
+class Division {
+public:
+    Division(const DivisionRequest& request, const DisplaySinks& sinks, FailureDetail* detail)
+        : m_request(request), m_sinks(sinks), m_detail(detail)
+    {
     }
-    if (transfer.flush() != BlockTransfer::Outcome::Moved)
-        return Abandon(piece, name);
-    piece.setTimes(times); // a piece that keeps the system's times is still a sound piece
-    if (!piece.close()) {
-        platform::RemoveFile(name);
-        return false;
+
+    MessageId run();
+
+private:
+    MessageId show(MessageId id) { return ShowMessage(m_sinks.status, id); }
+    MessageId show(MessageId id, std::uint64_t insert) { return ShowMessage(m_sinks.status, id, std::to_string(insert)); }
+    // Ends the run with `id`, recording the file concerned and the system's error for the caller.
+    MessageId fail(MessageId id, const std::string& file, int error)
+    {
+        if (m_detail)
+            *m_detail = {file, error};
+        if (m_sinks.transfer && m_transferBegun)
+            m_sinks.transfer->transferEnded();
+        return show(id);
     }
-    return true;
+    MessageId failPublication(SetPublisher& publisher, SetPublisher::Result result);
+
+    std::optional<MessageId> checkNames();
+    std::optional<std::string> removeStaleSetFiles();
+    std::optional<MessageId> writePiece(platform::File& input, const std::string& name, std::uint64_t length,
+                                        SetPublisher& publisher);
+    std::optional<MessageId> writeTextFile(const std::string& name, const std::string& text, SetPublisher& publisher);
+
+    const DivisionRequest& m_request;
+    const DisplaySinks& m_sinks;
+    FailureDetail* m_detail;
+    FileInfo m_source;
+    std::int64_t m_pieceCount = 0;
+    platform::Folder m_folder;
+    BlockTransfer m_transfer;
+    std::uint64_t m_done = 0;
+    bool m_transferBegun = false;
+};
+
+std::optional<MessageId> Division::checkNames()
+{
+    const std::string sourceName = SplitPath(m_request.sourcePath).nameWithExtension();
+    if (BreaksInfoFile(sourceName))
+        return show(MessageId::IDS_NAMEBREAKSINFO);
+    if (m_request.makeBatch && (BreaksJoinBatch(sourceName) || BreaksJoinBatch(m_request.baseName)))
+        return show(MessageId::IDS_NAMEBREAKSBATCH);
+    // The set must be joinable again: the info file's line 1 read back whole, every name within the
+    // folder's limit (the last piece's name is the longest).
+    const std::size_t longest = m_folder.longestName();
+    if (sourceName.size() > kLongestSourceName || InfoFileName(m_request.baseName).size() > longest ||
+        MakePieceName(m_request.baseName, m_pieceCount).size() > longest)
+        return show(MessageId::IDS_NAMETOOLONG);
+    return std::nullopt;
+}
+
+// Removes the info file (and the batch file, when one is written) of the base name, so that an info file
+// never describes pieces of two runs. The name of one that is there and stays, if any.
+std::optional<std::string> Division::removeStaleSetFiles()
+{
+    bool removed = false;
+    for (const std::string& name : {InfoFileName(m_request.baseName), JoinBatchName(m_request.baseName)}) {
+        if (name == JoinBatchName(m_request.baseName) && !m_request.makeBatch)
+            continue;
+        const std::optional<FileInfo> entry = m_folder.entry(name);
+        if (!entry || entry->isDirectory) // a directory is no info file; publishing over it fails later
+            continue;
+        if (!m_folder.remove(name))
+            return name;
+        removed = true;
+    }
+    // The removal must reach the medium before any new piece does.
+    if (removed && m_request.durable && !m_folder.sync())
+        return m_request.destination;
+    return std::nullopt;
+}
+
+MessageId Division::failPublication(SetPublisher& publisher, SetPublisher::Result result)
+{
+    const FailureDetail& failure = publisher.failure();
+    if (result == SetPublisher::Result::Refused)
+        return fail(MessageId::IDS_SOURCEINSET, failure.file, 0);
+    return fail(MessageId::IDS_DIVIDEERROR, failure.file, failure.error);
+}
+
+// Writes one piece of `length` bytes from the source in block passes and hands it to the publisher.
+std::optional<MessageId> Division::writePiece(platform::File& input, const std::string& name, std::uint64_t length,
+                                              SetPublisher& publisher)
+{
+    // Nothing can be published over a directory: say so before the piece is written, not after.
+    if (const std::optional<FileInfo> entry = m_folder.entry(name); entry && entry->isDirectory)
+        return fail(MessageId::IDS_DIVIDEERROR, name, EISDIR);
+    platform::PendingFile piece = platform::PendingFile::Create(m_folder, m_source.permissions);
+    if (!piece.isOpen())
+        return fail(MessageId::IDS_DIVIDEERROR, name, piece.errorCode());
+    m_sinks.status.showStatus(name);
+    if (m_sinks.transfer)
+        m_sinks.transfer->pieceBegun(static_cast<std::int64_t>(m_done / m_request.pieceSize) + 1);
+
+    const std::uint64_t fullBlocks = length / kBlockSize;
+    m_sinks.piece.setRange(ProgressBound(fullBlocks));
+    const auto failed = [&](BlockTransfer::Outcome outcome) -> std::optional<MessageId> {
+        if (outcome == BlockTransfer::Outcome::Moved)
+            return std::nullopt;
+        const bool reading = outcome == BlockTransfer::Outcome::ReadFailed;
+        return fail(MessageId::IDS_DIVIDEERROR, reading ? m_request.sourcePath : name, errno);
+    };
+    for (std::uint64_t pass = 0; pass <= fullBlocks; ++pass) {
+        if (platform::InterruptingSignal() != 0)
+            return fail(MessageId::IDS_INTERRUPTED, name, 0);
+        m_sinks.piece.setPosition(static_cast<std::int64_t>(pass));
+        const std::uint64_t count = std::min<std::uint64_t>(length - kBlockSize * pass, kBlockSize);
+        if (count == 0)
+            continue;
+        if (auto failure = failed(m_transfer.queue(input, piece.file(), count)))
+            return failure;
+        m_done += count;
+        if (m_sinks.transfer)
+            m_sinks.transfer->bytesMoved(m_done);
+    }
+    if (auto failure = failed(m_transfer.flush()))
+        return failure;
+    piece.file().setTimes(m_source.times); // a piece that keeps the system's times is still a sound piece
+    if (const SetPublisher::Result result = publisher.add(std::move(piece), name);
+        result != SetPublisher::Result::Published)
+        return failPublication(publisher, result);
+    return std::nullopt;
+}
+
+std::optional<MessageId> Division::writeTextFile(const std::string& name, const std::string& text,
+                                                 SetPublisher& publisher)
+{
+    platform::PendingFile file = platform::PendingFile::Create(m_folder, m_source.permissions);
+    if (!file.isOpen())
+        return fail(MessageId::IDS_DIVIDEERROR, name, file.errorCode());
+    if (file.file().writeFully(text.data(), text.size()) != text.size())
+        return fail(MessageId::IDS_DIVIDEERROR, name, errno);
+    if (const SetPublisher::Result result = publisher.add(std::move(file), name);
+        result != SetPublisher::Result::Published)
+        return failPublication(publisher, result);
+    return std::nullopt;
+}
+
+MessageId Division::run()
+{
+    const DivisionRequest& request = m_request;
+    m_sinks.status.showStatus({});
+    if (request.sourcePath.empty())
+        return show(MessageId::IDS_NOFILENAME);
+
+    const std::optional<FileInfo> found = platform::LookUpWithoutPrompts(request.sourcePath);
+    if (!found)
+        return show(MessageId::IDS_NOFILE);
+    if (found->isDirectory)
+        return show(MessageId::IDS_ISDIRECTORY);
+    m_source = *found;
+    if (request.sourceBelow4GiB && (m_source.size >> 32) != 0)
+        return show(MessageId::IDS_TOOLARGE);
+    if (request.pieceSize == 0)
+        return show(MessageId::IDS_ZEROSIZE);
+    if (m_source.size < request.pieceSize)
+        return show(MessageId::IDS_SMALLERTHANSIZE, m_source.size);
+    const std::uint64_t pieceCount = (m_source.size + request.pieceSize - 1) / request.pieceSize;
+    if (pieceCount > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        return show(MessageId::IDS_TOOMANYPIECES);
+    m_pieceCount = static_cast<std::int64_t>(pieceCount);
+
+    m_folder = platform::Folder::Open(request.destination);
+    if (!m_folder.isOpen()) {
+        if (m_detail)
+            *m_detail = {request.destination, m_folder.errorCode()};
+        return ShowMessage(m_sinks.status, MessageId::IDS_FOLDERERROR, request.destination);
+    }
+    if (const std::optional<MessageId> refused = checkNames())
+        return *refused;
+    // Held until the run returns: a second run on this set refuses at once instead of mixing pieces.
+    const platform::RunLock lock = platform::RunLock::Acquire(m_folder, request.baseName);
+    if (lock.state() == platform::RunLock::State::Busy)
+        return show(MessageId::IDS_SETBUSY);
+    if (SplitSetWouldOverwrite(m_folder, m_source, request.baseName, m_pieceCount, request.makeBatch))
+        return show(MessageId::IDS_SOURCEINSET);
+
+    const std::optional<std::uint64_t> freeBytes = m_folder.freeBytes();
+    if (!freeBytes)
+        return show(MessageId::IDS_NOSPACEINFO);
+    show(MessageId::IDS_DRIVESPACE, *freeBytes);
+    if (*freeBytes < m_source.size)
+        return show(MessageId::IDS_NOTENOUGHSPACE, m_source.size);
+
+    platform::File input = platform::File::OpenForReading(request.sourcePath);
+    if (!input.isOpen())
+        return fail(MessageId::IDS_OPENERROR, request.sourcePath, input.errorCode());
+    // Checked by descriptor: what was opened is what was looked up, and a file whose size is its content.
+    if (const std::optional<FileInfo> opened = input.status(); !opened || !opened->isRegular)
+        return fail(MessageId::IDS_NOTREGULAR, request.sourcePath, 0);
+    if (Changed(m_source, input))
+        return fail(MessageId::IDS_SOURCECHANGED, request.sourcePath, 0);
+    if (const std::optional<std::string> stays = removeStaleSetFiles())
+        return fail(MessageId::IDS_DIVIDEERROR, *stays, errno);
+
+    SetPublisher publisher(m_folder, request.durable, [this](const std::string& name) {
+        return !IsSourceEntry(m_folder, m_source, name);
+    });
+    m_sinks.total.setRange(ProgressBound(m_source.size / request.pieceSize + 1));
+    m_sinks.total.setPosition(0);
+    if (m_sinks.transfer) {
+        m_sinks.transfer->transferBegun(m_source.size, m_pieceCount);
+        m_transferBegun = true;
+    }
+    const auto endOfRun = [&](MessageId id) {
+        // Pieces complete before the failure keep their names, as they would have without the batching.
+        publisher.finish();
+        return id;
+    };
+    for (std::int64_t n = 1; n <= m_pieceCount; ++n) {
+        const std::string name = MakePieceName(request.baseName, n);
+        const std::uint64_t length = std::min(request.pieceSize, m_source.size - m_done);
+        if (const std::optional<MessageId> failure = writePiece(input, name, length, publisher))
+            return endOfRun(*failure);
+        m_sinks.total.setPosition(n + 1);
+    }
+    if (Changed(m_source, input)) // the pieces held back are not published: they may mix two versions
+        return fail(MessageId::IDS_SOURCECHANGED, request.sourcePath, 0);
+    input.close();
+    if (const SetPublisher::Result result = publisher.flush(); result != SetPublisher::Result::Published)
+        return failPublication(publisher, result);
+
+    const auto count = static_cast<std::int32_t>(m_pieceCount);
+    if (request.makeBatch) {
+        const std::string sourceName = SplitPath(request.sourcePath).nameWithExtension();
+        if (auto failure = writeTextFile(JoinBatchName(request.baseName),
+                                         JoinBatchText(request.baseName, sourceName, count), publisher))
+            return endOfRun(*failure);
+    }
+    // The info file comes last: once it is there, everything it describes is.
+    if (const SetPublisher::Result result = publisher.flush(); result != SetPublisher::Result::Published)
+        return failPublication(publisher, result);
+    std::optional<MessageId> failure =
+        writeTextFile(InfoFileName(request.baseName), InfoFileText(request.sourcePath, count), publisher);
+    if (!failure) {
+        if (const SetPublisher::Result result = publisher.finish(); result != SetPublisher::Result::Published)
+            failure = failPublication(publisher, result);
+    }
+    if (failure) {
+        // A batch file joins only what its info file describes.
+        if (request.makeBatch)
+            m_folder.remove(JoinBatchName(request.baseName));
+        return *failure;
+    }
+    if (m_sinks.transfer)
+        m_sinks.transfer->transferEnded();
+    return show(MessageId::IDS_FINISHED);
 }
 
 } // namespace
 
-void Divide(const std::string& sourcePath, const std::string& baseName, std::uint32_t pieceSize, bool makeBatch,
-            const DisplaySinks& sinks)
+MessageId Divide(const DivisionRequest& request, const DisplaySinks& sinks, FailureDetail* detail)
 {
-    sinks.status.showStatus({});
-    if (sourcePath.empty())
-        return Show(sinks, MessageId::IDS_NOFILENAME);
+    return Division(request, sinks, detail).run();
+}
 
-    const std::optional<FileInfo> found = platform::LookUpWithoutPrompts(sourcePath);
-    if (!found)
-        return Show(sinks, MessageId::IDS_NOFILE);
-    if (found->isDirectory)
-        return Show(sinks, MessageId::IDS_ISDIRECTORY);
-    const FileInfo& source = *found;
-    if ((source.size >> 32) != 0)
-        return Show(sinks, MessageId::IDS_TOOLARGE);
-    const auto sourceSize = static_cast<std::uint32_t>(source.size);
-    if (pieceSize == 0)
-        return Show(sinks, MessageId::IDS_ZEROSIZE);
-    if (sourceSize < pieceSize)
-        return Show(sinks, MessageId::IDS_SMALLERTHANSIZE, sourceSize);
-
-    const std::string sourceName = SplitPath(sourcePath).nameWithExtension();
-    if (BreaksInfoFile(sourceName))
-        return Show(sinks, MessageId::IDS_NAMEBREAKSINFO);
-    if (makeBatch && (BreaksJoinBatch(sourceName) || BreaksJoinBatch(baseName)))
-        return Show(sinks, MessageId::IDS_NAMEBREAKSBATCH);
-    const std::int64_t pieceCount = (std::int64_t{sourceSize} + pieceSize - 1) / pieceSize;
-    if (SplitSetWouldOverwrite(source, sourcePath, baseName, pieceCount, makeBatch))
-        return Show(sinks, MessageId::IDS_SOURCEINSET);
-
-    const std::optional<std::uint64_t> freeBytes = platform::TotalFreeBytesOfCurrentVolume();
-    if (!freeBytes)
-        return Show(sinks, MessageId::IDS_NOSPACEINFO);
-    Show(sinks, MessageId::IDS_DRIVESPACE, *freeBytes);
-    if (*freeBytes < sourceSize)
-        return Show(sinks, MessageId::IDS_NOTENOUGHSPACE, sourceSize);
-
-    platform::File input = platform::File::OpenForReading(sourcePath);
-    if (!input.isOpen())
-        return Show(sinks, MessageId::IDS_OPENERROR);
-
-    sinks.total.setRange(ProgressBound(std::uint64_t{sourceSize} / pieceSize + 1));
-    sinks.total.setPosition(0);
-    BlockTransfer transfer;
-    std::int64_t n = 1;
-    for (std::uint32_t done = 0; done < sourceSize; ++n) {
-        const std::string name = MakePieceName(baseName, n);
-        platform::File piece = platform::File::CreateOrReplace(name);
-        if (!piece.isOpen())
-            return Show(sinks, MessageId::IDS_DIVIDEERROR);
-        const std::uint32_t length = std::min(pieceSize, sourceSize - done);
-        sinks.status.showStatus(name);
-        if (!WritePiece(input, name, piece, length, source.times, transfer, sinks))
-            return Show(sinks, MessageId::IDS_DIVIDEERROR);
-        done += length;
-        sinks.total.setPosition(n + 1);
-    }
-    input.close();
-
-    const auto written = static_cast<std::int32_t>(n - 1);
-    if (!WriteInfoFile(baseName, sourcePath, written))
-        return Show(sinks, MessageId::IDS_DIVIDEERROR);
-    if (makeBatch && !WriteJoinBatch(baseName, sourcePath, written))
-        return Show(sinks, MessageId::IDS_DIVIDEERROR);
-    Show(sinks, MessageId::IDS_FINISHED);
+MessageId Divide(const std::string& sourcePath, const std::string& baseName, std::uint32_t pieceSize, bool makeBatch,
+                 const DisplaySinks& sinks)
+{
+    DivisionRequest request;
+    request.sourcePath = sourcePath;
+    request.baseName = baseName;
+    request.pieceSize = pieceSize;
+    request.makeBatch = makeBatch;
+    return Divide(request, sinks);
 }
 
 } // namespace pelk

@@ -4,18 +4,38 @@
 #include <string>
 
 #include "display_sinks.h"
+#include "status_messages.h"
 
 namespace pelk {
 
-inline constexpr std::uint32_t kBlockSize = 60000;
+struct DivisionRequest {
+    std::string sourcePath;
+    std::string baseName;        // the pieces are baseName.001, baseName.002, ...
+    std::uint64_t pieceSize = 0; // 1 .. 4,294,967,295
+    bool makeBatch = false;
+    std::string destination = "."; // the folder the set is written into
+    // The window's rules: a source of 4 GiB or more is refused. Without them any size is divided, up to
+    // the 2,147,483,647 pieces an info file can count.
+    bool sourceBelow4GiB = true;
+    // Every file on the medium before "finished". Off, the system writes them out when it likes.
+    bool durable = true;
+};
 
-// Divides the file at `sourcePath` into pieces of `pieceSize` bytes named after `baseName` in the current
-// directory, each stamped with the source's times, then writes the info file and, with `makeBatch`, the
-// join batch file. The outcome is the last text shown on `sinks.status`: "finished", or the message of the
-// first check that failed. It refuses a piece size of 0, a source that one of its own split set's names
-// would overwrite, and a name that would break the info or batch file, before anything is opened. A failed
-// read or write removes the piece it was writing and writes no info file. Never throws.
-void Divide(const std::string& sourcePath, const std::string& baseName, std::uint32_t pieceSize, bool makeBatch,
-            const DisplaySinks& sinks);
+// Divides the source into pieces of `pieceSize` bytes in the destination folder, each stamped with the
+// source's times and its permission bits, then writes the join batch file (`makeBatch`) and last the info
+// file. Returns the message the run ends with, also the last text shown on `sinks.status`: IDS_FINISHED once
+// every file is complete under its name (and on the medium when durable), or the message of the first check
+// that failed. Before anything is written it refuses a piece size of 0, a source that is not a regular file
+// or that one of its own set's names holds, names that would break the info or batch file or not fit the
+// folder, and a set another run is using. An info or batch file of the base name is removed before piece 1,
+// so no info file ever describes pieces of two runs. Every file is written under a temporary entry and named
+// only when complete; a failure, an interruption (platform/interruption.h) or a source that changed while
+// it was read ends the run without an info file, pieces before the failing one published, nothing of the
+// failing one left. `detail`, when given, receives the file concerned and the system's error. Never throws.
+MessageId Divide(const DivisionRequest& request, const DisplaySinks& sinks, FailureDetail* detail = nullptr);
+
+// The window's division: into the current directory, with its rules.
+MessageId Divide(const std::string& sourcePath, const std::string& baseName, std::uint32_t pieceSize, bool makeBatch,
+                 const DisplaySinks& sinks);
 
 } // namespace pelk

@@ -4,12 +4,14 @@
 #include <optional>
 
 #include "block_transfer.h"
-#include "division.h"
 #include "piece_lookup.h"
 #include "platform/file_system.h"
+#include "platform/folder.h"
+#include "platform/interruption.h"
+#include "platform/pending_file.h"
+#include "platform/run_lock.h"
 #include "split_path.h"
 #include "split_set_files.h"
-#include "status_messages.h"
 
 namespace pelk {
 namespace {
@@ -18,95 +20,209 @@ using platform::FileInfo;
 
 constexpr std::size_t kTargetNameRoom = 254;
 
-// Appends one piece to the target in block passes. Empty on success, otherwise the message that ends the
-// run.
-std::optional<MessageId> AppendPiece(const std::string& name, platform::File& target, BlockTransfer& transfer,
-                                     const DisplaySinks& sinks)
+// A name that stays inside the folder it is created in.
+bool IsUsableTargetName(std::string_view name)
 {
-    platform::File piece = platform::File::OpenForReading(name);
-    const std::optional<std::uint64_t> length = piece.isOpen() ? piece.length() : std::nullopt;
-    if (!length)
-        return MessageId::IDS_PIECEREADERROR;
-    const std::uint64_t fullBlocks = *length / kBlockSize;
-    const std::uint64_t rest = *length % kBlockSize;
-    sinks.status.showStatus(name);
-    sinks.piece.setRange(ProgressBound(fullBlocks));
-    sinks.piece.setPosition(0);
-    const auto failure = [](BlockTransfer::Outcome outcome) -> std::optional<MessageId> {
+    return name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+class Recombination {
+public:
+    Recombination(const RecombinationRequest& request, const DisplaySinks& sinks, FailureDetail* detail)
+        : m_request(request), m_sinks(sinks), m_detail(detail)
+    {
+    }
+
+    MessageId run();
+
+private:
+    MessageId show(MessageId id, std::string_view insert = {})
+    {
+        return ShowMessage(m_sinks.status, id, insert);
+    }
+    MessageId fail(MessageId id, const std::string& file, int error)
+    {
+        if (m_detail)
+            *m_detail = {file, error};
+        if (m_sinks.transfer && m_transferBegun)
+            m_sinks.transfer->transferEnded();
+        return show(id, file);
+    }
+    std::optional<MessageId> openFolders();
+    std::optional<MessageId> appendPiece(std::int32_t n, platform::File& target);
+
+    const RecombinationRequest& m_request;
+    const DisplaySinks& m_sinks;
+    FailureDetail* m_detail;
+    platform::Folder m_pieces;
+    platform::Folder m_destination;
+    std::string m_pieceBase;
+    PieceSet m_set;
+    BlockTransfer m_transfer;
+    std::uint64_t m_done = 0;
+    bool m_transferBegun = false;
+};
+
+std::optional<MessageId> Recombination::openFolders()
+{
+    for (auto [folder, path] : {std::pair{&m_pieces, &m_request.piecesFolder},
+                                std::pair{&m_destination, &m_request.destination}}) {
+        *folder = platform::Folder::Open(*path);
+        if (!folder->isOpen()) {
+            if (m_detail)
+                *m_detail = {*path, folder->errorCode()};
+            return show(MessageId::IDS_FOLDERERROR, *path);
+        }
+    }
+    return std::nullopt;
+}
+
+// Appends piece `n` to the target in block passes.
+std::optional<MessageId> Recombination::appendPiece(std::int32_t n, platform::File& target)
+{
+    const std::string name = MakePieceName(m_pieceBase, n);
+    platform::File piece = m_pieces.openForReading(name);
+    if (!piece.isOpen())
+        return fail(MessageId::IDS_PIECEREADERROR, name, piece.errorCode());
+    // What was opened must still be the piece that was looked up: a regular file of the expected size.
+    const std::optional<FileInfo> opened = piece.status();
+    if (!opened || !opened->isRegular)
+        return fail(MessageId::IDS_PIECENOTREGULAR, name, 0);
+    const std::uint64_t length = ExpectedPieceSize(m_set, n, m_request.pieceCount);
+    if (opened->size != length)
+        return fail(MessageId::IDS_PIECESHAPE, name, 0);
+
+    const std::uint64_t fullBlocks = length / kBlockSize;
+    const std::uint64_t rest = length % kBlockSize;
+    m_sinks.status.showStatus(name);
+    if (m_sinks.transfer)
+        m_sinks.transfer->pieceBegun(n);
+    m_sinks.piece.setRange(ProgressBound(fullBlocks));
+    m_sinks.piece.setPosition(0);
+    const auto failed = [&](BlockTransfer::Outcome outcome) -> std::optional<MessageId> {
         switch (outcome) {
         case BlockTransfer::Outcome::Moved:
             return std::nullopt;
         case BlockTransfer::Outcome::ReadFailed:
-            return MessageId::IDS_PIECEREADERROR;
+            return fail(MessageId::IDS_PIECEREADERROR, name, errno);
         case BlockTransfer::Outcome::WriteFailed:
             break;
         }
-        return MessageId::IDS_DISKSIZEERROR;
+        const int error = errno;
+        if (m_detail)
+            *m_detail = {m_request.targetName, error};
+        return show(MessageId::IDS_DISKSIZEERROR);
+    };
+    const auto moved = [&](std::uint64_t count) -> std::optional<MessageId> {
+        if (platform::InterruptingSignal() != 0)
+            return fail(MessageId::IDS_INTERRUPTED, {}, 0);
+        if (auto failure = failed(m_transfer.queue(piece, target, count)))
+            return failure;
+        m_done += count;
+        if (m_sinks.transfer)
+            m_sinks.transfer->bytesMoved(m_done);
+        return std::nullopt;
     };
     for (std::uint64_t k = 1; k <= fullBlocks; ++k) {
-        sinks.piece.setPosition(static_cast<std::int64_t>(k));
-        if (auto failed = failure(transfer.queue(piece, target, kBlockSize)))
-            return failed;
+        m_sinks.piece.setPosition(static_cast<std::int64_t>(k));
+        if (auto failure = moved(kBlockSize))
+            return failure;
     }
     if (rest != 0) {
-        if (auto failed = failure(transfer.queue(piece, target, rest)))
-            return failed;
+        if (auto failure = moved(rest))
+            return failure;
     }
-    return failure(transfer.flush()); // the piece counts as appended only once all its bytes are in
+    return failed(m_transfer.flush()); // the piece counts as appended only once all its bytes are in
+}
+
+MessageId Recombination::run()
+{
+    const RecombinationRequest& request = m_request;
+    m_sinks.status.showStatus({});
+    if (request.infoPath.empty())
+        return show(MessageId::IDS_NOFILENAME);
+    const std::optional<FileInfo> info = platform::LookUpWithoutPrompts(request.infoPath);
+    if (!info)
+        return show(MessageId::IDS_NOFILE);
+    if (info->isDirectory)
+        return show(MessageId::IDS_ISDIRECTORY);
+
+    m_pieceBase = SplitPath(request.infoPath).name;
+    const std::string target = request.targetName.substr(0, kTargetNameRoom);
+    if (request.pieceCount < 1)
+        return show(MessageId::IDS_NOPIECES);
+    if (target.empty())
+        return show(MessageId::IDS_NOTARGETNAME);
+    if (!IsUsableTargetName(target))
+        return show(MessageId::IDS_BADTARGETNAME);
+    if (const std::optional<MessageId> refused = openFolders())
+        return *refused;
+    // The same lock a division of this set takes: a join never reads pieces that are being written.
+    const platform::RunLock lock = platform::RunLock::Acquire(m_pieces, m_pieceBase);
+    if (lock.state() == platform::RunLock::State::Busy)
+        return show(MessageId::IDS_SETBUSY);
+    if (m_destination.entry(target))
+        return show(MessageId::IDS_TARGETEXISTS);
+    m_set = LookUpAllPieces(m_pieces, m_pieceBase, request.pieceCount);
+    if (m_set.problem) {
+        if (m_detail)
+            *m_detail = {m_set.problemPiece, 0};
+        return show(*m_set.problem, m_set.problemPiece);
+    }
+
+    platform::PendingFile output = platform::PendingFile::Create(m_destination, m_set.first.permissions);
+    if (!output.isOpen())
+        return fail(MessageId::IDS_TARGETCREATEERROR, target, output.errorCode());
+
+    m_sinks.total.setRange(ProgressBound(static_cast<std::uint64_t>(request.pieceCount)));
+    m_sinks.total.setPosition(0);
+    m_sinks.piece.setPosition(0);
+    if (m_sinks.transfer) {
+        m_sinks.transfer->transferBegun(m_set.totalBytes, request.pieceCount);
+        m_transferBegun = true;
+    }
+    for (std::int32_t n = 1; n <= request.pieceCount; ++n) {
+        if (const std::optional<MessageId> failure = appendPiece(n, output.file()))
+            return *failure;
+        m_sinks.total.setPosition(std::int64_t{n} + 1);
+    }
+    output.file().setTimes(m_set.last.times); // a target that keeps the system's times is still whole
+    if (request.durable && !output.file().syncData())
+        return fail(MessageId::IDS_DISKSIZEERROR, target, errno);
+    switch (output.publishWithoutReplacing(target)) {
+    case platform::PendingFile::Publication::Published:
+        break;
+    case platform::PendingFile::Publication::NameTaken:
+        return fail(MessageId::IDS_TARGETEXISTS, target, EEXIST);
+    case platform::PendingFile::Publication::Failed:
+        return fail(MessageId::IDS_TARGETCREATEERROR, target, errno);
+    }
+    if (!output.file().close() || (request.durable && !m_destination.sync())) {
+        const int error = errno;
+        m_destination.remove(target);
+        return fail(MessageId::IDS_DISKSIZEERROR, target, error);
+    }
+    if (m_sinks.transfer)
+        m_sinks.transfer->transferEnded();
+    return show(MessageId::IDS_FINISHED);
 }
 
 } // namespace
 
-void Recombine(const std::string& infoPath, const std::string& targetName, std::int32_t pieceCount,
-               const DisplaySinks& sinks)
+MessageId Recombine(const RecombinationRequest& request, const DisplaySinks& sinks, FailureDetail* detail)
 {
-    sinks.status.showStatus({});
-    if (infoPath.empty())
-        return ShowMessage(sinks.status, MessageId::IDS_NOFILENAME);
-    const std::optional<FileInfo> info = platform::LookUpWithoutPrompts(infoPath);
-    if (!info)
-        return ShowMessage(sinks.status, MessageId::IDS_NOFILE);
-    if (info->isDirectory)
-        return ShowMessage(sinks.status, MessageId::IDS_ISDIRECTORY);
+    return Recombination(request, sinks, detail).run();
+}
 
-    const std::string pieceBase = SplitPath(infoPath).name;
-    const std::string target = targetName.substr(0, kTargetNameRoom);
-    if (pieceCount < 1)
-        return ShowMessage(sinks.status, MessageId::IDS_NOPIECES);
-    if (target.empty())
-        return ShowMessage(sinks.status, MessageId::IDS_NOTARGETNAME);
-    if (platform::LookUpEntry(target))
-        return ShowMessage(sinks.status, MessageId::IDS_TARGETEXISTS);
-    std::string missing;
-    const std::optional<FileInfo> lastPiece = LookUpAllPieces(pieceBase, pieceCount, missing);
-    if (!lastPiece)
-        return ShowMessage(sinks.status, MessageId::IDS_MISSINGPIECE, missing);
-
-    platform::File output = platform::File::CreateExclusively(target);
-    if (!output.isOpen()) {
-        return ShowMessage(sinks.status, output.errorCode() == EEXIST ? MessageId::IDS_TARGETEXISTS
-                                                                      : MessageId::IDS_TARGETCREATEERROR);
-    }
-    const auto abandon = [&](MessageId id, const std::string& insert) {
-        output.close();
-        platform::RemoveFile(target);
-        ShowMessage(sinks.status, id, insert);
-    };
-
-    sinks.total.setRange(ProgressBound(static_cast<std::uint64_t>(pieceCount)));
-    sinks.total.setPosition(0);
-    sinks.piece.setPosition(0);
-    BlockTransfer transfer;
-    for (std::int32_t i = 1; i <= pieceCount; ++i) {
-        const std::string name = MakePieceName(pieceBase, i);
-        if (const std::optional<MessageId> failure = AppendPiece(name, output, transfer, sinks))
-            return abandon(*failure, name);
-        sinks.total.setPosition(std::int64_t{i} + 1);
-    }
-    output.setTimes(lastPiece->times); // a target that keeps the system's times is still whole
-    if (!output.close())
-        return abandon(MessageId::IDS_DISKSIZEERROR, {});
-    ShowMessage(sinks.status, MessageId::IDS_FINISHED);
+MessageId Recombine(const std::string& infoPath, const std::string& targetName, std::int32_t pieceCount,
+                    const DisplaySinks& sinks)
+{
+    RecombinationRequest request;
+    request.infoPath = infoPath;
+    request.targetName = targetName;
+    request.pieceCount = pieceCount;
+    return Recombine(request, sinks);
 }
 
 } // namespace pelk

@@ -4,15 +4,31 @@
 #include <string>
 
 #include "display_sinks.h"
+#include "status_messages.h"
 
 namespace pelk {
 
-// Joins the pieces named after the info file at `infoPath` (its name without folder and extension, then
-// .001 .. .pieceCount, in the current directory) into a new file `targetName` in the current directory,
-// which then gets the last piece's times. Every piece is looked up before the target is created; the target
-// is created exclusively and never replaces an existing file. A failed read or write removes the partial
-// target. The outcome is the last text shown on `sinks.status`. Never throws.
-void Recombine(const std::string& infoPath, const std::string& targetName, std::int32_t pieceCount,
-               const DisplaySinks& sinks);
+struct RecombinationRequest {
+    std::string infoPath;         // its name without folder and extension is the pieces' base name
+    std::string targetName;       // line 1 of the info file, without drive and folder
+    std::int32_t pieceCount = 0;  // line 2 of the info file
+    std::string piecesFolder = "."; // where the pieces lie
+    std::string destination = ".";  // where the joined file is written
+    bool durable = true;            // the joined file on the medium before "finished"
+};
+
+// Joins pieces 1 .. pieceCount into a new file `targetName` in the destination folder, with the last
+// piece's times and piece 1's permission bits. Every piece is looked up before the target is created and
+// must be a regular file (a symbolic link is not followed) in the shape a division writes: every piece the
+// size of piece 1, the last one not empty and no longer. The target is written under a temporary entry and
+// named only when whole (and on the medium when durable), never replacing anything: a file that appeared
+// under its name meanwhile ends the run with IDS_TARGETEXISTS and nothing of it left. A target name that
+// would leave the folder is refused. Returns the message the run ends with, also the last text shown on
+// `sinks.status`. Never throws.
+MessageId Recombine(const RecombinationRequest& request, const DisplaySinks& sinks, FailureDetail* detail = nullptr);
+
+// The window's recombination: pieces from and target into the current directory.
+MessageId Recombine(const std::string& infoPath, const std::string& targetName, std::int32_t pieceCount,
+                    const DisplaySinks& sinks);
 
 } // namespace pelk

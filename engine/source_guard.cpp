@@ -1,9 +1,10 @@
 #include "source_guard.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
-#include "split_path.h"
+#include "ascii_case.h"
 #include "split_set_files.h"
 
 namespace pelk {
@@ -11,59 +12,25 @@ namespace {
 
 using platform::FileInfo;
 
-bool IsSourceEntry(const FileInfo& source, const std::string& name)
-{
-    const std::optional<FileInfo> entry = platform::LookUpEntry(name);
-    return entry && entry->isSameFileAs(source);
-}
+// Up to this many names one look-up each costs less than reading the whole folder.
+constexpr std::int64_t kLookUpEachUpTo = 64;
 
-// Looks every name of the split set up: the sure way, one look-up per piece.
-bool AnySetNameIsSource(const FileInfo& source, const std::string& baseName, std::int64_t pieceCount, bool makeBatch)
+// The set's own spelling of the name the entry `entryName` could be, compared as a case-blind file system
+// would; empty when it could be none of them.
+std::optional<std::string> SetNameLike(std::string_view entryName, const std::string& baseName,
+                                       std::int64_t pieceCount, bool makeBatch)
 {
-    if (IsSourceEntry(source, InfoFileName(baseName)) || (makeBatch && IsSourceEntry(source, JoinBatchName(baseName))))
-        return true;
-    for (std::int64_t n = 1; n <= pieceCount; ++n) {
-        if (IsSourceEntry(source, MakePieceName(baseName, n)))
-            return true;
-    }
-    return false;
-}
-
-bool IsAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Equal as a file system that ignores the case of ASCII letters compares them.
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
-// The name of the split set that could be the entry `entryName`, compared as a case-blind file system would;
-// empty when none could.
-std::optional<std::string> SetNameLike(std::string_view entryName, const std::string& baseName, std::int64_t pieceCount,
-                                       bool makeBatch)
-{
-    for (const std::string& name : {InfoFileName(baseName), JoinBatchName(baseName)}) {
-        if ((makeBatch || name != JoinBatchName(baseName)) && EqualIgnoringCase(entryName, name))
+    for (std::string name : {InfoFileName(baseName), JoinBatchName(baseName)}) {
+        if ((makeBatch || name != JoinBatchName(baseName)) && EqualsIgnoringAsciiCase(entryName, name))
             return name;
     }
-    const std::string_view prefix =
-        std::string_view(entryName).substr(0, std::min(entryName.size(), baseName.size() + 1));
-    if (!EqualIgnoringCase(prefix, baseName + "."))
+    if (entryName.size() <= baseName.size() + 1 ||
+        !EqualsIgnoringAsciiCase(entryName.substr(0, baseName.size() + 1), baseName + "."))
         return std::nullopt;
-    const std::string_view digits = entryName.substr(prefix.size());
-    if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    const std::int64_t n = std::stoll(std::string(digits));
-    if (n < 1 || n > pieceCount)
+    const std::string_view digits = entryName.substr(baseName.size() + 1);
+    std::int64_t n = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (error != std::errc{} || end != digits.data() + digits.size() || n < 1 || n > pieceCount)
         return std::nullopt;
     std::string name = MakePieceName(baseName, n);
     if (name.size() != entryName.size()) // ".01" and ".0001" are not piece 1's ".001"
@@ -73,34 +40,38 @@ std::optional<std::string> SetNameLike(std::string_view entryName, const std::st
 
 } // namespace
 
-bool SplitSetWouldOverwrite(const FileInfo& source, const std::string& sourcePath, const std::string& baseName,
+bool IsSourceEntry(const platform::Folder& folder, const FileInfo& source, const std::string& name)
+{
+    const std::optional<FileInfo> entry = folder.entry(name);
+    return entry && entry->isSameFileAs(source);
+}
+
+bool SplitSetWouldOverwrite(const platform::Folder& folder, const FileInfo& source, const std::string& baseName,
                             std::int64_t pieceCount, bool makeBatch)
 {
-    // Only an entry on the source's own volume can be the source.
-    const std::optional<FileInfo> here = platform::LookUp(".");
-    if (here && here->device != source.device)
+    const auto lookUpEach = [&] {
+        if (IsSourceEntry(folder, source, InfoFileName(baseName)) ||
+            (makeBatch && IsSourceEntry(folder, source, JoinBatchName(baseName))))
+            return true;
+        for (std::int64_t n = 1; n <= pieceCount; ++n) {
+            if (IsSourceEntry(folder, source, MakePieceName(baseName, n)))
+                return true;
+        }
         return false;
-    if (!here || source.linkCount != 1)
-        return AnySetNameIsSource(source, baseName, pieceCount, makeBatch);
+    };
+    if (pieceCount <= kLookUpEachUpTo)
+        return lookUpEach();
 
-    // A file with one link has one entry, the one its canonical path names: the set can only reach it under
-    // that entry's name in the current directory. That saves a look-up per piece of a set of many pieces.
-    const std::optional<std::string> canonical = platform::CanonicalPath(sourcePath);
-    if (!canonical)
-        return AnySetNameIsSource(source, baseName, pieceCount, makeBatch);
-    const std::size_t slash = canonical->rfind('/');
-    const std::string folder = slash == 0 ? "/" : canonical->substr(0, slash);
-    const std::string entryName = canonical->substr(slash + 1);
-    const std::optional<FileInfo> folderInfo = platform::LookUp(folder);
-    if (!folderInfo)
-        return AnySetNameIsSource(source, baseName, pieceCount, makeBatch);
-    if (!folderInfo->isSameFileAs(*here))
-        return false;
-    // How a file system folds letters beyond ASCII is its own; such names take the sure way.
-    if (!IsAscii(entryName) || !IsAscii(baseName))
-        return AnySetNameIsSource(source, baseName, pieceCount, makeBatch);
-    const std::optional<std::string> candidate = SetNameLike(entryName, baseName, pieceCount, makeBatch);
-    return candidate && IsSourceEntry(source, *candidate);
+    // A mount point is listed under its name like any entry, so the listing misses no bind mount.
+    bool overwrites = false;
+    const bool listed = folder.list([&](std::string_view name) {
+        if (overwrites)
+            return;
+        // The set's spelling is looked up: a case-blind file system finds the entry under it, another not.
+        if (const std::optional<std::string> setName = SetNameLike(name, baseName, pieceCount, makeBatch))
+            overwrites = IsSourceEntry(folder, source, *setName);
+    });
+    return listed ? overwrites : lookUpEach();
 }
 
 } // namespace pelk

@@ -4,14 +4,19 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/folder.h"
 
 namespace pelk {
 
 // True when writing the split set of `baseName` (pieces 1 to `pieceCount`, the info file and, with
-// `makeBatch`, the batch file) into the current directory would replace the source itself: one of those
-// names is the source or a hard link to it. Symbolic links do not count, since the set replaces a link
-// instead of writing through it.
-bool SplitSetWouldOverwrite(const platform::FileInfo& source, const std::string& sourcePath,
+// `makeBatch`, the batch file) into `folder` would replace the source itself: an entry under one of those
+// names is the source (its device and inode), whether a hard link, a bind mount or the source's own name.
+// Names are compared as a file system that ignores the case of A to Z would. Symbolic links do not count:
+// the set replaces a link instead of writing through it.
+bool SplitSetWouldOverwrite(const platform::Folder& folder, const platform::FileInfo& source,
                             const std::string& baseName, std::int64_t pieceCount, bool makeBatch);
+
+// True when the entry `name` in `folder` is the source.
+bool IsSourceEntry(const platform::Folder& folder, const platform::FileInfo& source, const std::string& name);
 
 } // namespace pelk

@@ -13,20 +13,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 // The longest line the Windows command interpreter accepts.
 constexpr std::size_t kCommandLineLimit = 8191;
 
-// Creates or replaces `name` with exactly `content`; a file that could not be written whole is removed, so
-// no half-written file stays under the final name.
-bool WriteWholeFile(const std::string& name, std::string_view content)
-{
-    platform::File file = platform::File::CreateOrReplace(name);
-    if (!file.isOpen())
-        return false;
-    const bool written = file.writeFully(content.data(), content.size()) == content.size();
-    if (file.close() && written)
-        return true;
-    platform::RemoveFile(name);
-    return false;
-}
-
 // A name as the command interpreter reads it: in double quotes, each percent sign doubled.
 std::string QuotedForBatch(std::string_view name)
 {
@@ -151,13 +137,13 @@ bool BreaksJoinBatch(std::string_view fileName)
     return false;
 }
 
-bool WriteInfoFile(std::string_view baseName, std::string_view sourcePath, std::int32_t pieceCount)
+std::string InfoFileText(std::string_view sourcePath, std::int32_t pieceCount)
 {
     std::string content = SplitPath(sourcePath).nameWithExtension();
     content += kLineEnd;
     content += std::to_string(pieceCount);
     content += kLineEnd;
-    return WriteWholeFile(InfoFileName(baseName), content);
+    return content;
 }
 
 std::string JoinBatchText(std::string_view baseName, std::string_view sourceName, std::int32_t pieceCount)
@@ -185,12 +171,6 @@ std::string JoinBatchText(std::string_view baseName, std::string_view sourceName
     text += line + tail;
     text += kLineEnd;
     return text;
-}
-
-bool WriteJoinBatch(std::string_view baseName, std::string_view sourcePath, std::int32_t pieceCount)
-{
-    const std::string sourceName = SplitPath(sourcePath).nameWithExtension();
-    return WriteWholeFile(JoinBatchName(baseName), JoinBatchText(baseName, sourceName, pieceCount));
 }
 
 std::uint32_t ParseUnsigned32(std::string_view text)
@@ -225,7 +205,9 @@ InfoFileContent ReadInfoFile(const std::string& infoPath)
         return content;
     }
     platform::File file = platform::File::OpenForReading(infoPath);
-    if (!file.isOpen()) {
+    const std::optional<platform::FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
+    // A FIFO or device under the name holds no info file; a directory reads as an empty one.
+    if (!opened || !(opened->isRegular || opened->isDirectory)) {
         content.result = InfoFileContent::Result::CannotOpen;
         return content;
     }

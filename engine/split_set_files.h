@@ -1,7 +1,7 @@
 #pragma once
 
 // Names and contents of the files of a split set: the numbered pieces, the info file (.PLK) and the join
-// batch file (.BAT). The writers resolve every name against the current directory.
+// batch file (.BAT).
 
 #include <cstdint>
 #include <string>
@@ -15,17 +15,14 @@ std::string MakePieceName(std::string_view baseName, std::int64_t n);
 std::string InfoFileName(std::string_view baseName);  // base name + ".PLK"
 std::string JoinBatchName(std::string_view baseName); // base name + ".BAT"
 
-// The source name (name and extension of the source path) and `pieceCount`, each on a CR LF line. The file
-// is created or replaced; a failed or short write removes it. False when it could not be written whole.
-bool WriteInfoFile(std::string_view baseName, std::string_view sourcePath, std::int32_t pieceCount);
+// The info file: the source name (name and extension of the source path) and `pieceCount`, each on a
+// CR LF line.
+std::string InfoFileText(std::string_view sourcePath, std::int32_t pieceCount);
 
 // The command-interpreter lines that join pieces 1..pieceCount into the source name. One line
 // `copy /b "p1"+"p2"... "source"` whenever it fits the interpreter's 8,191-character limit; otherwise a first
 // line of the pieces that fit and lines that append the rest to the target, each within the limit.
 std::string JoinBatchText(std::string_view baseName, std::string_view sourceName, std::int32_t pieceCount);
-
-// Writes JoinBatchText into base name + ".BAT" as WriteInfoFile writes its file.
-bool WriteJoinBatch(std::string_view baseName, std::string_view sourcePath, std::int32_t pieceCount);
 
 // Why a name cannot go into a split set's text files, if it cannot.
 bool BreaksInfoFile(std::string_view sourceName); // a CR or LF would split its line

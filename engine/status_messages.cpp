@@ -39,6 +39,16 @@ constexpr std::array kMessages{
     MessageText{MessageId::IDS_TARGETCREATEERROR, "cannot create recombined file", "結合ファイル作成エラー"},
     MessageText{MessageId::IDS_PIECEREADERROR, "failed to read %1", "%1 読み込みエラー"},
     MessageText{MessageId::IDS_NOTINFOFILE, "not an info file (.PLK)", "情報ファイル(.PLK)ではありません"},
+    MessageText{MessageId::IDS_INTERRUPTED, "interrupted", "中断しました"},
+    MessageText{MessageId::IDS_SETBUSY, "another run is using these pieces", "ほかの処理がこの分割ファイルを使用中です"},
+    MessageText{MessageId::IDS_SOURCECHANGED, "the file changed while it was divided", "分割中にファイルが変更されました"},
+    MessageText{MessageId::IDS_PIECENOTREGULAR, "piece %1 is not a regular file", "分割ファイル %1 は通常のファイルではありません"},
+    MessageText{MessageId::IDS_PIECESHAPE, "piece %1 has the wrong size", "分割ファイル %1 のサイズが不正です"},
+    MessageText{MessageId::IDS_NAMETOOLONG, "file name is too long for its pieces", "ファイル名が長すぎます"},
+    MessageText{MessageId::IDS_BADTARGETNAME, "the info file names no usable file", "情報ファイルの結合ファイル名が不正です"},
+    MessageText{MessageId::IDS_NOTREGULAR, "not a regular file", "通常のファイルではありません"},
+    MessageText{MessageId::IDS_TOOMANYPIECES, "more than 2147483647 pieces", "分割ファイルが2147483647個を超えます"},
+    MessageText{MessageId::IDS_FOLDERERROR, "cannot use folder %1", "フォルダ %1 を使用できません"},
 };
 
 bool IsJapaneseLocaleName(std::string_view name)
@@ -99,14 +109,16 @@ std::string FormatStatusMessage(MessageId id, std::string_view insert)
     return text;
 }
 
-void ShowMessage(StatusSink& status, MessageId id)
+MessageId ShowMessage(StatusSink& status, MessageId id)
 {
     status.showStatus(LoadStatusMessage(id));
+    return id;
 }
 
-void ShowMessage(StatusSink& status, MessageId id, std::string_view insert)
+MessageId ShowMessage(StatusSink& status, MessageId id, std::string_view insert)
 {
     status.showStatus(FormatStatusMessage(id, insert));
+    return id;
 }
 
 } // namespace pelk

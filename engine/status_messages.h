@@ -35,6 +35,17 @@ enum class MessageId : std::uint16_t {
     IDS_TARGETCREATEERROR = 61226,
     IDS_PIECEREADERROR = 61227,
     IDS_NOTINFOFILE = 61228,
+    // A run that could not be whole: interrupted, sharing its set, reading something that is not a piece.
+    IDS_INTERRUPTED = 61229,
+    IDS_SETBUSY = 61230,
+    IDS_SOURCECHANGED = 61231,
+    IDS_PIECENOTREGULAR = 61232,
+    IDS_PIECESHAPE = 61233,
+    IDS_NAMETOOLONG = 61234,
+    IDS_BADTARGETNAME = 61235,
+    IDS_NOTREGULAR = 61236,
+    IDS_TOOMANYPIECES = 61237,
+    IDS_FOLDERERROR = 61238,
 };
 
 enum class Language { English, Japanese };
@@ -54,8 +65,9 @@ std::string LoadStatusMessage(MessageId id, Language language);
 // The message with every "%1" replaced by `insert`.
 std::string FormatStatusMessage(MessageId id, std::string_view insert);
 
-// Shows the message, with its insert, on a run's status line.
-void ShowMessage(StatusSink& status, MessageId id);
-void ShowMessage(StatusSink& status, MessageId id, std::string_view insert);
+// Shows the message, with its insert, on a run's status line, and returns its id: a run ends with
+// `return ShowMessage(...)`.
+MessageId ShowMessage(StatusSink& status, MessageId id);
+MessageId ShowMessage(StatusSink& status, MessageId id, std::string_view insert);
 
 } // namespace pelk

@@ -6,16 +6,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace pelk::platform {
-namespace {
 
 FileInfo InfoFromStat(const struct stat& st)
 {
     FileInfo info;
     info.isDirectory = S_ISDIR(st.st_mode);
+    info.isRegular = S_ISREG(st.st_mode);
+    info.changeTime = st.st_ctim;
+    info.permissions = st.st_mode & 07777;
     info.size = static_cast<std::uint64_t>(st.st_size);
     info.times.lastAccess = st.st_atim;
     info.times.lastWrite = st.st_mtim;
@@ -24,6 +25,8 @@ FileInfo InfoFromStat(const struct stat& st)
     info.linkCount = static_cast<std::uint64_t>(st.st_nlink);
     return info;
 }
+
+namespace {
 
 int OpenRetryingOnSignal(const char* path, int flags, mode_t mode = 0)
 {
@@ -69,14 +72,6 @@ std::optional<std::string> CanonicalPath(const std::string& path)
     return canonical;
 }
 
-std::optional<std::uint64_t> TotalFreeBytesOfCurrentVolume()
-{
-    struct statvfs vfs {};
-    if (::statvfs(".", &vfs) != 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(vfs.f_bfree) * static_cast<std::uint64_t>(vfs.f_frsize);
-}
-
 bool RemoveFile(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
@@ -101,8 +96,16 @@ File& File::operator=(File&& other) noexcept
 
 File File::OpenForReading(const std::string& path)
 {
-    const int fd = OpenRetryingOnSignal(path.c_str(), O_RDONLY);
+    const int fd = OpenRetryingOnSignal(path.c_str(), O_RDONLY | O_NONBLOCK);
     return File(fd, fd < 0 ? errno : 0);
+}
+
+std::optional<FileInfo> File::status() const
+{
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        return std::nullopt;
+    return InfoFromStat(st);
 }
 
 File File::CreateOrReplace(const std::string& path)
@@ -225,6 +228,15 @@ bool File::setTimes(const FileTimes& times)
 {
     const timespec both[2] = {times.lastAccess, times.lastWrite};
     return ::futimens(m_fd, both) == 0;
+}
+
+bool File::syncData()
+{
+    int result;
+    do {
+        result = ::fdatasync(m_fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
 }
 
 bool File::close()

@@ -4,6 +4,7 @@
 // any one system's calls. This POSIX build looks up with stat, queries statvfs and moves bytes on raw
 // descriptors; a Windows build would put its own calls behind the same declarations.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -11,6 +12,8 @@
 #include <string>
 
 #include <sys/types.h>
+
+struct stat;
 
 namespace pelk::platform {
 
@@ -22,14 +25,20 @@ struct FileTimes {
 // What a look-up by path found.
 struct FileInfo {
     bool isDirectory = false;
+    bool isRegular = false;
     std::uint64_t size = 0;
     FileTimes times;
+    timespec changeTime{}; // moves with every write and every change of the entry's inode
+    mode_t permissions = 0; // the read, write and execute bits of the owner, group and others
     dev_t device = 0;
     ino_t inode = 0;
     std::uint64_t linkCount = 0; // directory entries that name the file
 
     bool isSameFileAs(const FileInfo& other) const { return device == other.device && inode == other.inode; }
 };
+
+// What a stat call found, as FileInfo.
+FileInfo InfoFromStat(const struct stat& st);
 
 // Looks the path up, following symbolic links. Empty when nothing exists under that path.
 std::optional<FileInfo> LookUp(const std::string& path);
@@ -40,11 +49,6 @@ std::optional<FileInfo> LookUpEntry(const std::string& path);
 // The absolute path of what `path` names with every symbolic link, "." and ".." resolved. Empty when it
 // cannot be resolved.
 std::optional<std::string> CanonicalPath(const std::string& path);
-
-// Total free bytes of the volume that holds the current directory, counting blocks reserved for the
-// superuser as well (the whole free figure, not the part a quota leaves to this user). Empty when the
-// volume cannot be queried.
-std::optional<std::uint64_t> TotalFreeBytesOfCurrentVolume();
 
 // LookUp for a path the user typed: while it runs the system asks the user nothing (a prompt to insert a
 // disk, say) and the previous error behaviour is restored afterwards. POSIX systems never ask, so here it is
@@ -76,8 +80,12 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Opens an existing file for reading.
+    // Opens an existing file for reading. Opening never waits: a FIFO without a writer opens at once.
     static File OpenForReading(const std::string& path);
+    // Takes over an open descriptor.
+    static File Adopt(int fd) { return File(fd, fd < 0 ? errno : 0); }
+    // The file's state as the open descriptor sees it; empty when it cannot be read.
+    std::optional<FileInfo> status() const;
     // Creates the file, or empties the file that exists under that name. A symbolic link under that name is
     // replaced by a new file, never written through.
     static File CreateOrReplace(const std::string& path);
@@ -105,6 +113,8 @@ public:
     std::optional<std::uint64_t> length() const;
     // Sets last-access and last-write times; false when the system refused.
     bool setTimes(const FileTimes& times);
+    // Waits until the file's bytes are on the medium; false when the system reports a failure.
+    bool syncData();
     // Closes the descriptor; false when the close reported an error (data may not have reached the disk).
     bool close();
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -309,13 +310,24 @@ TEST_F(DivisionTest, PieceThatCannotBeCreatedStopsWithCompletePiecesBeforeIt)
     EXPECT_EQ(recorder.eventsOf("total").back(), "total.pos:3");
 }
 
-TEST_F(DivisionTest, NameTooLongForTheFileSystemStopsAtTheFirstPiece)
+// A set must be joinable again: its info file's line 1 is read back with room for 253 bytes of name, and
+// every name of the set must fit the file system.
+TEST_F(DivisionTest, NamesTooLongForTheSetAreRefusedBeforeAnythingIsWritten)
 {
-    const std::string longName(255, 'n'); // the longest name; its pieces' names are longer
-    makeSource(longName, 20);
-    divide(longName, 10);
-    EXPECT_EQ(recorder.lastStatus(), "failed to divide file");
-    EXPECT_EQ(entries(), std::vector<std::string>{longName});
+    struct Case {
+        std::size_t nameLength;
+        const char* extension;
+        bool refused;
+    };
+    for (const Case c : {Case{255, "", true}, Case{254, ".d", true}, Case{252, "", true}, Case{251, "", false}, Case{253, ".d", false},
+                         Case{249, ".doc", false}}) {
+        const std::string name = std::string(c.nameLength - std::strlen(c.extension), 'n') + c.extension;
+        makeSource(name, 20);
+        divide(name, 10);
+        EXPECT_EQ(recorder.lastStatus(), c.refused ? "file name is too long for its pieces" : "finished") << c.nameLength;
+        for (const auto& entry : std::filesystem::directory_iterator(dir()))
+            std::filesystem::remove(entry.path());
+    }
 }
 
 TEST_F(DivisionTest, FailedWriteRemovesTheIncompletePieceAndWritesNoInfoFile)
@@ -359,11 +371,13 @@ TEST_F(DivisionTest, InfoOrBatchFileThatCannotBeWrittenIsAFailure)
     EXPECT_EQ(FileSize("report.003"), 10);
     EXPECT_FALSE(Exists("report.BAT"));
 
+    // The info file comes last: a batch file that fails leaves none.
     ASSERT_EQ(::rmdir("report.PLK"), 0);
     ASSERT_EQ(::mkdir("report.BAT", 0755), 0);
     divide("report.doc", 10, true);
     EXPECT_EQ(recorder.lastStatus(), "failed to divide file");
-    EXPECT_EQ(ReadFile("report.PLK"), "report.doc\r\n3\r\n");
+    EXPECT_FALSE(Exists("report.PLK"));
+    EXPECT_EQ(FileSize("report.003"), 10);
 }
 
 TEST_F(DivisionTest, SymbolicLinkToTheSourceAsAPieceNameIsReplaced)

@@ -55,7 +55,7 @@ protected:
 
 TEST_F(RecombinationTest, JoinsPiecesInBlocksAndGivesTheTargetTheLastPiecesTimes)
 {
-    const std::string joined = makePieces({130000, 60000, 0});
+    const std::string joined = makePieces({130000, 130000, 10000});
     recombine("report.PLK", "report.doc", 3);
 
     EXPECT_EQ(recorder.statusTexts(),
@@ -65,11 +65,11 @@ TEST_F(RecombinationTest, JoinsPiecesInBlocksAndGivesTheTargetTheLastPiecesTimes
     EXPECT_EQ(recorder.eventsOf("piece"),
               (std::vector<std::string>{"piece.pos:0",                                               // run start
                                         "piece.range:2", "piece.pos:0", "piece.pos:1", "piece.pos:2", // 2 + rest
-                                        "piece.range:1", "piece.pos:0", "piece.pos:1",                // 1 block
-                                        "piece.range:0", "piece.pos:0"}));                            // empty
+                                        "piece.range:2", "piece.pos:0", "piece.pos:1", "piece.pos:2", // 2 + rest
+                                        "piece.range:0", "piece.pos:0"}));                            // rest only
     EXPECT_EQ(test::FileTimesOf("report.doc"), kLastPieceTimes);
     EXPECT_EQ(ReadFile("report.doc"), joined);
-    EXPECT_EQ(FileSize("report.doc"), 190000);
+    EXPECT_EQ(FileSize("report.doc"), 270000);
 }
 
 TEST_F(RecombinationTest, RoundTripsAtThePieceSizeBoundaries)
@@ -242,12 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
                            ::mkdir("report.070", 0755);
                        },
                        70, "piece report.070 not found"},
-        ManyPiecesCase{"link_to_a_file_counts_as_the_piece", [] { ReplaceWithLink("report.017", "copy-of-17"); },
-                       70, "finished"},
+        // A link is never followed: it could lead to a device or to another process's memory.
+        ManyPiecesCase{"link_to_a_file", [] { ReplaceWithLink("report.017", "copy-of-17"); }, 70,
+                       "piece report.017 is not a regular file"},
         ManyPiecesCase{"link_to_a_directory", [] { ReplaceWithLink("report.017", "folder"); }, 70,
-                       "piece report.017 not found"},
+                       "piece report.017 is not a regular file"},
         ManyPiecesCase{"dangling_link", [] { ReplaceWithLink("report.017", "nowhere"); }, 70,
-                       "piece report.017 not found"},
+                       "piece report.017 is not a regular file"},
         // Too many other entries to read the directory whole: every name is looked up, with the same result.
         ManyPiecesCase{"crowded_directory_with_a_directory_piece",
                        [] {

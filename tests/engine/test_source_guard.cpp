@@ -1,6 +1,8 @@
-// Whether dividing a source would overwrite it with its own split set, for sources with one link (decided
-// from the source's canonical name) and with several (decided by looking every name up).
+// Whether dividing a source would overwrite it with its own split set: any entry under a set name that is
+// the source (its own name, a hard link, a bind mount), for small sets looked up name by name and for large
+// ones from a listing of the folder.
 
+#include <cstdlib>
 #include <string>
 
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 
 #include "engine/source_guard.h"
 #include "platform/file_system.h"
+#include "platform/folder.h"
 #include "support/temp_dir.h"
 
 namespace pelk {
@@ -35,8 +38,8 @@ TEST_P(SourceGuardTest, RefusesExactlyTheSourcesTheSetWouldReplace)
     ASSERT_EQ(::symlink(c.file, "link"), 0);
     const std::optional<platform::FileInfo> source = platform::LookUp(c.sourcePath);
     ASSERT_TRUE(source);
-    ASSERT_EQ(source->linkCount, 1u);
-    EXPECT_EQ(SplitSetWouldOverwrite(*source, c.sourcePath, c.baseName, c.pieceCount, c.makeBatch), c.overwrites);
+    const platform::Folder folder = platform::Folder::Open(".");
+    EXPECT_EQ(SplitSetWouldOverwrite(folder, *source, c.baseName, c.pieceCount, c.makeBatch), c.overwrites);
 }
 
 const GuardCase kGuardCases[] = {
@@ -52,9 +55,12 @@ const GuardCase kGuardCases[] = {
     {"ThroughASymbolicLink", "x.002", "link", "x", 2, false, true},
     {"SameNameInAnotherFolder", "sub/x.001", "sub/x.001", "x", 3, false, false},
     {"OrdinarySource", "report.doc", "report.doc", "report", 3, true, false},
+    {"OwnPieceInALargeSet", "x.0700", "x.0700", "x", 5000, false, false},
+    {"OwnPieceInALargeSetListed", "x.700", "x.700", "x", 5000, false, true},
+    {"OtherCaseInALargeSet", "X.701", "X.701", "x", 5000, false, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(OneLink, SourceGuardTest, ::testing::ValuesIn(kGuardCases),
+INSTANTIATE_TEST_SUITE_P(SetNames, SourceGuardTest, ::testing::ValuesIn(kGuardCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
 using HardLinkGuardTest = test::TempDirTest;
@@ -67,8 +73,28 @@ TEST_F(HardLinkGuardTest, FindsAHardLinkAmongThePieces)
     ASSERT_EQ(::link("sub/x.doc", "x.007"), 0);
     const std::optional<platform::FileInfo> source = platform::LookUp("sub/x.doc");
     ASSERT_TRUE(source);
-    EXPECT_TRUE(SplitSetWouldOverwrite(*source, "sub/x.doc", "x", 7, false));
-    EXPECT_FALSE(SplitSetWouldOverwrite(*source, "sub/x.doc", "x", 6, false));
+    const platform::Folder folder = platform::Folder::Open(".");
+    for (std::int64_t count : {7, 700}) // looked up one by one, and listed
+        EXPECT_TRUE(SplitSetWouldOverwrite(folder, *source, "x", count, false)) << count;
+    EXPECT_FALSE(SplitSetWouldOverwrite(folder, *source, "x", 6, false));
+}
+
+// A bind mount shows the source under a set name without being a link of it at all.
+TEST_F(HardLinkGuardTest, FindsABindMountAmongThePieces)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a bind mount needs root";
+    test::WriteFile("data.bin", "source");
+    test::WriteFile("data.002", "");
+    if (std::system("mount --bind data.bin data.002 2>/dev/null") != 0)
+        GTEST_SKIP() << "mount --bind is not allowed here";
+    const std::optional<platform::FileInfo> source = platform::LookUp("data.bin");
+    const platform::Folder folder = platform::Folder::Open(".");
+    const bool small = SplitSetWouldOverwrite(folder, *source, "data", 3, false);
+    const bool large = SplitSetWouldOverwrite(folder, *source, "data", 300, false);
+    std::system("umount data.002");
+    EXPECT_TRUE(small);
+    EXPECT_TRUE(large);
 }
 
 } // namespace

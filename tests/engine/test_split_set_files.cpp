@@ -28,29 +28,21 @@ TEST(PieceName, HasAtLeastThreeDigitsAndGrowsBeyond)
 
 class SplitSetFilesTest : public test::TempDirTest {};
 
-TEST_F(SplitSetFilesTest, InfoFileHoldsSourceNameAndCountOnCrLfLines)
+TEST(SplitSetTexts, InfoFileHoldsSourceNameAndCountOnCrLfLines)
 {
-    ASSERT_TRUE(WriteInfoFile("report", "/some/where/report.doc", 3));
-    EXPECT_EQ(ReadFile("report.PLK"), "report.doc\r\n3\r\n");
-
-    // The name is written as the user typed it, and an existing file is replaced.
-    ASSERT_TRUE(WriteInfoFile("Report", "c:\\DATA\\Report.DOC", 2500));
-    EXPECT_EQ(ReadFile("Report.PLK"), "Report.DOC\r\n2500\r\n");
-    ASSERT_TRUE(WriteInfoFile("", ".profile", 1));
-    EXPECT_EQ(ReadFile(".PLK"), ".profile\r\n1\r\n");
+    EXPECT_EQ(InfoFileText("/some/where/report.doc", 3), "report.doc\r\n3\r\n");
+    // The name is written as the user typed it.
+    EXPECT_EQ(InfoFileText("c:\\DATA\\Report.DOC", 2500), "Report.DOC\r\n2500\r\n");
+    EXPECT_EQ(InfoFileText(".profile", 1), ".profile\r\n1\r\n");
 }
 
-TEST_F(SplitSetFilesTest, JoinBatchQuotesEveryNameAndDoublesPercentSigns)
+TEST(SplitSetTexts, JoinBatchQuotesEveryNameAndDoublesPercentSigns)
 {
-    ASSERT_TRUE(WriteJoinBatch("report", "D:\\disk\\report.doc", 3));
-    EXPECT_EQ(ReadFile("report.BAT"), "copy /b \"report.001\"+\"report.002\"+\"report.003\" \"report.doc\"\r\n");
-
-    ASSERT_TRUE(WriteJoinBatch("a b&c(1) 100%", "a b&c(1) 100%.txt", 2));
-    EXPECT_EQ(ReadFile("a b&c(1) 100%.BAT"),
+    EXPECT_EQ(JoinBatchText("report", "report.doc", 3),
+              "copy /b \"report.001\"+\"report.002\"+\"report.003\" \"report.doc\"\r\n");
+    EXPECT_EQ(JoinBatchText("a b&c(1) 100%", "a b&c(1) 100%.txt", 2),
               "copy /b \"a b&c(1) 100%%.001\"+\"a b&c(1) 100%%.002\" \"a b&c(1) 100%%.txt\"\r\n");
-
-    ASSERT_TRUE(WriteJoinBatch("one", "one", 1));
-    EXPECT_EQ(ReadFile("one.BAT"), "copy /b \"one.001\" \"one\"\r\n");
+    EXPECT_EQ(JoinBatchText("one", "one", 1), "copy /b \"one.001\" \"one\"\r\n");
 }
 
 // Replays the batch lines as the command interpreter's copy would: the pieces in order that end up in the
@@ -105,18 +97,6 @@ TEST_F(SplitSetFilesTest, JoinBatchStaysWithinTheCommandLineLimit)
     };
     EXPECT_EQ(lines(600), 1);
     EXPECT_GT(lines(700), 1);
-}
-
-TEST_F(SplitSetFilesTest, AFileThatCannotBeWrittenIsRefusedAndLeavesNothing)
-{
-    ASSERT_EQ(::mkdir("report.PLK", 0755), 0);
-    EXPECT_FALSE(WriteInfoFile("report", "report.doc", 3));
-    {
-        // The file fits no byte: the short write must not leave an empty file behind.
-        test::FileSizeLimit full(0);
-        EXPECT_FALSE(WriteJoinBatch("report", "report.doc", 3));
-    }
-    EXPECT_FALSE(Exists("report.BAT"));
 }
 
 TEST(SourceNames, NamesThatWouldBreakTheTextFiles)

@@ -1,0 +1,126 @@
+#include "folder.h"
+
+#include <cerrno>
+#include <memory>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace pelk::platform {
+namespace {
+
+template <typename Call>
+int RetryingOnSignal(Call call)
+{
+    int result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+} // namespace
+
+Folder::~Folder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+Folder::Folder(Folder&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_error = other.m_error;
+    }
+    return *this;
+}
+
+Folder Folder::Open(const std::string& path)
+{
+    Folder folder;
+    folder.m_fd = RetryingOnSignal([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    folder.m_error = folder.m_fd < 0 ? errno : 0;
+    return folder;
+}
+
+std::optional<FileInfo> Folder::entry(const std::string& name) const
+{
+    struct stat st {};
+    if (::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return InfoFromStat(st);
+}
+
+File Folder::openForReading(const std::string& name) const
+{
+    const int fd = RetryingOnSignal(
+        [&] { return ::openat(m_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    return File::Adopt(fd);
+}
+
+bool Folder::remove(const std::string& name) const
+{
+    return ::unlinkat(m_fd, name.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+std::optional<std::uint64_t> Folder::freeBytes() const
+{
+    struct statvfs vfs {};
+    if (::fstatvfs(m_fd, &vfs) != 0)
+        return std::nullopt;
+    // f_bavail is what an unprivileged writer may use; the superuser may also take the reserved blocks.
+    const std::uint64_t blocks = ::geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
+    return static_cast<std::uint64_t>(blocks) * static_cast<std::uint64_t>(vfs.f_frsize);
+}
+
+std::size_t Folder::longestName() const
+{
+    const long longest = ::fpathconf(m_fd, _PC_NAME_MAX);
+    return longest > 0 ? static_cast<std::size_t>(longest) : 255;
+}
+
+bool Folder::list(const std::function<void(std::string_view)>& visit) const
+{
+    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir.get()))
+        visit(entry->d_name);
+    return true;
+}
+
+bool Folder::sync() const
+{
+    // Some file systems cannot flush a folder on its own and say so; their entries go with the data.
+    return RetryingOnSignal([&] { return ::fsync(m_fd); }) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+bool Folder::syncFileSystem() const
+{
+    // A FUSE file system's own daemon decides when its device is written; only a flush of each file asks
+    // it to.
+    constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+    struct statfs fs {};
+    if (::fstatfs(m_fd, &fs) != 0 || fs.f_type == kFuseMagic) {
+        errno = ENOTSUP;
+        return false;
+    }
+    return RetryingOnSignal([&] { return ::syncfs(m_fd); }) == 0;
+}
+
+} // namespace pelk::platform

@@ -1,0 +1,61 @@
+#pragma once
+
+// A folder a run reads from or writes into, opened once. Every name is resolved relative to it and never
+// through a path, so a run cannot leave the folder through a separator, and a folder renamed or replaced
+// while the run goes on is still the one the run started in.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "file_system.h"
+
+namespace pelk::platform {
+
+class Folder {
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    // Opens the folder at `path` ("." for the current directory). errorCode() tells why it failed.
+    static Folder Open(const std::string& path);
+
+    bool isOpen() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
+    int errorCode() const { return m_error; }
+
+    // The entry `name` itself, a symbolic link not followed; empty when there is none. A mount point shows
+    // what is mounted there.
+    std::optional<FileInfo> entry(const std::string& name) const;
+    // Opens the entry `name` for reading without following a symbolic link and without waiting (a FIFO
+    // opens at once). The caller checks with File::status() what it opened.
+    File openForReading(const std::string& name) const;
+    // Removes the entry `name`; true when it is gone or was never there.
+    bool remove(const std::string& name) const;
+
+    // Bytes the calling user can still write on the folder's volume (blocks reserved for the superuser
+    // count only for the superuser). Empty when the volume cannot be queried.
+    std::optional<std::uint64_t> freeBytes() const;
+    // The longest file name the folder's file system takes.
+    std::size_t longestName() const;
+    // Calls `visit` with every entry's name; false when the folder cannot be read.
+    bool list(const std::function<void(std::string_view)>& visit) const;
+
+    // Makes the folder's entries (names created, replaced and removed) durable.
+    bool sync() const;
+    // Makes everything written to the folder's file system durable, in one call for many files. False when
+    // it failed or cannot be relied on there (FUSE): then flush each file.
+    bool syncFileSystem() const;
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+} // namespace pelk::platform

@@ -1,0 +1,203 @@
+#include "pending_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pelk::platform {
+namespace {
+
+bool& UnnamedAllowed()
+{
+    static bool allowed = true;
+    return allowed;
+}
+
+// Errors with which a file system says it cannot create a file without a name.
+bool MeansNoUnnamedFiles(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
+
+// Errors with which a file system says it cannot do a rename that refuses to replace, or a hard link.
+bool MeansUnsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
+std::string HiddenName()
+{
+    static std::mt19937_64 generator{std::random_device{}()};
+    char name[40];
+    std::snprintf(name, sizeof name, ".pelk-%016llx.part", static_cast<unsigned long long>(generator()));
+    return name;
+}
+
+int OpenHidden(int folder, mode_t permissions, std::string& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = HiddenName();
+        int fd;
+        do {
+            fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : m_folder(other.m_folder), m_file(std::move(other.m_file)), m_way(other.m_way),
+      m_hiddenName(std::move(other.m_hiddenName)), m_published(other.m_published), m_error(other.m_error)
+{
+    other.m_hiddenName.clear();
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept
+{
+    if (this != &other) {
+        discard();
+        m_folder = other.m_folder;
+        m_file = std::move(other.m_file);
+        m_way = other.m_way;
+        m_hiddenName = std::exchange(other.m_hiddenName, {});
+        m_published = other.m_published;
+        m_error = other.m_error;
+    }
+    return *this;
+}
+
+void PendingFile::SetUnnamedAllowed(bool allowed)
+{
+    UnnamedAllowed() = allowed;
+}
+
+PendingFile PendingFile::Create(const Folder& folder, mode_t permissions)
+{
+    PendingFile pending;
+    pending.m_folder = &folder;
+    permissions &= 0666;
+    int fd = -1;
+    if (UnnamedAllowed()) {
+        do {
+            fd = ::openat(folder.descriptor(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && !MeansNoUnnamedFiles(errno)) {
+            pending.m_error = errno;
+            return pending;
+        }
+    }
+    if (fd < 0) {
+        pending.m_way = Way::HiddenName;
+        fd = OpenHidden(folder.descriptor(), permissions, pending.m_hiddenName);
+        if (fd < 0)
+            pending.m_hiddenName.clear();
+    }
+    pending.m_error = fd < 0 ? errno : 0;
+    pending.m_file = File::Adopt(fd);
+    return pending;
+}
+
+bool PendingFile::linkUnder(const std::string& name)
+{
+    const int folder = m_folder->descriptor();
+    if (::linkat(m_file.descriptor(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    // Linking a descriptor directly needs a privilege; its /proc name does not.
+    char procName[40];
+    std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", m_file.descriptor());
+    return ::linkat(AT_FDCWD, procName, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+PendingFile::Publication PendingFile::publishReplacing(const std::string& name)
+{
+    const int folder = m_folder->descriptor();
+    if (m_way == Way::Unnamed) {
+        if (linkUnder(name)) {
+            m_published = true;
+            return Publication::Published;
+        }
+        if (errno != EEXIST)
+            return Publication::Failed;
+        // Something holds the name: link under a hidden name, then rename over it in one step.
+        for (int attempt = 0; attempt < 100 && m_hiddenName.empty(); ++attempt) {
+            std::string hidden = HiddenName();
+            if (linkUnder(hidden))
+                m_hiddenName = std::move(hidden);
+            else if (errno != EEXIST)
+                return Publication::Failed;
+        }
+        if (m_hiddenName.empty())
+            return Publication::Failed;
+    }
+    if (::renameat(folder, m_hiddenName.c_str(), folder, name.c_str()) != 0) {
+        if (m_way == Way::Unnamed) {
+            ::unlinkat(folder, m_hiddenName.c_str(), 0);
+            m_hiddenName.clear();
+        }
+        return Publication::Failed;
+    }
+    m_hiddenName.clear();
+    m_published = true;
+    return Publication::Published;
+}
+
+PendingFile::Publication PendingFile::publishWithoutReplacing(const std::string& name)
+{
+    const int folder = m_folder->descriptor();
+    const auto published = [this] {
+        m_hiddenName.clear();
+        m_published = true;
+        return Publication::Published;
+    };
+    if (m_way == Way::Unnamed) {
+        if (linkUnder(name))
+            return published();
+        return errno == EEXIST ? Publication::NameTaken : Publication::Failed;
+    }
+    if (::renameat2(folder, m_hiddenName.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0)
+        return published();
+    if (errno == EEXIST)
+        return Publication::NameTaken;
+    if (!MeansUnsupported(errno))
+        return Publication::Failed;
+    // A link fails when the name exists, atomically, as the rename would have.
+    if (::linkat(folder, m_hiddenName.c_str(), folder, name.c_str(), 0) == 0) {
+        ::unlinkat(folder, m_hiddenName.c_str(), 0);
+        return published();
+    }
+    if (errno == EEXIST)
+        return Publication::NameTaken;
+    if (!MeansUnsupported(errno))
+        return Publication::Failed;
+    // A file system with neither (exFAT through FUSE, say): look, then rename. Another writer could slip in
+    // between the two steps; nothing better exists there.
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return Publication::NameTaken;
+    if (errno != ENOENT)
+        return Publication::Failed;
+    if (::renameat(folder, m_hiddenName.c_str(), folder, name.c_str()) != 0)
+        return Publication::Failed;
+    return published();
+}
+
+void PendingFile::discard()
+{
+    m_file.close();
+    if (!m_published && !m_hiddenName.empty() && m_folder)
+        ::unlinkat(m_folder->descriptor(), m_hiddenName.c_str(), 0);
+    m_hiddenName.clear();
+}
+
+} // namespace pelk::platform

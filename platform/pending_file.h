@@ -1,0 +1,66 @@
+#pragma once
+
+// A file being written that has no final name yet. It is created in its destination folder without a name
+// (O_TMPFILE) where the file system can, otherwise under a hidden name of its own, and gets its final name
+// only when publish() is called, in one step: until then nothing under a final name is partial, and a file
+// that is never published leaves nothing behind (a hidden name only after the process was killed).
+
+#include <string>
+
+#include "file_system.h"
+#include "folder.h"
+
+namespace pelk::platform {
+
+class PendingFile {
+public:
+    enum class Way {
+        Unnamed,    // O_TMPFILE: linked into the folder when published
+        HiddenName, // a hidden name in the folder, renamed when published
+    };
+    enum class Publication {
+        Published,
+        NameTaken, // only without replacing: something exists under the name; the file stays pending
+        Failed,
+    };
+
+    PendingFile() = default;
+    ~PendingFile() { discard(); }
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&& other) noexcept;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // Creates an empty pending file in `folder` with the permission bits `permissions` (under the umask).
+    // The folder must stay open until the file is published or discarded. errorCode() tells why it failed.
+    static PendingFile Create(const Folder& folder, mode_t permissions);
+
+    bool isOpen() const { return m_file.isOpen(); }
+    int errorCode() const { return m_error; }
+    Way way() const { return m_way; }
+    File& file() { return m_file; }
+
+    // Gives the file the name `name`, replacing whatever entry holds that name (a symbolic link or another
+    // name of some file is replaced, never written through). The descriptor stays open.
+    Publication publishReplacing(const std::string& name);
+    // Gives the file the name `name` only when nothing exists under it, atomically.
+    Publication publishWithoutReplacing(const std::string& name);
+
+    // Closes the file and removes it unless it was published.
+    void discard();
+
+    // Tests use this to take the hidden-name path on a file system that could do without it.
+    static void SetUnnamedAllowed(bool allowed);
+
+private:
+    bool linkUnder(const std::string& name);
+
+    const Folder* m_folder = nullptr;
+    File m_file;
+    Way m_way = Way::Unnamed;
+    std::string m_hiddenName; // HiddenName only, until published
+    bool m_published = false;
+    int m_error = 0;
+};
+
+} // namespace pelk::platform
