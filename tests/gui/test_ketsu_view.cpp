@@ -260,14 +260,14 @@ private Q_SLOTS:
     {
         Form form;
         WriteBytes(form.dir.filePath(QStringLiteral("report.001")), "first-");
-        WriteBytes(form.dir.filePath(QStringLiteral("report.002")), "second-");
+        WriteBytes(form.dir.filePath(QStringLiteral("report.002")), "secnd-"); // every piece but the last alike
         WriteBytes(form.dir.filePath(QStringLiteral("report.003")), "third");
         form.nameInfoFile(QStringLiteral("report.PLK"), "report.doc\r\n3\r\n");
 
         form.execute();
         QCOMPARE(form.view.statusText(), Message(MessageId::IDS_FINISHED));
         QCOMPARE(Control<QLabel>(&form.view, res::IDC_STATUS)->text(), Message(MessageId::IDS_FINISHED));
-        QCOMPARE(ReadBytes(form.dir.filePath(QStringLiteral("report.doc"))), QByteArray("first-second-third"));
+        QCOMPARE(ReadBytes(form.dir.filePath(QStringLiteral("report.doc"))), QByteArray("first-secnd-third"));
         QCOMPARE(form.totalPosition(), 3); // the bar is full
         // A run changes none of the form's inputs.
         QCOMPARE(form.outName(), QStringLiteral("report.doc"));
