@@ -35,7 +35,9 @@ SetPublisher::Result SetPublisher::add(platform::PendingFile file, const std::st
     const std::uint64_t size = file.file().length().value_or(0);
     m_held.push_back({std::move(file), name, size});
     m_heldBytes += size;
-    if (!m_durable || m_held.size() >= kHeldFilesLimit || m_heldBytes >= kHeldBytesLimit)
+    // A file under a hidden name is published at once: after a crash at most one such name is left.
+    const bool hidden = m_held.back().file.way() == platform::PendingFile::Way::HiddenName;
+    if (!m_durable || hidden || m_held.size() >= kHeldFilesLimit || m_heldBytes >= kHeldBytesLimit)
         return flush();
     return Result::Published;
 }

@@ -1,0 +1,356 @@
+#!/usr/bin/env python3
+"""pelk-cli under real faults: signals at known points, shared names, damaged and hostile sets.
+
+Every case ends in one of two states: the files a run reports are complete, or nothing partial is left
+under a final name. Run with PELK_CLI set to the program; cases that need root or a mount skip without.
+"""
+
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import tempfile
+import time
+import unittest
+
+CLI = os.environ.get("PELK_CLI", "pelk-cli")
+ENV = dict(os.environ, LC_ALL="C.UTF-8")
+ENV.pop("LANG", None)
+ENV.pop("LC_MESSAGES", None)
+
+PIECE = 16_000_000
+SOURCE_SIZE = 24 * PIECE  # big enough that a signal sent at piece 3 lands long before the end
+
+
+def write_pattern(path, size, seed=1):
+    block = bytes((i * 131 + seed) & 0xFF for i in range(65536))
+    with open(path, "wb") as out:
+        left = size
+        while left:
+            n = min(left, len(block))
+            out.write(block[:n])
+            left -= n
+
+
+def run(args, cwd, **kwargs):
+    return subprocess.run([CLI, *args], cwd=cwd, env=ENV, capture_output=True, text=True, **kwargs)
+
+
+def last_line(text):
+    lines = text.strip().splitlines()
+    return lines[-1] if lines else ""
+
+
+def source_position(pid, path):
+    """How far the process has read `path`, from its descriptor's offset in /proc; None while not open."""
+    fd_dir = f"/proc/{pid}/fd"
+    try:
+        for fd in os.listdir(fd_dir):
+            try:
+                if os.readlink(os.path.join(fd_dir, fd)) == path:
+                    with open(f"/proc/{pid}/fdinfo/{fd}") as info:
+                        return int(info.readline().split()[1])
+            except OSError:
+                continue
+    except OSError:
+        return None
+    return None
+
+
+def wait_until(predicate, process, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if process.poll() is not None:
+            return False
+        if predicate():
+            return True
+        time.sleep(0.0005)
+    return False
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pelk-trust-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def entries(self, sub=""):
+        return sorted(os.listdir(self.path(sub)) if sub else os.listdir(self.dir))
+
+    def assert_no_partial_pieces(self, folder, base, piece_size):
+        for name in os.listdir(folder):
+            if name.startswith(base + ".") and name[len(base) + 1:].isdigit():
+                self.assertEqual(os.path.getsize(os.path.join(folder, name)), piece_size, name)
+        self.assertEqual([n for n in os.listdir(folder) if n.startswith(".pelk-")], [])
+
+
+class Signals(Folder):
+    """A run stopped by a signal once piece 3 has begun leaves complete files only, and says so."""
+
+    def start_at_piece_3(self, args, cwd, watched, position_of_piece_3):
+        process = subprocess.Popen([CLI, *args], cwd=cwd, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   text=True)
+        reached = wait_until(lambda: (source_position(process.pid, watched) or 0) >= position_of_piece_3, process)
+        return process, reached
+
+    def divide_interrupted(self, sig):
+        source = self.path("src", "big.bin")
+        out, err = None, None
+        process, reached = self.start_at_piece_3(["divide", "--size", str(PIECE), source], self.path("set"), source,
+                                                 2 * PIECE + 1)
+        self.assertTrue(reached, "the division never reached piece 3")
+        process.send_signal(sig)
+        out, err = process.communicate(timeout=60)
+        return process.returncode, out
+
+    def setUp(self):
+        super().setUp()
+        os.mkdir(self.path("src"))
+        os.mkdir(self.path("set"))
+        write_pattern(self.path("src", "big.bin"), SOURCE_SIZE)
+
+    def test_division(self):
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL):
+            with self.subTest(signal=sig.name):
+                for name in os.listdir(self.path("set")):
+                    os.unlink(self.path("set", name))
+                code, out = self.divide_interrupted(sig)
+                if sig == signal.SIGKILL:
+                    self.assertEqual(code, -sig)
+                else:
+                    self.assertEqual(code, 128 + sig)
+                    self.assertEqual(last_line(out), "interrupted")
+                self.assertNotIn("big.PLK", os.listdir(self.path("set")))
+                self.assert_no_partial_pieces(self.path("set"), "big", PIECE)
+
+    def test_recombination(self):
+        self.assertEqual(run(["divide", "--size", str(PIECE), self.path("src", "big.bin")], self.path("set"))
+                         .returncode, 0)
+        piece3 = self.path("set", "big.003")
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL):
+            with self.subTest(signal=sig.name):
+                process, reached = self.start_at_piece_3(["recombine", "big.PLK"], self.path("set"), piece3, 1)
+                self.assertTrue(reached, "the join never reached piece 3")
+                process.send_signal(sig)
+                out, _ = process.communicate(timeout=60)
+                if sig != signal.SIGKILL:
+                    self.assertEqual(process.returncode, 128 + sig)
+                    self.assertEqual(last_line(out), "interrupted")
+                # Nothing under the target's name: a retry is not refused as "exists already".
+                self.assertNotIn("big.bin", os.listdir(self.path("set")))
+        result = run(["recombine", "big.PLK"], self.path("set"))
+        self.assertEqual(last_line(result.stdout), "finished")
+
+    def test_interrupted_redivision_leaves_no_info_file_for_mixed_pieces(self):
+        source = self.path("src", "big.bin")
+        self.assertEqual(run(["divide", "--size", str(PIECE), source], self.path("set")).returncode, 0)
+        with open(source, "r+b") as edited:
+            edited.write(b"edited")
+        code, _ = self.divide_interrupted(signal.SIGINT)
+        self.assertEqual(code, 128 + signal.SIGINT)
+        self.assertNotIn("big.PLK", os.listdir(self.path("set")))
+
+    def test_file_size_limit_takes_the_disk_full_path(self):
+        result = subprocess.run(["prlimit", f"--fsize={PIECE // 2}", CLI, "divide", "--size", str(PIECE),
+                                 self.path("src", "big.bin")], cwd=self.path("set"), env=ENV, capture_output=True,
+                                text=True)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(last_line(result.stdout), "failed to divide file")
+        self.assertEqual(self.entries("set"), [])
+
+
+class SharedNames(Folder):
+    def test_hard_linked_snapshot_keeps_yesterdays_pieces(self):
+        write_pattern(self.path("data.bin"), 3000, seed=1)
+        self.assertEqual(run(["divide", "--size", "1000", "data.bin"], self.dir).returncode, 0)
+        os.mkdir(self.path("snapshot"))
+        for name in ("data.001", "data.002", "data.003", "data.PLK"):
+            os.link(self.path(name), self.path("snapshot", name))
+        yesterday = open(self.path("snapshot", "data.002"), "rb").read()
+        write_pattern(self.path("data.bin"), 3000, seed=2)
+        self.assertEqual(last_line(run(["divide", "--size", "1000", "data.bin"], self.dir).stdout), "finished")
+        self.assertEqual(open(self.path("snapshot", "data.002"), "rb").read(), yesterday)
+        self.assertNotEqual(open(self.path("data.002"), "rb").read(), yesterday)
+
+    @unittest.skipUnless(os.geteuid() == 0, "a bind mount needs root")
+    def test_source_bind_mounted_onto_a_piece_name_is_refused_and_kept(self):
+        write_pattern(self.path("data.bin"), 3000)
+        with open(self.path("data.bin"), "rb") as source:
+            content = source.read()
+        open(self.path("data.002"), "wb").close()
+        if subprocess.run(["mount", "--bind", self.path("data.bin"), self.path("data.002")]).returncode != 0:
+            self.skipTest("mount --bind is not allowed here")
+        try:
+            result = run(["divide", "--size", "1000", "data.bin"], self.dir)
+        finally:
+            subprocess.run(["umount", self.path("data.002")])
+        self.assertEqual(last_line(result.stdout), "the file would be overwritten by its own pieces")
+        with open(self.path("data.bin"), "rb") as source:
+            self.assertEqual(source.read(), content)
+        self.assertNotIn("data.001", self.entries())
+
+    def test_two_runs_on_one_set_cannot_interleave(self):
+        write_pattern(self.path("a.txt"), SOURCE_SIZE, seed=1)
+        write_pattern(self.path("a.doc"), 3000, seed=2)
+        first = subprocess.Popen([CLI, "divide", "--size", str(PIECE), "a.txt"], cwd=self.dir, env=ENV,
+                                 stdout=subprocess.PIPE, text=True)
+        self.assertTrue(wait_until(lambda: (source_position(first.pid, self.path("a.txt")) or 0) > 0, first))
+        second = run(["divide", "--size", "1000", "a.doc"], self.dir)
+        out, _ = first.communicate(timeout=120)
+        self.assertEqual(second.returncode, 1)
+        self.assertEqual(last_line(second.stdout), "another run is using these pieces")
+        self.assertEqual(last_line(out), "finished")
+        os.rename(self.path("a.txt"), self.path("original"))
+
+        # A join holds the set too: a division of its base name waits for nothing and writes nothing.
+        join = subprocess.Popen([CLI, "recombine", "a.PLK"], cwd=self.dir, env=ENV, stdout=subprocess.PIPE, text=True)
+        self.assertTrue(wait_until(lambda: source_position(join.pid, self.path("a.001")) is not None, join))
+        third = run(["divide", "--size", "1000", "a.doc"], self.dir)
+        out, _ = join.communicate(timeout=120)
+        self.assertEqual(last_line(third.stdout), "another run is using these pieces")
+        self.assertEqual(last_line(out), "finished")
+        with open(self.path("a.txt"), "rb") as joined, open(self.path("original"), "rb") as original:
+            self.assertEqual(joined.read(), original.read())
+        self.assertEqual([n for n in self.entries() if n.startswith(".")], [])
+
+    def test_source_rewritten_during_the_division_ends_without_info_file(self):
+        write_pattern(self.path("big.bin"), SOURCE_SIZE)
+        process = subprocess.Popen([CLI, "divide", "--size", str(PIECE), "big.bin"], cwd=self.dir, env=ENV,
+                                   stdout=subprocess.PIPE, text=True)
+        self.assertTrue(wait_until(lambda: (source_position(process.pid, self.path("big.bin")) or 0) > 2 * PIECE,
+                                   process))
+        with open(self.path("big.bin"), "r+b") as source:
+            source.write(b"behind the reader")
+        out, _ = process.communicate(timeout=120)
+        self.assertEqual(process.returncode, 1)
+        self.assertEqual(last_line(out), "the file changed while it was divided")
+        self.assertNotIn("big.PLK", self.entries())
+
+    def test_pieces_and_joined_file_keep_the_sources_permissions(self):
+        write_pattern(self.path("secret.bin"), 2500)
+        os.chmod(self.path("secret.bin"), 0o600)
+        os.mkdir(self.path("out"))
+        self.assertEqual(run(["divide", "--batch", "--size", "1000", "../secret.bin"], self.path("out")).returncode, 0)
+        for name in ("secret.001", "secret.003", "secret.PLK", "secret.BAT"):
+            self.assertEqual(stat.S_IMODE(os.stat(self.path("out", name)).st_mode), 0o600, name)
+        self.assertEqual(run(["recombine", "secret.PLK"], self.path("out")).returncode, 0)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("out", "secret.bin")).st_mode), 0o600)
+
+
+class NonRegularEntries(Folder):
+    def setUp(self):
+        super().setUp()
+        write_pattern(self.path("data.bin"), 3000)
+
+    def make(self, kind, name):
+        path = self.path(name)
+        if os.path.lexists(path):
+            os.unlink(path)
+        if kind == "fifo":
+            os.mkfifo(path)
+        elif kind == "char device":
+            if os.geteuid() != 0:
+                self.skipTest("mknod needs root")
+            os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3))  # /dev/null's numbers
+        elif kind == "link to /dev/zero":
+            os.symlink("/dev/zero", path)
+        elif kind == "link to /proc/self/mem":
+            os.symlink("/proc/self/mem", path)
+
+    def test_division_replaces_what_holds_a_piece_name(self):
+        for kind in ("fifo", "char device", "link to /dev/zero"):
+            with self.subTest(kind=kind):
+                self.make(kind, "data.002")
+                result = run(["divide", "--size", "1000", "data.bin"], self.dir, timeout=20)
+                self.assertEqual(last_line(result.stdout), "finished")
+                self.assertTrue(stat.S_ISREG(os.lstat(self.path("data.002")).st_mode))
+                self.assertEqual(os.path.getsize(self.path("data.002")), 1000)
+
+    def test_recombination_reads_regular_pieces_only(self):
+        self.assertEqual(run(["divide", "--size", "1000", "data.bin"], self.dir).returncode, 0)
+        os.rename(self.path("data.bin"), self.path("original"))
+        for kind in ("fifo", "char device", "link to /dev/zero", "link to /proc/self/mem"):
+            with self.subTest(kind=kind):
+                self.make(kind, "data.002")
+                result = run(["recombine", "data.PLK"], self.dir, timeout=20)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(last_line(result.stdout), "piece data.002 is not a regular file")
+                self.assertFalse(os.path.lexists(self.path("data.bin")))
+
+
+class DamagedSets(Folder):
+    """Sets no division writes are refused, naming the first piece that breaks the shape."""
+
+    CASES = [
+        ("piece 2 truncated", lambda f: os.truncate(f("data.002"), 999), "data.002"),
+        ("piece 2 emptied", lambda f: os.truncate(f("data.002"), 0), "data.002"),
+        ("piece 2 grown by a byte", lambda f: open(f("data.002"), "ab").write(b"x"), "data.002"),
+        ("last piece emptied", lambda f: os.truncate(f("data.003"), 0), "data.003"),
+        ("last piece longer than piece 1", lambda f: open(f("data.003"), "ab").write(b"x" * 600), "data.003"),
+    ]
+
+    def test_each_shape(self):
+        write_pattern(self.path("data.bin"), 2500)
+        os.rename(self.path("data.bin"), self.path("original"))
+        for label, damage, piece in self.CASES:
+            with self.subTest(label):
+                shutil.copy(self.path("original"), self.path("data.bin"))
+                self.assertEqual(run(["divide", "--size", "1000", "data.bin"], self.dir).returncode, 0)
+                os.unlink(self.path("data.bin"))
+                damage(self.path)
+                result = run(["recombine", "data.PLK"], self.dir)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(last_line(result.stdout), f"piece {piece} has the wrong size")
+                self.assertFalse(os.path.exists(self.path("data.bin")))
+
+    def test_count_edited_up_with_a_stale_extra_piece(self):
+        write_pattern(self.path("data.bin"), 2500)
+        self.assertEqual(run(["divide", "--size", "1000", "data.bin"], self.dir).returncode, 0)
+        os.unlink(self.path("data.bin"))
+        write_pattern(self.path("data.004"), 1000, seed=9)
+        with open(self.path("data.PLK"), "wb") as info:
+            info.write(b"data.bin\r\n4\r\n")
+        result = run(["recombine", "data.PLK"], self.dir)
+        self.assertEqual(last_line(result.stdout), "piece data.003 has the wrong size")
+
+
+@unittest.skipUnless(os.geteuid() == 0 and shutil.which("mount.exfat-fuse") and shutil.which("mkfs.exfat"),
+                     "needs root, exfat-fuse and exfatprogs")
+class RemovableMedia(Folder):
+    """exFAT (through FUSE, as removable media are mounted) has no O_TMPFILE: hidden names are used."""
+
+    def setUp(self):
+        super().setUp()
+        image = self.path("exfat.img")
+        with open(image, "wb") as out:
+            out.truncate(64 << 20)
+        subprocess.run(["mkfs.exfat", image], check=True, capture_output=True)
+        device = subprocess.run(["losetup", "-f", "--show", image], capture_output=True, text=True)
+        if device.returncode != 0:
+            self.skipTest("no loop device")
+        self.device = device.stdout.strip()
+        self.addCleanup(subprocess.run, ["losetup", "-d", self.device])
+        self.mount = self.path("stick")
+        os.mkdir(self.mount)
+        if subprocess.run(["mount.exfat-fuse", self.device, self.mount], capture_output=True).returncode != 0:
+            self.skipTest("cannot mount exFAT through FUSE here")
+        self.addCleanup(subprocess.run, ["umount", self.mount])
+
+    def test_round_trip_leaves_no_hidden_names(self):
+        write_pattern(self.path("data.bin"), 2_500_000)
+        self.assertEqual(last_line(run(["divide", "--batch", "--size", "1000000", "../data.bin"], self.mount).stdout),
+                         "finished")
+        self.assertEqual(sorted(os.listdir(self.mount)), ["data.001", "data.002", "data.003", "data.BAT", "data.PLK"])
+        self.assertEqual(last_line(run(["recombine", "data.PLK"], self.mount).stdout), "finished")
+        self.assertEqual(open(os.path.join(self.mount, "data.bin"), "rb").read(),
+                         open(self.path("data.bin"), "rb").read())
+        # The joined file never replaces: a second join is refused and leaves nothing.
+        self.assertEqual(last_line(run(["recombine", "data.PLK"], self.mount).stdout), "recombined file exists already")
+        self.assertEqual([n for n in os.listdir(self.mount) if n.startswith(".")], [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
