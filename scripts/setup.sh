@@ -9,6 +9,7 @@ packages=(
     libgtest-dev
     fonts-liberation fonts-ipafont-gothic
     xvfb xauth desktop-file-utils
+    python3 util-linux exfat-fuse exfatprogs
 )
 
 missing=()

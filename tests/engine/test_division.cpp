@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 
 #include "engine/division.h"
 #include "engine/split_path.h"
+#include "platform/interruption.h"
 #include "support/recording_sinks.h"
 #include "support/temp_dir.h"
 
@@ -389,6 +391,23 @@ TEST_F(DivisionTest, SymbolicLinkToTheSourceAsAPieceNameIsReplaced)
     EXPECT_EQ(recorder.lastStatus(), "finished");
     EXPECT_EQ(ReadFile("elsewhere/x.doc"), "0123456789");
     EXPECT_EQ(ReadFile("x.001"), "01234");
+}
+
+TEST_F(DivisionTest, InterruptionKeepsCompletePiecesAndWritesNoInfoFile)
+{
+    const std::string content = makeSource("report.doc", 3000000);
+    WriteFile("report.PLK", "report.doc\r\n9\r\n"); // an earlier division's info file
+    platform::InstallInterruptHandlers();
+    recorder.onStatus = [](const std::string& text) {
+        if (text == "report.002")
+            std::raise(SIGTERM);
+    };
+    divide("report.doc", kFloppy);
+    platform::ClearInterruption();
+    std::signal(SIGTERM, SIG_DFL);
+    EXPECT_EQ(recorder.lastStatus(), "interrupted");
+    EXPECT_EQ(ReadFile("report.001"), content.substr(0, kFloppy));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"report.001", "report.doc"}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -13,6 +14,7 @@
 #include "engine/recombination.h"
 #include "engine/split_path.h"
 #include "engine/split_set_files.h"
+#include "platform/interruption.h"
 #include "support/recording_sinks.h"
 #include "support/temp_dir.h"
 
@@ -314,6 +316,37 @@ TEST_F(RecombinationTest, ShortReadFromAPieceRemovesThePartialTarget)
     recombine("report.PLK", "report.doc", 3);
     EXPECT_EQ(recorder.lastStatus(), "failed to read report.002");
     EXPECT_FALSE(Exists("report.doc"));
+}
+
+// A name from an info file is only ever a name in the destination folder: whatever code set took the path
+// apart, one that would still reach through a separator is refused before anything is created.
+TEST_F(RecombinationTest, TargetNameThatWouldLeaveTheFolderIsRefused)
+{
+    makePieces({10, 5});
+    ASSERT_EQ(::mkdir("elsewhere", 0755), 0);
+    ASSERT_EQ(::symlink("elsewhere", "dl\x81"), 0);
+    for (const std::string& name : {std::string("dl\x81/pwned.bin"), std::string(".."), std::string("a\0b", 3)}) {
+        recombine("report.PLK", name, 2);
+        EXPECT_EQ(recorder.lastStatus(), "the info file names no usable file");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty("elsewhere"));
+}
+
+// The engine as the window drives it: a signal arriving during a piece stops the run at the next block.
+TEST_F(RecombinationTest, InterruptionLeavesNoTarget)
+{
+    makePieces({200000, 200000, 1000});
+    platform::InstallInterruptHandlers();
+    recorder.onStatus = [](const std::string& text) {
+        if (text == "report.002")
+            std::raise(SIGINT);
+    };
+    recombine("report.PLK", "report.doc", 3);
+    EXPECT_EQ(platform::InterruptingSignal(), SIGINT);
+    platform::ClearInterruption();
+    EXPECT_EQ(recorder.lastStatus(), "interrupted");
+    EXPECT_FALSE(Exists("report.doc"));
+    std::signal(SIGINT, SIG_DFL);
 }
 
 } // namespace
