@@ -18,11 +18,14 @@
 #include "engine/division.h"
 #include "engine/recombination.h"
 #include "platform/file_system.h"
+#include "support/labelled_cases.h"
 #include "support/recording_sinks.h"
 #include "support/temp_dir.h"
 
 namespace pelk {
 namespace {
+
+using test::PrintTo;
 
 using Method = BlockTransfer::Method;
 using Outcome = BlockTransfer::Outcome;
@@ -149,11 +152,6 @@ struct QueuedCase {
     rlim_t fileSizeLimit;         // 0: no limit
     Outcome expected;
 };
-
-void PrintTo(const QueuedCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
 
 constexpr std::size_t kRunBlocks = 40; // 2.4 MB: more than two queue fills
 

@@ -11,11 +11,14 @@
 #include "engine/division.h"
 #include "engine/split_path.h"
 #include "platform/interruption.h"
+#include "support/labelled_cases.h"
 #include "support/recording_sinks.h"
 #include "support/temp_dir.h"
 
 namespace pelk {
 namespace {
+
+using test::PrintTo;
 
 using test::Exists;
 using test::FileSize;
@@ -103,11 +106,6 @@ struct ProgressCase {
     std::vector<std::string> pieceRanges;
 };
 
-void PrintTo(const ProgressCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
-
 class DivisionProgressTest : public DivisionTest, public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(DivisionProgressTest, BarsFollowThePieces)
@@ -134,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"pieces_of_720k", 720000 * 2, 720000,
                      {"total.range:3", "total.pos:0", "total.pos:2", "total.pos:3"},
                      {"piece.range:12", "piece.range:12"}}),
-    [](const ::testing::TestParamInfo<ProgressCase>& row) { return std::string(row.param.label); });
+    test::CaseLabel());
 
 TEST_F(DivisionTest, TotalRangeTravelsAsItsLow16Bits)
 {
@@ -167,11 +165,6 @@ struct RefusalCase {
     bool makeBatch;
     std::string message;
 };
-
-void PrintTo(const RefusalCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
 
 class DivisionRefusalTest : public DivisionTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -244,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "file name cannot be used in a batch file"},
         RefusalCase{"colon_in_name_with_batch", SourceOfSize("ab:c.txt", 10), 5, true,
                     "file name cannot be used in a batch file"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& row) { return std::string(row.param.label); });
+    test::CaseLabel());
 
 TEST_F(DivisionTest, NamesThatOnlyTheBatchFileRefusesDivideWithoutIt)
 {

@@ -15,11 +15,14 @@
 #include "engine/split_path.h"
 #include "engine/split_set_files.h"
 #include "platform/interruption.h"
+#include "support/labelled_cases.h"
 #include "support/recording_sinks.h"
 #include "support/temp_dir.h"
 
 namespace pelk {
 namespace {
+
+using test::PrintTo;
 
 using test::Exists;
 using test::FileSize;
@@ -142,11 +145,6 @@ struct RefusalCase {
     std::string message;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
-
 class RecombinationRefusalTest : public RecombinationTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RecombinationRefusalTest, RefusesWithoutCreatingAnything)
@@ -178,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 
                       RefusalCase{"target_names_a_piece", "report.PLK", "report.002", 3,
                                   "recombined file exists already"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& row) { return std::string(row.param.label); });
+    test::CaseLabel());
 
 // Joins of many pieces look the pieces up from one listing of the directory; each row changes one piece of
 // 70 (or the directory around them) and must give what a look-up of every name gives.
@@ -188,11 +186,6 @@ struct ManyPiecesCase {
     std::int32_t count;
     std::string message;
 };
-
-void PrintTo(const ManyPiecesCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
 
 class ManyPiecesLookUpTest : public RecombinationTest, public ::testing::WithParamInterface<ManyPiecesCase> {};
 
@@ -266,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                                WriteFile("other" + std::to_string(i), "");
                        },
                        70, "finished"}),
-    [](const ::testing::TestParamInfo<ManyPiecesCase>& row) { return std::string(row.param.label); });
+    test::CaseLabel());
 
 // The count comes from an info file and may be far beyond any directory: the look-up costs what the
 // directory holds, not what the count claims.

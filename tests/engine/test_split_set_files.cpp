@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/split_set_files.h"
+#include "support/labelled_cases.h"
 #include "support/temp_dir.h"
 
 namespace pelk {
 namespace {
+
+using test::PrintTo;
 
 using test::Exists;
 using test::ReadFile;
@@ -130,11 +133,6 @@ struct InfoCase {
     std::int32_t pieceCount;
 };
 
-void PrintTo(const InfoCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
-
 class ReadInfoFileTest : public test::TempDirTest, public ::testing::WithParamInterface<InfoCase> {};
 
 TEST_P(ReadInfoFileTest, ReadsAsAWindowsTextStream)
@@ -169,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 254 bytes fill the line's room: 253 stay as the name, the rest of line 1 is read as the count.
         InfoCase{"overlong_line_one", k300 + "\r\n5\r\n", std::string(253, 'n'), 0},
         InfoCase{"overlong_line_one_with_digits", std::string(254, 'n') + "42\r\n", std::string(253, 'n'), 42}),
-    [](const ::testing::TestParamInfo<InfoCase>& row) { return std::string(row.param.label); });
+    test::CaseLabel());
 
 TEST_F(SplitSetFilesTest, ReadInfoFileRefusesOtherNamesAndReportsWhatCannotBeOpened)
 {
