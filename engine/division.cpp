@@ -40,7 +40,9 @@ bool Changed(const FileInfo& before, const platform::File& source)
 class Division {
 public:
     Division(const DivisionRequest& request, const DisplaySinks& sinks, FailureDetail* detail)
-        : m_request(request), m_sinks(sinks), m_detail(detail)
+        : m_request(request)
+        , m_sinks(sinks)
+        , m_detail(detail)
     {
     }
 
@@ -48,7 +50,10 @@ public:
 
 private:
     MessageId show(MessageId id) { return ShowMessage(m_sinks.status, id); }
-    MessageId show(MessageId id, std::uint64_t insert) { return ShowMessage(m_sinks.status, id, std::to_string(insert)); }
+    MessageId show(MessageId id, std::uint64_t insert)
+    {
+        return ShowMessage(m_sinks.status, id, std::to_string(insert));
+    }
     // Ends the run with `id`, recording the file concerned and the system's error for the caller.
     MessageId fail(MessageId id, const std::string& file, int error)
     {
@@ -237,9 +242,8 @@ MessageId Division::run()
     if (const std::optional<std::string> stays = removeStaleSetFiles())
         return fail(MessageId::IDS_DIVIDEERROR, *stays, errno);
 
-    SetPublisher publisher(m_folder, request.durable, [this](const std::string& name) {
-        return !IsSourceEntry(m_folder, m_source, name);
-    });
+    SetPublisher publisher(m_folder, request.durable,
+                           [this](const std::string& name) { return !IsSourceEntry(m_folder, m_source, name); });
     m_sinks.total.setRange(ProgressBound(m_source.size / request.pieceSize + 1));
     m_sinks.total.setPosition(0);
     if (m_sinks.transfer) {

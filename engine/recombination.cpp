@@ -30,17 +30,16 @@ bool IsUsableTargetName(std::string_view name)
 class Recombination {
 public:
     Recombination(const RecombinationRequest& request, const DisplaySinks& sinks, FailureDetail* detail)
-        : m_request(request), m_sinks(sinks), m_detail(detail)
+        : m_request(request)
+        , m_sinks(sinks)
+        , m_detail(detail)
     {
     }
 
     MessageId run();
 
 private:
-    MessageId show(MessageId id, std::string_view insert = {})
-    {
-        return ShowMessage(m_sinks.status, id, insert);
-    }
+    MessageId show(MessageId id, std::string_view insert = {}) { return ShowMessage(m_sinks.status, id, insert); }
     MessageId fail(MessageId id, const std::string& file, int error)
     {
         if (m_detail)
@@ -66,8 +65,8 @@ private:
 
 std::optional<MessageId> Recombination::openFolders()
 {
-    for (auto [folder, path] : {std::pair{&m_pieces, &m_request.piecesFolder},
-                                std::pair{&m_destination, &m_request.destination}}) {
+    for (auto [folder, path] :
+         {std::pair{&m_pieces, &m_request.piecesFolder}, std::pair{&m_destination, &m_request.destination}}) {
         *folder = platform::Folder::Open(*path);
         if (!folder->isOpen()) {
             if (m_detail)
@@ -148,7 +147,7 @@ MessageId Recombination::run()
     if (info->isDirectory)
         return show(MessageId::IDS_ISDIRECTORY);
 
-    m_pieceBase = SplitPath(request.infoPath).name;
+    m_pieceBase = request.pieceBase.empty() ? SplitPath(request.infoPath).name : request.pieceBase;
     const std::string target = request.targetName.substr(0, kTargetNameRoom);
     if (request.pieceCount < 1)
         return show(MessageId::IDS_NOPIECES);

@@ -9,9 +9,10 @@
 namespace pelk {
 
 struct RecombinationRequest {
-    std::string infoPath;         // its name without folder and extension is the pieces' base name
-    std::string targetName;       // line 1 of the info file, without drive and folder
-    std::int32_t pieceCount = 0;  // line 2 of the info file
+    std::string infoPath;           // the info file (or first piece) the set was named by
+    std::string pieceBase;          // pieces are pieceBase.001 ...; empty: the info file's name without extension
+    std::string targetName;         // line 1 of the info file, without drive and folder
+    std::int32_t pieceCount = 0;    // line 2 of the info file
     std::string piecesFolder = "."; // where the pieces lie
     std::string destination = ".";  // where the joined file is written
     bool durable = true;            // the joined file on the medium before "finished"

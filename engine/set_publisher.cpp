@@ -18,7 +18,9 @@ constexpr std::size_t kFlushEachUpTo = 2;
 
 SetPublisher::SetPublisher(const platform::Folder& folder, bool durable,
                            std::function<bool(const std::string&)> mayReplace)
-    : m_folder(folder), m_durable(durable), m_mayReplace(std::move(mayReplace))
+    : m_folder(folder)
+    , m_durable(durable)
+    , m_mayReplace(std::move(mayReplace))
 {
 }
 

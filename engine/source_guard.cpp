@@ -17,8 +17,8 @@ constexpr std::int64_t kLookUpEachUpTo = 64;
 
 // The set's own spelling of the name the entry `entryName` could be, compared as a case-blind file system
 // would; empty when it could be none of them.
-std::optional<std::string> SetNameLike(std::string_view entryName, const std::string& baseName,
-                                       std::int64_t pieceCount, bool makeBatch)
+std::optional<std::string> SetNameLike(std::string_view entryName, const std::string& baseName, std::int64_t pieceCount,
+                                       bool makeBatch)
 {
     for (std::string name : {InfoFileName(baseName), JoinBatchName(baseName)}) {
         if ((makeBatch || name != JoinBatchName(baseName)) && EqualsIgnoringAsciiCase(entryName, name))

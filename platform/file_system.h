@@ -28,7 +28,7 @@ struct FileInfo {
     bool isRegular = false;
     std::uint64_t size = 0;
     FileTimes times;
-    timespec changeTime{}; // moves with every write and every change of the entry's inode
+    timespec changeTime{};  // moves with every write and every change of the entry's inode
     mode_t permissions = 0; // the read, write and execute bits of the owner, group and others
     dev_t device = 0;
     ino_t inode = 0;

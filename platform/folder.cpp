@@ -14,8 +14,7 @@
 namespace pelk::platform {
 namespace {
 
-template <typename Call>
-int RetryingOnSignal(Call call)
+template <typename Call> int RetryingOnSignal(Call call)
 {
     int result;
     do {

@@ -55,8 +55,12 @@ int OpenHidden(int folder, mode_t permissions, std::string& name)
 } // namespace
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : m_folder(other.m_folder), m_file(std::move(other.m_file)), m_way(other.m_way),
-      m_hiddenName(std::move(other.m_hiddenName)), m_published(other.m_published), m_error(other.m_error)
+    : m_folder(other.m_folder)
+    , m_file(std::move(other.m_file))
+    , m_way(other.m_way)
+    , m_hiddenName(std::move(other.m_hiddenName))
+    , m_published(other.m_published)
+    , m_error(other.m_error)
 {
     other.m_hiddenName.clear();
 }

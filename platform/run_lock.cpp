@@ -34,7 +34,8 @@ RunLock::~RunLock()
 }
 
 RunLock::RunLock(RunLock&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_state(std::exchange(other.m_state, State::Unavailable))
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_state(std::exchange(other.m_state, State::Unavailable))
 {
 }
 
@@ -58,10 +59,10 @@ RunLock RunLock::Acquire(const Folder& folder, std::string_view key)
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     // sun_path[0] stays 0: an abstract name, never a file.
-    const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "pelk-run/%llx/%llx/%016llx",
-                                     static_cast<unsigned long long>(st.st_dev),
-                                     static_cast<unsigned long long>(st.st_ino),
-                                     static_cast<unsigned long long>(FoldedHash(key)));
+    const int length =
+        std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "pelk-run/%llx/%llx/%016llx",
+                      static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                      static_cast<unsigned long long>(FoldedHash(key)));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return lock;
