@@ -202,6 +202,43 @@ InKernelCopy File::copyInKernelFrom(File& from, std::size_t count)
     return result;
 }
 
+InKernelCopy File::copyInKernelFrom(const File& from, std::uint64_t fromOffset, std::size_t count)
+{
+    InKernelCopy result;
+    auto offset = static_cast<loff_t>(fromOffset);
+    while (result.moved < count) {
+        const ssize_t got = ::copy_file_range(from.m_fd, &offset, m_fd, nullptr, count - result.moved, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            result.stop =
+                MeansInKernelCopyUnsupported(errno) ? InKernelCopy::Stop::Unsupported : InKernelCopy::Stop::Failed;
+            return result;
+        }
+        if (got == 0) {
+            result.stop = InKernelCopy::Stop::EndOfSource;
+            return result;
+        }
+        result.moved += static_cast<std::size_t>(got);
+    }
+    return result;
+}
+
+std::size_t File::readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const
+{
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(m_fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
 bool File::cutBackTo(std::uint64_t length)
 {
     const auto where = static_cast<off_t>(length);

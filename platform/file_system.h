@@ -105,6 +105,11 @@ public:
     // Moves `count` bytes from `from`'s offset to this file's offset without passing them through user space
     // (copy_file_range), advancing both offsets.
     InKernelCopy copyInKernelFrom(File& from, std::size_t count);
+    // Like copyInKernelFrom, but reads `from` at `fromOffset` and leaves its offset alone, so that several
+    // threads can copy from one open source at once.
+    InKernelCopy copyInKernelFrom(const File& from, std::uint64_t fromOffset, std::size_t count);
+    // Reads at `offset` without moving the file's offset; returns the number of bytes read.
+    std::size_t readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const;
     // Cuts the file back to `length` bytes and puts the offset there: undoes bytes written past it.
     bool cutBackTo(std::uint64_t length);
     // Current offset; empty when the descriptor cannot seek.
