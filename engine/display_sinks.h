@@ -24,11 +24,26 @@ public:
     virtual void setPosition(std::int64_t position) = 0;
 };
 
+// A finer view of a run than the two bars, for displays that show bytes and a rate. Optional.
+class TransferSink {
+public:
+    virtual ~TransferSink() = default;
+    // Called once before the first byte moves, never for a run that moves no bytes.
+    virtual void transferBegun(std::uint64_t totalBytes, std::int64_t pieceCount) = 0;
+    virtual void pieceBegun(std::int64_t n) = 0;          // 1-based
+    virtual void bytesMoved(std::uint64_t doneBytes) = 0; // cumulative, monotonic
+    virtual void transferEnded() = 0;                      // once, before the outcome is shown
+};
+
 struct DisplaySinks {
     StatusSink& status;
     ProgressSink& total;
     ProgressSink& piece;
+    TransferSink* transfer = nullptr;
 };
+
+// The failure detail a run can hand back: the file concerned and the system's errno.
+struct FailureDetail { std::string file; int error = 0; };
 
 // The 16-bit upper bound a progress range is given for a count.
 constexpr std::uint16_t ProgressBound(std::uint64_t count)
