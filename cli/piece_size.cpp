@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string>
 
 namespace pelk::cli {
@@ -10,26 +11,17 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide; // exact products of a 24-digit fraction and a unit
 
+// A unit is a power of two or of ten: the kind decides which decimals make whole bytes.
 struct Unit {
     std::string_view suffix; // upper case
-    std::uint64_t factor;
+    unsigned base;
+    unsigned exponent;
 };
 
-constexpr std::uint64_t kKi = 1024;
 constexpr std::array kUnits{
-    Unit{"", 1},
-    Unit{"K", kKi},
-    Unit{"KIB", kKi},
-    Unit{"KB", 1000},
-    Unit{"M", kKi * kKi},
-    Unit{"MIB", kKi * kKi},
-    Unit{"MB", 1000 * 1000},
-    Unit{"G", kKi * kKi * kKi},
-    Unit{"GIB", kKi * kKi * kKi},
-    Unit{"GB", 1000 * 1000 * 1000},
-    Unit{"T", kKi * kKi * kKi * kKi},
-    Unit{"TIB", kKi * kKi * kKi * kKi},
-    Unit{"TB", 1000ull * 1000 * 1000 * 1000},
+    Unit{"", 10, 0},     Unit{"K", 2, 10},    Unit{"KIB", 2, 10},  Unit{"KB", 10, 3},   Unit{"M", 2, 20},
+    Unit{"MIB", 2, 20},  Unit{"MB", 10, 6},   Unit{"G", 2, 30},    Unit{"GIB", 2, 30},  Unit{"GB", 10, 9},
+    Unit{"T", 2, 40},    Unit{"TIB", 2, 40},  Unit{"TB", 10, 12},
 };
 
 // The window's size list: its texts mean these sizes when written exactly as the list shows them.
@@ -39,9 +31,9 @@ struct ListSize {
 };
 constexpr std::array kListSizes{ListSize{"1.44M", 1440000}, ListSize{"1.25M", 1250000}, ListSize{"720K", 720000}};
 
-// 10^24 * 2^40 still fits 128 bits; no unit can make a longer fraction whole beyond what this covers
-// except the binary units' long exact fractions, which no one writes.
-constexpr std::size_t kMostDecimals = 24;
+// Fractions of this many digits still fit 128 bits; that covers every whole fraction of G (30 digits at
+// most) and all but the last two digits of T's, which no one writes.
+constexpr std::size_t kMostDecimals = 38;
 // Thirteen digits already exceed kLargestPieceSize, so longer integer parts need not be multiplied out.
 constexpr std::size_t kMostIntegerDigits = 13;
 
@@ -67,12 +59,30 @@ Wide DigitsValue(std::string_view digits)
     return value;
 }
 
-Wide PowerOfTen(std::size_t exponent)
+Wide Power(unsigned base, std::size_t exponent)
 {
     Wide value = 1;
     while (exponent-- > 0)
-        value *= 10;
+        value *= base;
     return value;
+}
+
+// The bytes that the fraction 0.`digits` of `unit` makes; empty when that is not a whole number. The digits
+// end in a non-zero digit, so 10 never divides them: the unit's own factors must cancel the denominator.
+std::optional<Wide> FractionBytes(std::string_view digits, const Unit& unit)
+{
+    const Wide value = DigitsValue(digits);
+    const std::size_t places = digits.size();
+    if (places == 0)
+        return 0;
+    if (places > unit.exponent)
+        return std::nullopt;
+    if (unit.base == 10)
+        return value * Power(10, unit.exponent - places);
+    const Wide fives = Power(5, places); // 10^places = 2^places * 5^places; the unit holds the twos
+    if (value % fives != 0)
+        return std::nullopt;
+    return value / fives * Power(2, unit.exponent - places);
 }
 
 std::uint64_t DivideRoundingUp(std::uint64_t dividend, std::uint64_t divisor)
@@ -118,11 +128,10 @@ PieceSizeOrRefusal ParsePieceSize(std::string_view text)
     if (fraction.size() > kMostDecimals)
         return SizeRefusal::TooPrecise;
 
-    const Wide scaledFraction = DigitsValue(fraction) * unit->factor;
-    const Wide denominator = PowerOfTen(fraction.size());
-    if (scaledFraction % denominator != 0)
+    const std::optional<Wide> fractionBytes = FractionBytes(fraction, *unit);
+    if (!fractionBytes)
         return SizeRefusal::NotWholeBytes;
-    const Wide bytes = DigitsValue(integer) * unit->factor + scaledFraction / denominator;
+    const Wide bytes = DigitsValue(integer) * Power(unit->base, unit->exponent) + *fractionBytes;
     if (bytes == 0)
         return SizeRefusal::Zero;
     if (bytes > kLargestPieceSize)

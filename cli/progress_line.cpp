@@ -60,18 +60,17 @@ double BarSink::fraction() const
     return std::max<double>(0.0, static_cast<double>(m_position) / m_upper);
 }
 
-ProgressLine::ProgressLine(Activity activity) : ProgressLine(activity, StandardError())
+ProgressLine::ProgressLine(Activity activity) : ProgressLine(activity, StandardError()) {}
+
+ProgressLine::ProgressLine(Activity activity, Terminal terminal)
+    : m_activity(activity), m_terminal(std::move(terminal)), m_total(*this), m_piece(*this)
 {
     struct sigaction action {};
     action.sa_handler = OnWindowChange;
     action.sa_flags = SA_RESTART; // the run's reads and writes go on undisturbed
     sigemptyset(&action.sa_mask);
     m_ownsSignal = sigaction(SIGWINCH, &action, &g_previousWinch) == 0;
-}
-
-ProgressLine::ProgressLine(Activity activity, Terminal terminal)
-    : m_activity(activity), m_terminal(std::move(terminal)), m_total(*this), m_piece(*this)
-{
+    TakeWindowChange(); // a change before the first drawing is read with it
 }
 
 ProgressLine::~ProgressLine()

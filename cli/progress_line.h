@@ -67,8 +67,7 @@ public:
     // Clears the line for good: nothing is drawn after this.
     void finish();
 
-    // Whether SIGWINCH arrived since the last call; the handler is installed while a line on standard error
-    // lives.
+    // Whether SIGWINCH arrived since the last call; the handler is installed while a line lives.
     static bool TakeWindowChange();
 
 private:

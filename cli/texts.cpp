@@ -15,12 +15,16 @@ std::string Pick(const Text& text)
     return std::string(CurrentLanguage() == Language::Japanese ? text.japanese : text.english);
 }
 
-std::string Replace(std::string text, std::string_view insert)
+std::string ReplaceAll(std::string text, std::string_view marker, std::string_view insert)
 {
-    constexpr std::string_view marker = "%1";
-    if (const auto at = text.find(marker); at != std::string::npos)
+    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + insert.size()))
         text.replace(at, marker.size(), insert);
     return text;
+}
+
+std::string Replace(std::string text, std::string_view insert)
+{
+    return ReplaceAll(std::move(text), "%1", insert);
 }
 
 // Help sections; each command's help and the program's help are put together from them.
@@ -184,7 +188,7 @@ NAME.sha256 only the sizes are checked, and the last line says so. FILE as for r
 Options:
   -h, --help           show this help
 
-Example:
+Examples:
   pelk-cli verify report.PLK                  check report.001, report.002, ...
 )",
     R"(使い方: pelk-cli verify FILE
@@ -207,7 +211,7 @@ format that sha256sum writes. It holds the pieces' sums only: the divided file m
 Options:
   -h, --help           show this help
 
-Example:
+Examples:
   pelk-cli checksum report.PLK                write report.sha256; 'sha256sum -c report.sha256' checks it
 )",
     R"(使い方: pelk-cli checksum INFOFILE
@@ -348,16 +352,8 @@ std::string TryHelpText()
 
 std::string PieceCountRefusalMessage(CountRefusal refusal, std::uint64_t sourceSize, std::uint64_t pieceCount)
 {
-    const std::string size = std::to_string(sourceSize);
-    const std::string count = std::to_string(pieceCount);
     const auto format = [&](const Text& text) {
-        std::string message = Pick(text);
-        for (const auto& [marker, value] : {std::pair<std::string_view, const std::string&>{"%S", size},
-                                            std::pair<std::string_view, const std::string&>{"%N", count}}) {
-            if (const auto at = message.find(marker); at != std::string::npos)
-                message.replace(at, marker.size(), value);
-        }
-        return message;
+        return ReplaceAll(ReplaceAll(Pick(text), "%S", std::to_string(sourceSize)), "%N", std::to_string(pieceCount));
     };
     switch (refusal) {
     case CountRefusal::EmptySource:
@@ -370,18 +366,12 @@ std::string PieceCountRefusalMessage(CountRefusal refusal, std::uint64_t sourceS
                        "%S バイトを %N 個に分割すると 4294967295 (fat32) バイトを超えます"});
     case CountRefusal::NoSuchShape: {
         const NearbyCounts nearby = NearbyPieceCounts(sourceSize, pieceCount);
-        std::string message =
-            format({"%S bytes cannot be divided into exactly %N pieces of equal size;",
-                    "%S バイトは同じサイズのちょうど %N 個には分割できません。"});
-        const std::string fewer = std::to_string(nearby.fewer);
-        const std::string fewerSize = std::to_string(nearby.fewerSize);
-        const std::string more = std::to_string(nearby.more);
-        const std::string moreSize = std::to_string(nearby.moreSize);
-        if (CurrentLanguage() == Language::Japanese)
-            return message + fewer + " 個 (" + fewerSize + " バイトずつ) か " + more + " 個 (" + moreSize +
-                   " バイトずつ) なら可能です";
-        return message + " " + fewer + " (" + fewerSize + " bytes each) or " + more + " (" + moreSize +
-               " bytes each) can be";
+        std::string message = format({"%S bytes cannot be divided into exactly %N pieces: -b %F gives %f pieces, -b %M gives %m",
+                                      "%S バイトはちょうど %N 個には分割できません (-b %F で %f 個、-b %M で %m 個)"});
+        for (const auto& [marker, value] : {std::pair{"%F", nearby.fewerSize}, std::pair{"%f", nearby.fewer},
+                                            std::pair{"%M", nearby.moreSize}, std::pair{"%m", nearby.more}})
+            message = ReplaceAll(std::move(message), marker, std::to_string(value));
+        return message;
     }
     case CountRefusal::NotANumber:
     case CountRefusal::Zero:
