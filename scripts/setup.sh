@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libcli11-dev
     fonts-liberation fonts-ipafont-gothic
     xvfb xauth desktop-file-utils
+    tmux python3
 )
 
 missing=()
