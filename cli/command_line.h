@@ -12,7 +12,7 @@ namespace pelk::cli {
 
 struct Options {
     Command command = Command::None;
-    std::string file; // SOURCE, INFOFILE or NAME.001
+    std::string file;                        // SOURCE, INFOFILE or NAME.001
     std::optional<std::uint32_t> pieceSize;  // -b
     std::optional<std::uint64_t> pieceCount; // -n
     std::string directory;                   // -C; empty: the current directory

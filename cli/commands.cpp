@@ -71,8 +71,8 @@ bool OutcomeOf(const std::string& lastText)
 FailureDetail DetailOf(const std::string& lastText, const std::string& namedFile)
 {
     static constexpr std::array kAboutNamedFile{
-        MessageId::IDS_NOFILE,         MessageId::IDS_ISDIRECTORY,     MessageId::IDS_TOOLARGE,
-        MessageId::IDS_OPENERROR,      MessageId::IDS_SOURCEINSET,     MessageId::IDS_NAMEBREAKSINFO,
+        MessageId::IDS_NOFILE,          MessageId::IDS_ISDIRECTORY, MessageId::IDS_TOOLARGE,
+        MessageId::IDS_OPENERROR,       MessageId::IDS_SOURCEINSET, MessageId::IDS_NAMEBREAKSINFO,
         MessageId::IDS_NAMEBREAKSBATCH, MessageId::IDS_NOTINFOFILE,
     };
     for (const MessageId id : kAboutNamedFile) {

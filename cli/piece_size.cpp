@@ -19,9 +19,9 @@ struct Unit {
 };
 
 constexpr std::array kUnits{
-    Unit{"", 10, 0},     Unit{"K", 2, 10},    Unit{"KIB", 2, 10},  Unit{"KB", 10, 3},   Unit{"M", 2, 20},
-    Unit{"MIB", 2, 20},  Unit{"MB", 10, 6},   Unit{"G", 2, 30},    Unit{"GIB", 2, 30},  Unit{"GB", 10, 9},
-    Unit{"T", 2, 40},    Unit{"TIB", 2, 40},  Unit{"TB", 10, 12},
+    Unit{"", 10, 0},    Unit{"K", 2, 10},   Unit{"KIB", 2, 10}, Unit{"KB", 10, 3},  Unit{"M", 2, 20},
+    Unit{"MIB", 2, 20}, Unit{"MB", 10, 6},  Unit{"G", 2, 30},   Unit{"GIB", 2, 30}, Unit{"GB", 10, 9},
+    Unit{"T", 2, 40},   Unit{"TIB", 2, 40}, Unit{"TB", 10, 12},
 };
 
 // The window's size list: its texts mean these sizes when written exactly as the list shows them.

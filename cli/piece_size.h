@@ -9,16 +9,16 @@
 
 namespace pelk::cli {
 
-inline constexpr std::uint64_t kLargestPieceSize = 4294967295u; // every PELK reads a count this large
+inline constexpr std::uint64_t kLargestPieceSize = 4294967295u;  // every PELK reads a count this large
 inline constexpr std::uint64_t kLargestPieceCount = 2147483647u; // the info file holds a signed count
 
 enum class SizeRefusal {
-    NotANumber,   // empty, a sign, a stray character
-    UnknownUnit,  // digits followed by something that is no unit
-    Zero,         // a piece holds at least one byte
+    NotANumber,    // empty, a sign, a stray character
+    UnknownUnit,   // digits followed by something that is no unit
+    Zero,          // a piece holds at least one byte
     NotWholeBytes, // 1.3K: the decimal gives part of a byte
-    TooPrecise,   // more decimal places than any unit can make whole
-    TooLarge,     // beyond kLargestPieceSize
+    TooPrecise,    // more decimal places than any unit can make whole
+    TooLarge,      // beyond kLargestPieceSize
 };
 
 using PieceSizeOrRefusal = std::variant<std::uint32_t, SizeRefusal>;
@@ -31,13 +31,13 @@ using PieceSizeOrRefusal = std::variant<std::uint32_t, SizeRefusal>;
 PieceSizeOrRefusal ParsePieceSize(std::string_view text);
 
 enum class CountRefusal {
-    NotANumber,   // not a plain decimal count
-    Zero,         // no file divides into 0 pieces
-    TooMany,      // beyond kLargestPieceCount
+    NotANumber,          // not a plain decimal count
+    Zero,                // no file divides into 0 pieces
+    TooMany,             // beyond kLargestPieceCount
     MorePiecesThanBytes, // every piece holds at least one byte
-    NoSuchShape,  // no piece size gives exactly that many pieces (9 bytes into 4)
-    PieceTooLarge, // the pieces would be larger than kLargestPieceSize
-    EmptySource,  // an empty file has no pieces
+    NoSuchShape,         // no piece size gives exactly that many pieces (9 bytes into 4)
+    PieceTooLarge,       // the pieces would be larger than kLargestPieceSize
+    EmptySource,         // an empty file has no pieces
 };
 
 using PieceCountOrRefusal = std::variant<std::uint64_t, CountRefusal>;

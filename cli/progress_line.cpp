@@ -63,7 +63,10 @@ double BarSink::fraction() const
 ProgressLine::ProgressLine(Activity activity) : ProgressLine(activity, StandardError()) {}
 
 ProgressLine::ProgressLine(Activity activity, Terminal terminal)
-    : m_activity(activity), m_terminal(std::move(terminal)), m_total(*this), m_piece(*this)
+    : m_activity(activity)
+    , m_terminal(std::move(terminal))
+    , m_total(*this)
+    , m_piece(*this)
 {
     struct sigaction action {};
     action.sa_handler = OnWindowChange;

@@ -38,8 +38,8 @@ class ProgressLine final : public TransferSink {
 public:
     using Clock = std::chrono::steady_clock;
     struct Terminal {
-        std::function<std::size_t()> columns;            // the terminal's width
-        std::function<void(std::string_view)> write;     // raw bytes to the terminal
+        std::function<std::size_t()> columns;        // the terminal's width
+        std::function<void(std::string_view)> write; // raw bytes to the terminal
         std::function<Clock::time_point()> now = Clock::now;
     };
     static constexpr Clock::duration kRedrawInterval = std::chrono::milliseconds(100);

@@ -61,8 +61,10 @@ std::vector<std::string> Candidates(const ProgressState& state, Language languag
         terseRate = HumanBytes(perSecond, true) + (japanese ? "/秒" : "/s");
     }
     return {
-        Join({piece, percent, bytes, rate}, "  "), Join({pieces, percent, terseBytes, terseRate}, " "),
-        Join({pieces, percent, terseBytes}, " "),  Join({pieces, percent}, " "),
+        Join({piece, percent, bytes, rate}, "  "),
+        Join({pieces, percent, terseBytes, terseRate}, " "),
+        Join({pieces, percent, terseBytes}, " "),
+        Join({pieces, percent}, " "),
         percent,
     };
 }

@@ -14,7 +14,9 @@ class StatusPrinter final : public StatusSink {
 public:
     // `progress` (may be null) is taken off the screen before each text when both share a terminal.
     StatusPrinter(bool quiet, ProgressLine* progress, bool sharesTerminal)
-        : m_quiet(quiet), m_progress(progress), m_sharesTerminal(sharesTerminal)
+        : m_quiet(quiet)
+        , m_progress(progress)
+        , m_sharesTerminal(sharesTerminal)
     {
     }
     void showStatus(const std::string& text) override;

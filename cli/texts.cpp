@@ -297,8 +297,8 @@ std::string HelpText(Command command)
         break;
     }
     return Pick(kProgramUsage) + Pick(kIntro) + Pick(kCommands) + Pick(kProgramOptions) + Pick(kSizes) +
-           Pick(kExamplesHeading) + ExamplesOf(kDivideExamples) + ExamplesOf(kRecombineHelp) +
-           ExamplesOf(kVerifyHelp) + ExamplesOf(kChecksumHelp) + Pick(kOutput);
+           Pick(kExamplesHeading) + ExamplesOf(kDivideExamples) + ExamplesOf(kRecombineHelp) + ExamplesOf(kVerifyHelp) +
+           ExamplesOf(kChecksumHelp) + Pick(kOutput);
 }
 
 std::string UsageProblemText(UsageProblem problem, std::string_view insert)
@@ -329,7 +329,8 @@ std::string SizeRefusalText(SizeRefusal refusal)
         Text{"a piece holds at least 1 byte", "分割サイズは1バイト以上必要"},
         Text{"not a whole number of bytes", "整数のバイト数になりません"},
         Text{"too many decimal places", "小数の桁が多すぎます"},
-        Text{"larger than 4294967295 bytes (fat32), the largest piece", "最大の分割サイズ 4294967295 (fat32) を超えています"},
+        Text{"larger than 4294967295 bytes (fat32), the largest piece",
+             "最大の分割サイズ 4294967295 (fat32) を超えています"},
     };
     return Pick(kRefusals[static_cast<std::size_t>(refusal)]);
 }
@@ -366,8 +367,9 @@ std::string PieceCountRefusalMessage(CountRefusal refusal, std::uint64_t sourceS
                        "%S バイトを %N 個に分割すると 4294967295 (fat32) バイトを超えます"});
     case CountRefusal::NoSuchShape: {
         const NearbyCounts nearby = NearbyPieceCounts(sourceSize, pieceCount);
-        std::string message = format({"%S bytes cannot be divided into exactly %N pieces: -b %F gives %f pieces, -b %M gives %m",
-                                      "%S バイトはちょうど %N 個には分割できません (-b %F で %f 個、-b %M で %m 個)"});
+        std::string message =
+            format({"%S bytes cannot be divided into exactly %N pieces: -b %F gives %f pieces, -b %M gives %m",
+                    "%S バイトはちょうど %N 個には分割できません (-b %F で %f 個、-b %M で %m 個)"});
         for (const auto& [marker, value] : {std::pair{"%F", nearby.fewerSize}, std::pair{"%f", nearby.fewer},
                                             std::pair{"%M", nearby.moreSize}, std::pair{"%m", nearby.more}})
             message = ReplaceAll(std::move(message), marker, std::to_string(value));

@@ -20,15 +20,15 @@ std::string_view CommandName(Command command);
 
 enum class UsageProblem {
     NoCommand,
-    UnknownCommand,   // %1: the word
-    UnknownOption,    // %1: the option
+    UnknownCommand,     // %1: the word
+    UnknownOption,      // %1: the option
     UnexpectedArgument, // %1: the argument
-    OptionNeedsValue, // %1: the option
+    OptionNeedsValue,   // %1: the option
     NoSource,
     NoInfoFile,
     SizeAndNumber,
-    BadSize,          // %1: the text; followed by the refusal's reason
-    BadCount,         // %1: the text; followed by the refusal's reason
+    BadSize,  // %1: the text; followed by the refusal's reason
+    BadCount, // %1: the text; followed by the refusal's reason
 };
 
 // One line without the program's name: "unknown option '--frob'".
