@@ -213,7 +213,7 @@ MessageId Division::run()
     if (!m_folder.isOpen()) {
         if (m_detail)
             *m_detail = {request.destination, m_folder.errorCode()};
-        return ShowMessage(m_sinks.status, MessageId::IDS_FOLDERERROR, request.destination);
+        return show(MessageId::IDS_FOLDERERROR);
     }
     if (const std::optional<MessageId> refused = checkNames())
         return *refused;

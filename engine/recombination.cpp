@@ -71,7 +71,7 @@ std::optional<MessageId> Recombination::openFolders()
         if (!folder->isOpen()) {
             if (m_detail)
                 *m_detail = {*path, folder->errorCode()};
-            return show(MessageId::IDS_FOLDERERROR, *path);
+            return show(MessageId::IDS_FOLDERERROR);
         }
     }
     return std::nullopt;

@@ -52,7 +52,7 @@ constexpr std::array kMessages{
                 "情報ファイルの結合ファイル名が不正です"},
     MessageText{MessageId::IDS_NOTREGULAR, "not a regular file", "通常のファイルではありません"},
     MessageText{MessageId::IDS_TOOMANYPIECES, "more than 2147483647 pieces", "分割ファイルが2147483647個を超えます"},
-    MessageText{MessageId::IDS_FOLDERERROR, "cannot use folder %1", "フォルダ %1 を使用できません"},
+    MessageText{MessageId::IDS_FOLDERERROR, "cannot use the folder", "フォルダを使用できません"},
 };
 
 bool IsJapaneseLocaleName(std::string_view name)

@@ -30,14 +30,21 @@ check "info file" "report.doc|3|" "$(tr -d '\n' < report.PLK | tr '\r' '|')"
 test -f report.BAT; check "batch file written with --batch" 0 $?
 
 mkdir join && cd join || exit 1
-out=$("$cli" recombine --quiet ../report.PLK); rc=$?
-check "recombine without pieces fails" "1 piece report.001 not found" "$rc $out"
-mv ../report.0* . 
+# The pieces are looked up beside the info file; the joined file goes into the current directory.
 out=$("$cli" recombine --quiet ../report.PLK); rc=$?
 check "recombine --quiet prints only the last message" "0 finished" "$rc $out"
 cmp -s report.doc ../report.doc; check "recombined file equals the source" 0 $?
 out=$("$cli" recombine ../report.PLK); rc=$?
 check "existing target is refused" "1 recombined file exists already" "$rc $out"
+mkdir ../elsewhere
+out=$("$cli" recombine --quiet -C ../elsewhere ../report.PLK); rc=$?
+check "recombine -C joins into the folder" "0 finished" "$rc $out"
+cmp -s ../elsewhere/report.doc ../report.doc; check "... the joined file there" 0 $?
+rm -r ../elsewhere
+rm report.doc && mkdir pieces && mv ../report.0* pieces/
+out=$("$cli" recombine --quiet ../report.PLK); rc=$?
+check "recombine without pieces beside the info file fails" "1 piece report.001 not found" "$rc $out"
+mv pieces/report.0* .. && rmdir pieces
 cd ..
 
 for size in 1.44M 1.25M 720K 1440000; do
@@ -48,13 +55,19 @@ out=$("$cli" divide --size=3000001 report.doc | tail -n 1)
 check "size larger than the source" "3000000 smaller than dividing size" "$out"
 
 for args in "" "divide" "divide --size 0 report.doc" "divide --size 4294967296 report.doc" \
-            "divide --size 1.5M report.doc" "divide a b" "divide --bogus report.doc" "recombine --batch x.PLK" \
-            "frobnicate x"; do
+            "divide --size 1.3K report.doc" "divide a b" "divide --bogus report.doc" "recombine --batch x.PLK" \
+            "frobnicate x" "divide -n 0 report.doc" "divide -b 1M -n 2 report.doc" "divide report.doc -b" "-q divide x"; do
     # shellcheck disable=SC2086
     "$cli" $args > out 2> err; rc=$?
-    check "usage error for '$args'" "2 yes" "$rc $(grep -q '^Usage:' err && echo yes)"
+    check "usage error for '$args': one line, then where help is" "2 2 pelk-cli: Try 'pelk-cli --help'." \
+        "$rc $(wc -l < err) $(head -n 1 err | cut -d' ' -f1) $(tail -n 1 err)"
     check "usage error '$args' prints nothing on stdout" "" "$(cat out)"
 done
+"$cli" divide --size 1.3K report.doc 2> err
+check "usage error names the problem" "pelk-cli: invalid piece size '1.3K': not a whole number of bytes" "$(head -n 1 err)"
+LC_ALL=ja_JP.UTF-8 "$cli" divide --bogus report.doc 2> err
+check "usage error in Japanese" "pelk-cli: 不明なオプション '--bogus'|'pelk-cli --help' を参照してください。" \
+    "$(paste -sd'|' err)"
 
 out=$("$cli" recombine report.txt); rc=$?
 check "another extension is refused" "1 not an info file (.PLK)" "$rc $out"
@@ -67,6 +80,18 @@ check "LC_MESSAGES before LANG" "ファイルなし" "$out"
 
 "$cli" --help | grep -q '^Usage:'; check "--help prints usage on stdout" 0 $?
 check "--version" "pelk-cli 1.0.0.1" "$("$cli" --version)"
+check "-V" "pelk-cli 1.0.0.1" "$("$cli" -V)"
+for command in divide recombine verify checksum; do
+    for flag in -h --help; do
+        out=$("$cli" "$command" "$flag" 2>err); rc=$?
+        check "$command $flag shows the command's help" "0 Usage: pelk-cli $command " "$rc $(head -n 1 <<< "$out" | cut -d' ' -f1-3) "
+        check "$command $flag writes nothing to stderr" "" "$(cat err)"
+    done
+    check "$command help in Japanese" "使い方: pelk-cli $command" \
+        "$(LC_ALL= LC_MESSAGES= LANG=ja_JP.UTF-8 "$cli" "$command" --help | head -n 1 | cut -d' ' -f1-3)"
+done
+"$cli" -h | grep -q '720K = 720,000'; check "help names the floppy size 720K" 0 $?
+LC_ALL=ja_JP.UTF-8 "$cli" --help | grep -q '^使い方: pelk-cli divide'; check "program help in Japanese" 0 $?
 
 # Standard output that cannot be written is not a success.
 "$cli" divide --size 1.44M report.doc > /dev/full 2>/dev/null; rc=$?
@@ -74,8 +99,99 @@ check "full standard output fails" 1 "$rc"
 
 if command -v script > /dev/null; then
     script -qec "$cli divide --quiet report.doc" /dev/null > tty.out
-    grep -q '\[#' tty.out; check "bars drawn on a terminal" 0 $?
+    grep -q 'piece [0-9]*/3  [0-9]*%' tty.out; check "progress drawn on a terminal" 0 $?
 fi
+
+# Piece sizes as written, and -n, against the pieces they give.
+sizes() { # the sizes of report.001 .. report.N
+    local f
+    for f in report.[0-9][0-9][0-9]; do stat -c %s "$f"; done | paste -sd' '
+}
+for row in "1M:1048576 1048576 902848" "1MB:1000000 1000000 1000000" "1.5M:1572864 1427136" \
+           "2929.6875KiB:3000000" "0.5m:524288 524288 524288 524288 524288 378560" \
+           "720K:720000 720000 720000 720000 120000"; do
+    rm -f report.[0-9][0-9][0-9]
+    "$cli" divide -q -b "${row%%:*}" report.doc > /dev/null 2>&1
+    check "-b ${row%%:*} gives these pieces" "${row#*:}" "$(sizes)"
+done
+for row in "1:3000000" "3:1000000 1000000 1000000" "7:428572 428572 428572 428572 428572 428572 428568"; do
+    rm -f report.[0-9][0-9][0-9]
+    "$cli" divide -q -n "${row%%:*}" report.doc > /dev/null 2>&1
+    check "-n ${row%%:*} gives these pieces" "${row#*:}" "$(sizes)"
+done
+printf 123456789 > nine.bin
+out=$("$cli" divide -n 4 nine.bin 2>err); rc=$?
+check "-n 4 of 9 bytes is refused with the counts that work" \
+    "1 9 bytes cannot be divided into exactly 4 pieces: -b 3 gives 3 pieces, -b 2 gives 5" "$rc $out"
+check "-n refusal on stderr names the file" \
+    "pelk-cli: 9 bytes cannot be divided into exactly 4 pieces: -b 3 gives 3 pieces, -b 2 gives 5: nine.bin" "$(cat err)"
+test ! -e nine.001 && test ! -e nine.PLK; check "-n refusal writes nothing" 0 $?
+out=$("$cli" divide -n 10 nine.bin); rc=$?
+check "more pieces than bytes" "1 9 bytes cannot be divided into 10 pieces: every piece holds at least 1 byte" "$rc $out"
+: > empty.bin
+out=$("$cli" divide -n 2 empty.bin); rc=$?
+check "-n of an empty file" "1 an empty file cannot be divided into pieces" "$rc $out"
+
+# -C: everything into the folder, the source left where it is.
+mkdir -p stick
+out=$(cd / && "$cli" divide -q -n 2 -C "$work/stick" --batch "$work/report.doc"); rc=$?
+check "divide -C finishes" "0 finished" "$rc $out"
+check "divide -C writes the set into the folder" "report.001 report.002 report.BAT report.PLK" "$(ls stick | paste -sd' ')"
+(cd stick && "$cli" recombine -q report.PLK > /dev/null && cmp -s report.doc ../report.doc)
+check "the folder's set joins back" 0 $?
+out=$("$cli" divide -C no-such-folder report.doc 2>err); rc=$?
+check "divide -C into a missing folder" "1 cannot use the folder" "$rc $out"
+check "... names the folder and the reason" "pelk-cli: cannot use the folder: no-such-folder: No such file or directory" "$(cat err)"
+mkdir -p readonly
+if [ "$(id -u)" -eq 0 ] && mount --bind readonly readonly 2>/dev/null; then
+    mount -o remount,bind,ro readonly
+    mounted=1
+else
+    mounted=0
+    chmod 555 readonly
+fi
+if [ "$mounted" -eq 1 ] || [ "$(id -u)" -ne 0 ]; then
+    out=$("$cli" divide -q -C readonly report.doc 2>err); rc=$?
+    check "divide -C into a read-only folder fails" "1 failed to divide file" "$rc $out"
+    check "... and leaves it empty" "" "$(ls readonly)"
+else
+    echo "SKIP read-only folder: root without mount"
+fi
+[ "$mounted" -eq 1 ] && umount readonly
+
+# Each outcome: its message on stdout, the same on stderr with the program's name and the file, status 1.
+mkdir -p adir outcomes && cd outcomes || exit 1
+head -c 5000 /dev/urandom > small.doc
+"$cli" divide -q -b 2000 small.doc > /dev/null
+mv small.doc kept.doc
+for row in "divide ../missing.doc|no such file existing|pelk-cli: no such file existing: ../missing.doc" \
+           "divide ../adir|You cannot specify a directory.|pelk-cli: You cannot specify a directory.: ../adir" \
+           "divide -b 6000 kept.doc|5000 smaller than dividing size|pelk-cli: 5000 smaller than dividing size" \
+           "divide -b 1000 small.001|the file would be overwritten by its own pieces|pelk-cli: the file would be overwritten by its own pieces: small.001" \
+           "recombine small.txt|not an info file (.PLK)|pelk-cli: not an info file (.PLK): small.txt" \
+           "recombine missing.PLK|no such file existing|pelk-cli: no such file existing: missing.PLK"; do
+    IFS='|' read -r args message line <<< "$row"
+    # shellcheck disable=SC2086
+    out=$("$cli" $args 2>err); rc=$?
+    check "'$args' ends with its message" "1 $message" "$rc $(tail -n 1 <<< "$out")"
+    check "'$args' on stderr" "$line" "$(cat err)"
+done
+mv small.003 away
+out=$("$cli" recombine small.PLK 2>err); rc=$?
+check "missing piece" "1 piece small.003 not found|pelk-cli: piece small.003 not found" "$rc $out|$(cat err)"
+mv away small.003
+"$cli" recombine -q small.PLK > /dev/null 2>err
+check "a finished run writes nothing to stderr" "" "$(cat err)"
+out=$("$cli" recombine small.PLK 2>err); rc=$?
+check "target exists" "1 recombined file exists already|pelk-cli: recombined file exists already" "$rc $out|$(cat err)"
+out=$(LC_ALL=ja_JP.UTF-8 "$cli" recombine small.PLK 2>err); rc=$?
+check "outcome line in Japanese" "1 結合ファイル存在|pelk-cli: 結合ファイル存在" "$rc $out|$(cat err)"
+for args in "verify small.PLK" "checksum small.PLK" "divide --checksum kept.doc"; do
+    # shellcheck disable=SC2086
+    "$cli" $args > /dev/null 2>&1; rc=$?
+    check "'$args' waits for the engine: says so, status 1" 1 "$rc"
+done
+cd .. || exit 1
 
 [ "$failures" -eq 0 ] && echo "all pelk-cli checks passed"
 exit $((failures > 0))

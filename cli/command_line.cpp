@@ -1,0 +1,135 @@
+#include "command_line.h"
+
+#include <array>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+namespace pelk::cli {
+namespace {
+
+using Action = ParsedCommandLine::Action;
+
+ParsedCommandLine Problem(UsageProblem problem, std::string_view insert = {})
+{
+    return {Action::UsageError, {}, UsageProblemText(problem, insert)};
+}
+
+ParsedCommandLine Problem(UsageProblem problem, std::string_view insert, const std::string& reason)
+{
+    return {Action::UsageError, {}, UsageProblemText(problem, insert) + ": " + reason};
+}
+
+// The first argument the parser left over, as a problem: an option no command takes, or one word too many.
+std::optional<ParsedCommandLine> LeftOver(const std::vector<std::string>& remaining, bool atTopLevel)
+{
+    for (const std::string& argument : remaining) {
+        if (argument == "--")
+            continue;
+        if (argument.size() > 1 && argument[0] == '-')
+            return Problem(UsageProblem::UnknownOption, argument);
+        return Problem(atTopLevel ? UsageProblem::UnknownCommand : UsageProblem::UnexpectedArgument, argument);
+    }
+    return std::nullopt;
+}
+
+struct Values {
+    std::string size;
+    std::string count;
+};
+
+// Turns the option texts into numbers; a problem when one is not a valid size or count.
+std::optional<ParsedCommandLine> TakeValues(const Values& values, const CLI::App& divide, Options& options)
+{
+    const bool sized = divide.count("--size") > 0;
+    const bool counted = divide.count("--number") > 0;
+    if (sized && counted)
+        return Problem(UsageProblem::SizeAndNumber);
+    if (sized) {
+        const PieceSizeOrRefusal size = ParsePieceSize(values.size);
+        if (const auto* refusal = std::get_if<SizeRefusal>(&size))
+            return Problem(UsageProblem::BadSize, values.size, SizeRefusalText(*refusal));
+        options.pieceSize = std::get<std::uint32_t>(size);
+    }
+    if (counted) {
+        const PieceCountOrRefusal count = ParsePieceCount(values.count);
+        if (const auto* refusal = std::get_if<CountRefusal>(&count))
+            return Problem(UsageProblem::BadCount, values.count, CountRefusalText(*refusal));
+        options.pieceCount = std::get<std::uint64_t>(count);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
+{
+    CLI::App app{"", "pelk-cli"};
+    app.set_version_flag("-V,--version", "");
+    app.allow_extras();
+    app.require_subcommand(0, 1);
+
+    Options options;
+    Values values;
+    const auto command = [&](Command which) {
+        CLI::App* sub = app.add_subcommand(std::string(CommandName(which)));
+        sub->allow_extras();
+        sub->add_option("FILE", options.file);
+        return sub;
+    };
+    const auto last = CLI::MultiOptionPolicy::TakeLast; // a repeated option counts once, its last value wins
+    CLI::App* divide = command(Command::Divide);
+    divide->add_option("-b,--size", values.size)->multi_option_policy(last);
+    divide->add_option("-n,--number", values.count)->multi_option_policy(last);
+    divide->add_option("-C,--directory", options.directory)->multi_option_policy(last);
+    divide->add_flag("--batch", options.batch);
+    divide->add_flag("--checksum", options.checksum);
+    divide->add_flag("--no-sync", options.noSync);
+    divide->add_flag("-q,--quiet", options.quiet);
+    CLI::App* recombine = command(Command::Recombine);
+    recombine->add_option("-C,--directory", options.directory)->multi_option_policy(last);
+    recombine->add_flag("--no-sync", options.noSync);
+    recombine->add_flag("-q,--quiet", options.quiet);
+    const std::array commands{std::pair{Command::Divide, divide}, std::pair{Command::Recombine, recombine},
+                              std::pair{Command::Verify, command(Command::Verify)},
+                              std::pair{Command::Checksum, command(Command::Checksum)}};
+    const auto chosen = [&] {
+        for (const auto& [which, sub] : commands) {
+            if (sub->parsed())
+                return std::pair{which, sub};
+        }
+        return std::pair{Command::None, &app};
+    };
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        Options helpFor;
+        helpFor.command = chosen().first;
+        return {Action::ShowHelp, helpFor, {}};
+    } catch (const CLI::CallForVersion&) {
+        return {Action::ShowVersion, {}, {}};
+    } catch (const CLI::ArgumentMismatch& error) {
+        // The parser names the option first: "--size: 1 required TEXT missing".
+        const std::string text = error.what();
+        return Problem(UsageProblem::OptionNeedsValue, text.substr(0, text.find(':')));
+    } catch (const CLI::ParseError& error) {
+        return {Action::UsageError, {}, error.what()};
+    }
+
+    const auto [which, sub] = chosen();
+    if (const auto problem = LeftOver(app.remaining(), true))
+        return *problem;
+    if (which == Command::None)
+        return Problem(UsageProblem::NoCommand);
+    if (const auto problem = LeftOver(sub->remaining(), false))
+        return *problem;
+    if (options.file.empty())
+        return Problem(which == Command::Divide ? UsageProblem::NoSource : UsageProblem::NoInfoFile);
+    if (const auto problem = TakeValues(values, *divide, options))
+        return *problem;
+    options.command = which;
+    return {Action::Run, options, {}};
+}
+
+} // namespace pelk::cli

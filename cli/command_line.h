@@ -1,0 +1,34 @@
+#pragma once
+
+// What pelk-cli's arguments ask for, or the one problem that keeps them from making a valid call.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "texts.h"
+
+namespace pelk::cli {
+
+struct Options {
+    Command command = Command::None;
+    std::string file;                        // SOURCE, INFOFILE or NAME.001
+    std::optional<std::uint32_t> pieceSize;  // -b
+    std::optional<std::uint64_t> pieceCount; // -n
+    std::string directory;                   // -C; empty: the current directory
+    bool batch = false;
+    bool checksum = false;
+    bool noSync = false;
+    bool quiet = false;
+};
+
+struct ParsedCommandLine {
+    enum class Action { Run, ShowHelp, ShowVersion, UsageError };
+    Action action = Action::UsageError;
+    Options options;     // for Run; for ShowHelp, the command whose help is asked for
+    std::string problem; // for UsageError: one line in the current language
+};
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+} // namespace pelk::cli

@@ -1,0 +1,396 @@
+#include "texts.h"
+
+#include <array>
+
+namespace pelk::cli {
+namespace {
+
+struct Text {
+    std::string_view english;
+    std::string_view japanese;
+};
+
+std::string Pick(const Text& text)
+{
+    return std::string(CurrentLanguage() == Language::Japanese ? text.japanese : text.english);
+}
+
+std::string ReplaceAll(std::string text, std::string_view marker, std::string_view insert)
+{
+    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + insert.size()))
+        text.replace(at, marker.size(), insert);
+    return text;
+}
+
+std::string Replace(std::string text, std::string_view insert)
+{
+    return ReplaceAll(std::move(text), "%1", insert);
+}
+
+// Help sections; each command's help and the program's help are put together from them.
+
+constexpr Text kIntro{
+    R"(Divides a file into numbered pieces (NAME.001, NAME.002, ...) with the info file NAME.PLK, and joins
+such pieces back into the file.
+)",
+    R"(ファイルを番号付きの分割ファイル (NAME.001, NAME.002, ...) と情報ファイル NAME.PLK に分割し、
+分割ファイルを元のファイルに結合します。
+)"};
+
+constexpr Text kCommands{
+    R"(
+Commands:
+  divide SOURCE        divide SOURCE into pieces
+  recombine FILE       join the pieces that FILE names: an info file (NAME.PLK) or a first piece (NAME.001)
+  verify FILE          check a set's pieces without joining them
+  checksum INFOFILE    write NAME.sha256 for the pieces of an existing set
+'pelk-cli COMMAND --help' shows a command's options and examples.
+)",
+    R"(
+コマンド:
+  divide SOURCE        SOURCE を分割する
+  recombine FILE       FILE (情報ファイル NAME.PLK または最初の分割ファイル NAME.001) の分割ファイルを結合する
+  verify FILE          結合せずに分割ファイルを検査する
+  checksum INFOFILE    既存の分割ファイルの NAME.sha256 を書く
+コマンドのオプションと例は 'pelk-cli COMMAND --help' で表示します。
+)"};
+
+constexpr Text kProgramOptions{
+    R"(
+Options:
+  -h, --help           show this help
+  -V, --version        show the version
+)",
+    R"(
+オプション:
+  -h, --help           このヘルプを表示する
+  -V, --version        バージョンを表示する
+)"};
+
+constexpr Text kDivideUsage{
+    R"(Usage: pelk-cli divide [OPTION]... SOURCE
+Writes SOURCE's pieces (NAME.001, NAME.002, ...) and then the info file NAME.PLK.
+
+Options:
+  -b, --size SIZE      piece size (default 1.44M, 1,440,000 bytes); see Sizes
+  -n, --number N       divide into N pieces of equal size, the last one shorter when it must be
+  -C, --directory DIR  write the pieces and the set's files into DIR (default: the current directory);
+                       the free space is checked on DIR's volume
+      --batch          also write the join batch file NAME.BAT
+      --checksum       also write NAME.sha256: the pieces' and the file's SHA-256 sums, as sha256sum writes
+      --no-sync        say "finished" without waiting for the files to reach the medium
+  -q, --quiet          print only the last message
+  -h, --help           show this help
+)",
+    R"(使い方: pelk-cli divide [オプション]... SOURCE
+SOURCE の分割ファイル (NAME.001, NAME.002, ...) を書き、最後に情報ファイル NAME.PLK を書きます。
+
+オプション:
+  -b, --size SIZE      分割サイズ (既定 1.44M = 1,440,000 バイト)。「サイズ」を参照
+  -n, --number N       同じサイズの N 個に分割する (必要なら最後だけ短い)
+  -C, --directory DIR  分割ファイルなどを DIR に書く (既定: カレントディレクトリ)。
+                       空き容量は DIR のボリュームで調べる
+      --batch          結合用バッチファイル NAME.BAT も書く
+      --checksum       NAME.sha256 (分割ファイルと元ファイルの SHA-256。sha256sum の形式) も書く
+      --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
+  -q, --quiet          最後のメッセージだけを表示する
+  -h, --help           このヘルプを表示する
+)"};
+
+constexpr Text kSizes{
+    R"(
+Sizes (-b, --size):
+  a byte count from 1 to 4294967295, or a number with a unit:
+  K M G T, KiB MiB GiB TiB  powers of 1024: 100K = 102,400; 10MiB = 10,485,760; 1G = 1,073,741,824
+  KB MB GB TB               powers of 1000: 100KB = 100,000; 2GB = 2,000,000,000
+  A decimal is allowed when it gives whole bytes: 1.5M = 1,572,864, but 1.3K is refused.
+  The unit's letter may be written in either case (1440k = 1,474,560).
+  The window's list sizes, written exactly so, are the floppy sizes:
+  1.44M = 1,440,000   1.25M = 1,250,000   720K = 720,000
+  fat32 = 4,294,967,295, the largest file that FAT32 media hold
+)",
+    R"(
+サイズ (-b, --size):
+  1 から 4294967295 までのバイト数、または単位付きの数:
+  K M G T, KiB MiB GiB TiB  1024 のべき: 100K = 102,400; 10MiB = 10,485,760; 1G = 1,073,741,824
+  KB MB GB TB               1000 のべき: 100KB = 100,000; 2GB = 2,000,000,000
+  小数は整数バイトになる場合だけ使えます: 1.5M = 1,572,864 (1.3K は不可)。
+  単位の文字は大文字でも小文字でもかまいません (1440k = 1,474,560)。
+  ウィンドウのサイズ一覧の表記は、そのとおりに書くとフロッピーのサイズです:
+  1.44M = 1,440,000   1.25M = 1,250,000   720K = 720,000
+  fat32 = 4,294,967,295 (FAT32 の媒体に置ける最大のファイル)
+)"};
+
+constexpr Text kDivideExamples{
+    R"(
+Examples:
+  pelk-cli divide report.doc                  pieces of 1,440,000 bytes in the current directory
+  pelk-cli divide -b 100M video.mkv           pieces of 104,857,600 bytes
+  pelk-cli divide -b fat32 -C /media/usb disk.img
+                                              pieces a FAT32 stick holds, written onto the stick
+  pelk-cli divide -n 3 report.doc             three pieces of equal size
+  pelk-cli divide --batch --checksum report.doc
+                                              also report.BAT and report.sha256
+)",
+    R"(
+例:
+  pelk-cli divide report.doc                  1,440,000 バイトずつカレントディレクトリに分割
+  pelk-cli divide -b 100M video.mkv           104,857,600 バイトずつ分割
+  pelk-cli divide -b fat32 -C /media/usb disk.img
+                                              FAT32 の USB メモリに置けるサイズで、そこへ分割
+  pelk-cli divide -n 3 report.doc             同じサイズの 3 個に分割
+  pelk-cli divide --batch --checksum report.doc
+                                              report.BAT と report.sha256 も書く
+)"};
+
+constexpr Text kRecombineHelp{
+    R"(Usage: pelk-cli recombine [OPTION]... FILE
+Joins the pieces of a set into a new file; never replaces an existing file. FILE is the set's info file
+(NAME.PLK), whose pieces lie beside it, or its first piece (NAME.001): then NAME.PLK beside it is used
+when it is there, otherwise NAME.001, NAME.002, ... up to the first missing number are joined into NAME,
+as other tools name their sets. When NAME.sha256 lies beside the pieces, every piece is checked.
+
+Options:
+  -C, --directory DIR  write the joined file into DIR (default: the current directory)
+      --no-sync        say "finished" without waiting for the file to reach the medium
+  -q, --quiet          print only the last message
+  -h, --help           show this help
+
+Examples:
+  pelk-cli recombine report.PLK               join into report.doc in the current directory
+  pelk-cli recombine -C out ../j/report.PLK   pieces from ../j, the joined file into out
+  pelk-cli recombine movie.mkv.001            join movie.mkv.001, .002, ... into movie.mkv
+)",
+    R"(使い方: pelk-cli recombine [オプション]... FILE
+分割ファイルを新しいファイルに結合します。既存のファイルは置き換えません。FILE は情報ファイル
+(NAME.PLK。分割ファイルはその隣) または最初の分割ファイル (NAME.001) です。後者では隣に NAME.PLK が
+あればそれを使い、なければ NAME.001, NAME.002, ... を欠けた番号の前まで NAME に結合します (他のツール
+の分割ファイルの名前です)。分割ファイルの隣に NAME.sha256 があれば、各分割ファイルを検査します。
+
+オプション:
+  -C, --directory DIR  結合ファイルを DIR に書く (既定: カレントディレクトリ)
+      --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
+  -q, --quiet          最後のメッセージだけを表示する
+  -h, --help           このヘルプを表示する
+
+例:
+  pelk-cli recombine report.PLK               カレントディレクトリの report.doc に結合
+  pelk-cli recombine -C out ../j/report.PLK   ../j の分割ファイルを out に結合
+  pelk-cli recombine movie.mkv.001            movie.mkv.001, .002, ... を movie.mkv に結合
+)"};
+
+constexpr Text kVerifyHelp{
+    R"(Usage: pelk-cli verify FILE
+Checks a set without joining it: every piece is there and has the size a division writes, and, when
+NAME.sha256 lies beside the pieces, matches its SHA-256 sum. One line per piece with its verdict; without
+NAME.sha256 only the sizes are checked, and the last line says so. FILE as for recombine.
+
+Options:
+  -h, --help           show this help
+
+Examples:
+  pelk-cli verify report.PLK                  check report.001, report.002, ...
+)",
+    R"(使い方: pelk-cli verify FILE
+結合せずに分割ファイルを検査します。全部そろっていて分割で書かれるサイズであること、分割ファイルの隣に
+NAME.sha256 があれば SHA-256 が一致することを調べ、分割ファイルごとに結果を 1 行表示します。NAME.sha256
+がなければサイズだけを調べ、最後の行でそう伝えます。FILE は recombine と同じです。
+
+オプション:
+  -h, --help           このヘルプを表示する
+
+例:
+  pelk-cli verify report.PLK                  report.001, report.002, ... を検査
+)"};
+
+constexpr Text kChecksumHelp{
+    R"(Usage: pelk-cli checksum INFOFILE
+Writes NAME.sha256 beside the pieces of an existing set (divided earlier, or by the window), in the
+format that sha256sum writes. It holds the pieces' sums only: the divided file may be gone.
+
+Options:
+  -h, --help           show this help
+
+Examples:
+  pelk-cli checksum report.PLK                write report.sha256; 'sha256sum -c report.sha256' checks it
+)",
+    R"(使い方: pelk-cli checksum INFOFILE
+既存の分割ファイル (以前の分割やウィンドウの分割) の隣に NAME.sha256 を sha256sum の形式で書きます。
+元のファイルはもうないかもしれないので、分割ファイルの SHA-256 だけを書きます。
+
+オプション:
+  -h, --help           このヘルプを表示する
+
+例:
+  pelk-cli checksum report.PLK                report.sha256 を書く ('sha256sum -c report.sha256' で検査可)
+)"};
+
+constexpr Text kProgramUsage{
+    R"(Usage: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [--no-sync] [-q] SOURCE
+       pelk-cli recombine [-C DIR] [--no-sync] [-q] INFOFILE|NAME.001
+       pelk-cli verify INFOFILE|NAME.001
+       pelk-cli checksum INFOFILE
+)",
+    R"(使い方: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [--no-sync] [-q] SOURCE
+        pelk-cli recombine [-C DIR] [--no-sync] [-q] INFOFILE|NAME.001
+        pelk-cli verify INFOFILE|NAME.001
+        pelk-cli checksum INFOFILE
+)"};
+
+constexpr Text kExamplesHeading{"\nExamples:\n", "\n例:\n"};
+
+constexpr Text kOutput{
+    R"(
+Every message of a run is printed on standard output on its own line. A run that ends with anything but
+"finished" also writes one line to standard error: "pelk-cli: MESSAGE: FILE: REASON". On a terminal a
+progress line is drawn on standard error. The texts are Japanese when the locale is (LC_ALL, LC_MESSAGES,
+LANG: the first that is set decides).
+Exit status: 0 finished, 1 any other outcome, 2 a usage error, 128+N stopped by signal N.
+)",
+    R"(
+実行中のメッセージは 1 行ずつ標準出力に表示します。「終了」以外で終わると、標準エラー出力にも
+"pelk-cli: メッセージ: ファイル: 理由" を 1 行書きます。端末では進行状況を標準エラー出力に 1 行で
+表示します。ロケールが日本語なら (LC_ALL, LC_MESSAGES, LANG のうち最初に設定されたもの) 日本語です。
+終了ステータス: 0 終了、1 その他の結果、2 使い方の誤り、128+N シグナル N で停止。
+)"};
+
+// The examples section of a command's help, without its heading: the program's help lists them all.
+std::string ExamplesOf(const Text& help)
+{
+    const std::string text = Pick(help);
+    const std::string heading = Pick(kExamplesHeading);
+    const auto at = text.find(heading);
+    return at == std::string::npos ? std::string() : text.substr(at + heading.size());
+}
+
+} // namespace
+
+std::string_view CommandName(Command command)
+{
+    switch (command) {
+    case Command::Divide:
+        return "divide";
+    case Command::Recombine:
+        return "recombine";
+    case Command::Verify:
+        return "verify";
+    case Command::Checksum:
+        return "checksum";
+    case Command::None:
+        break;
+    }
+    return {};
+}
+
+std::string HelpText(Command command)
+{
+    switch (command) {
+    case Command::Divide:
+        return Pick(kDivideUsage) + Pick(kSizes) + Pick(kDivideExamples);
+    case Command::Recombine:
+        return Pick(kRecombineHelp);
+    case Command::Verify:
+        return Pick(kVerifyHelp);
+    case Command::Checksum:
+        return Pick(kChecksumHelp);
+    case Command::None:
+        break;
+    }
+    return Pick(kProgramUsage) + Pick(kIntro) + Pick(kCommands) + Pick(kProgramOptions) + Pick(kSizes) +
+           Pick(kExamplesHeading) + ExamplesOf(kDivideExamples) + ExamplesOf(kRecombineHelp) + ExamplesOf(kVerifyHelp) +
+           ExamplesOf(kChecksumHelp) + Pick(kOutput);
+}
+
+std::string UsageProblemText(UsageProblem problem, std::string_view insert)
+{
+    static constexpr std::array kProblems{
+        Text{"no command given (divide, recombine, verify or checksum)",
+             "コマンドがありません (divide, recombine, verify, checksum)"},
+        Text{"unknown command '%1'", "不明なコマンド '%1'"},
+        Text{"unknown option '%1'", "不明なオプション '%1'"},
+        Text{"unexpected argument '%1'", "余分な引数 '%1'"},
+        Text{"option '%1' needs a value", "オプション '%1' には値が必要です"},
+        Text{"no source file named", "分割するファイルが指定されていません"},
+        Text{"no info file or first piece named", "情報ファイルまたは最初の分割ファイルが指定されていません"},
+        Text{"--size and --number cannot be given together", "--size と --number は同時に指定できません"},
+        Text{"invalid piece size '%1'", "分割サイズ '%1' は無効です"},
+        Text{"invalid piece count '%1'", "分割数 '%1' は無効です"},
+    };
+    return Replace(Pick(kProblems[static_cast<std::size_t>(problem)]), insert);
+}
+
+std::string SizeRefusalText(SizeRefusal refusal)
+{
+    static constexpr std::array kRefusals{
+        Text{"not a size: a byte count, or a number with a unit such as 100K, 10MB, 1.44M or fat32",
+             "サイズではありません (バイト数、または 100K, 10MB, 1.44M, fat32 のような単位付きの数)"},
+        Text{"unknown unit: K M G T (KiB MiB GiB TiB) count 1024s, KB MB GB TB count 1000s",
+             "不明な単位です (K M G T (KiB MiB GiB TiB) は 1024、KB MB GB TB は 1000 のべき)"},
+        Text{"a piece holds at least 1 byte", "分割サイズは1バイト以上必要"},
+        Text{"not a whole number of bytes", "整数のバイト数になりません"},
+        Text{"too many decimal places", "小数の桁が多すぎます"},
+        Text{"larger than 4294967295 bytes (fat32), the largest piece",
+             "最大の分割サイズ 4294967295 (fat32) を超えています"},
+    };
+    return Pick(kRefusals[static_cast<std::size_t>(refusal)]);
+}
+
+std::string CountRefusalText(CountRefusal refusal)
+{
+    static constexpr std::array kRefusals{
+        Text{"not a whole number", "整数ではありません"},
+        Text{"a file divides into at least 1 piece", "分割数は1以上必要"},
+        Text{"more than 2147483647, the most pieces a set holds", "分割数の上限 2147483647 を超えています"},
+    };
+    const auto index = static_cast<std::size_t>(refusal);
+    return index < kRefusals.size() ? Pick(kRefusals[index]) : std::string();
+}
+
+std::string TryHelpText()
+{
+    return Pick({"Try 'pelk-cli --help'.", "'pelk-cli --help' を参照してください。"});
+}
+
+std::string PieceCountRefusalMessage(CountRefusal refusal, std::uint64_t sourceSize, std::uint64_t pieceCount)
+{
+    const auto format = [&](const Text& text) {
+        return ReplaceAll(ReplaceAll(Pick(text), "%S", std::to_string(sourceSize)), "%N", std::to_string(pieceCount));
+    };
+    switch (refusal) {
+    case CountRefusal::EmptySource:
+        return format({"an empty file cannot be divided into pieces", "空のファイルは分割できません"});
+    case CountRefusal::MorePiecesThanBytes:
+        return format({"%S bytes cannot be divided into %N pieces: every piece holds at least 1 byte",
+                       "%S バイトは %N 個に分割できません (分割ファイルは1バイト以上)"});
+    case CountRefusal::PieceTooLarge:
+        return format({"%S bytes in %N pieces would need pieces larger than 4294967295 bytes (fat32)",
+                       "%S バイトを %N 個に分割すると 4294967295 (fat32) バイトを超えます"});
+    case CountRefusal::NoSuchShape: {
+        const NearbyCounts nearby = NearbyPieceCounts(sourceSize, pieceCount);
+        std::string message =
+            format({"%S bytes cannot be divided into exactly %N pieces: -b %F gives %f pieces, -b %M gives %m",
+                    "%S バイトはちょうど %N 個には分割できません (-b %F で %f 個、-b %M で %m 個)"});
+        for (const auto& [marker, value] : {std::pair{"%F", nearby.fewerSize}, std::pair{"%f", nearby.fewer},
+                                            std::pair{"%M", nearby.moreSize}, std::pair{"%m", nearby.more}})
+            message = ReplaceAll(std::move(message), marker, std::to_string(value));
+        return message;
+    }
+    case CountRefusal::NotANumber:
+    case CountRefusal::Zero:
+    case CountRefusal::TooMany:
+        break;
+    }
+    return CountRefusalText(refusal);
+}
+
+std::string FolderErrorText()
+{
+    return Pick({"cannot use the folder", "フォルダを使用できません"});
+}
+
+std::string NotYetText(std::string_view what)
+{
+    return Replace(Pick({"%1 is not available in this version yet", "%1 はこのバージョンではまだ使えません"}), what);
+}
+
+} // namespace pelk::cli

@@ -1,0 +1,50 @@
+#pragma once
+
+// pelk-cli's own texts in English and Japanese: the help, usage problems and the refusals of sizes and
+// counts. The engine's run messages live in the engine's table; these follow the same language choice.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/status_messages.h"
+#include "piece_size.h"
+
+namespace pelk::cli {
+
+enum class Command { None, Divide, Recombine, Verify, Checksum };
+
+// The program's help (Command::None) or one command's, in the current language.
+std::string HelpText(Command command);
+std::string_view CommandName(Command command);
+
+enum class UsageProblem {
+    NoCommand,
+    UnknownCommand,     // %1: the word
+    UnknownOption,      // %1: the option
+    UnexpectedArgument, // %1: the argument
+    OptionNeedsValue,   // %1: the option
+    NoSource,
+    NoInfoFile,
+    SizeAndNumber,
+    BadSize,  // %1: the text; followed by the refusal's reason
+    BadCount, // %1: the text; followed by the refusal's reason
+};
+
+// One line without the program's name: "unknown option '--frob'".
+std::string UsageProblemText(UsageProblem problem, std::string_view insert = {});
+std::string SizeRefusalText(SizeRefusal refusal);
+std::string CountRefusalText(CountRefusal refusal);
+// "Try 'pelk-cli --help'." in the current language.
+std::string TryHelpText();
+
+// Why `sourceSize` bytes do not divide into `pieceCount` pieces, as a run's message.
+std::string PieceCountRefusalMessage(CountRefusal refusal, std::uint64_t sourceSize, std::uint64_t pieceCount);
+
+// A folder named with --directory that cannot be used.
+std::string FolderErrorText();
+
+// What a command that waits for the engine says for now.
+std::string NotYetText(std::string_view what);
+
+} // namespace pelk::cli

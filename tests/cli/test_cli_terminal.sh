@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# pelk-cli on a real terminal (a tmux pane): the progress line fits the width, follows a resize, is taken
+# away before the outcome so that the outcome is the last line, and is never drawn for a run that moves no
+# bytes; in English and in Japanese.
+set -u
+cli=${PELK_CLI:?set PELK_CLI to the pelk-cli binary}
+for tool in tmux script python3; do
+    command -v "$tool" > /dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
+work=$(mktemp -d)
+socket=pelk-test-$$
+trap 'tmux -L "$socket" kill-server 2> /dev/null; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+
+check() { # description, expected, actual
+    if [ "$2" != "$3" ]; then
+        printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
+        failures=$((failures + 1))
+    fi
+}
+
+# Many small pieces make a run of about a second: long enough for several drawings and a resize.
+head -c 50000000 /dev/urandom > big.bin
+
+tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+
+# Starts pelk-cli in a pane of `columns` columns under `locale`; the raw bytes it writes go to raw.log.
+start() { # columns, locale, arguments...
+    local columns=$1 locale=$2
+    shift 2
+    find . -name 'big.[0-9]*' -delete
+    rm -f big.PLK raw.log screen.txt
+    tmux_ new-session -d -s run -x "$columns" -y 20 \
+        "env LC_ALL=$locale script -qfc '$cli $*' raw.log; tmux -L $socket wait-for -S ended; sleep 600"
+}
+
+# Waits for the run's end, keeps the screen in screen.txt.
+finish() {
+    tmux_ wait-for ended
+    tmux_ capture-pane -p -t run > screen.txt
+    tmux_ kill-session -t run
+}
+
+# "COUNT WIDEST LASTWIDTH" of the progress line's drawings in raw.log, measured in display columns.
+drawings() {
+    python3 - raw.log "${1:-}" <<'PY'
+import re, sys, unicodedata
+raw = open(sys.argv[1], 'rb').read().decode('utf-8', 'replace')
+texts = [t for t in re.findall(r'\r([^\r\n]*?)\x1b\[K', raw) if t]
+label = sys.argv[2]
+if label and not all(label in t for t in texts):
+    print('a drawing without', label)
+widths = [sum(2 if unicodedata.east_asian_width(c) in 'WF' else 1 for c in t) for t in texts]
+print(len(texts), max(widths, default=0), widths[-1] if widths else 0)
+PY
+}
+
+last_line() { grep -v '^$' screen.txt | tail -n 1; }
+
+# columns, locale, the line's label, the outcome, the least width a drawing takes (the bar fills a narrow
+# line; on a wide one it stops at 50 cells)
+# Every drawing shows the percentage, whatever else the width leaves room for.
+for row in "40 C.UTF-8 % finished 30" "120 C.UTF-8 piece finished 60" "40 ja_JP.UTF-8 % 終了 30" \
+           "120 ja_JP.UTF-8 分割ファイル 終了 60"; do
+    read -r columns locale label outcome least <<< "$row"
+    start "$columns" "$locale" divide -b 1K big.bin
+    finish
+    read -r count widest last <<< "$(drawings "$label")"
+    [ "$count" -ge 2 ]; check "$columns columns, $locale: the line is drawn more than once ($count)" 0 $?
+    [ "$widest" -lt "$columns" ]; check "$columns columns, $locale: every drawing fits ($widest)" 0 $?
+    [ "$widest" -ge "$least" ]; check "$columns columns, $locale: the drawing uses the width ($widest)" 0 $?
+    check "$columns columns, $locale: the outcome is the last line" "$outcome" "$(last_line)"
+    check "$columns columns, $locale: no progress left on the screen" "" "$(grep -E "$label|%" screen.txt)"
+done
+
+# A resize during the run: the drawings after it fit the new width.
+start 120 C.UTF-8 divide -q -b 1K big.bin
+for _ in $(seq 100); do
+    [ -s raw.log ] && grep -q '%' raw.log && break
+    sleep 0.02
+done
+tmux_ resize-window -t run -x 40
+finish
+read -r count widest last <<< "$(drawings %)"
+[ "$widest" -gt 40 ]; check "before the resize the line was wide ($widest)" 0 $?
+[ "$last" -lt 40 ]; check "after the resize the line fits 40 columns ($last)" 0 $?
+check "after a resize the outcome is the last line" "finished" "$(last_line)"
+
+# Runs that move no bytes draw nothing.
+for args in "divide missing.bin" "divide -b 100M big.bin" "recombine missing.PLK"; do
+    start 80 C.UTF-8 "$args"
+    finish
+    read -r count widest last <<< "$(drawings)"
+    check "'$args' draws no progress" 0 "$count"
+done
+
+[ "$failures" -eq 0 ] && echo "all pelk-cli terminal checks passed"
+exit $((failures > 0))
