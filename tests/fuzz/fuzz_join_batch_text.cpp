@@ -2,6 +2,7 @@
 // interpreter's limit, each piece is named once and in order, every line writes the source name, and a line
 // ends early only where the next piece would not have fitted.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +21,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 // The longest names a division hands over: a base name is one part of a path, a source name two.
 constexpr std::size_t kBaseNameLimit = 255;
 constexpr std::size_t kSourceNameLimit = 510;
+// Enough pieces for numbers past 999 and, at any name length, several lines; more would only make each
+// input slower to check.
 constexpr std::int32_t kMostPieces = 4096;
+constexpr std::size_t kMostPieceBytes = 64 * 1024;
 
 struct QuotedName {
     std::string name;       // as the interpreter reads it
@@ -113,7 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return -1;
-    const std::int32_t pieceCount = 1 + (data[0] | data[1] << 8) % kMostPieces;
     const std::string_view names(reinterpret_cast<const char*>(data) + 2, size - 2);
     const std::size_t nul = names.find('\0');
     if (nul == std::string_view::npos)
@@ -124,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (baseName.size() > kBaseNameLimit || sourceName.size() > kSourceNameLimit || pelk::BreaksJoinBatch(baseName) ||
         pelk::BreaksJoinBatch(sourceName))
         return -1;
+    const auto mostPieces = std::min(kMostPieces, static_cast<std::int32_t>(kMostPieceBytes / (baseName.size() + 8)));
+    const std::int32_t pieceCount = 1 + (data[0] | data[1] << 8) % mostPieces;
 
     CheckBatch(pelk::JoinBatchText(baseName, sourceName, pieceCount), baseName, sourceName, pieceCount);
     return 0;
