@@ -20,13 +20,6 @@ using platform::FileInfo;
 
 constexpr std::size_t kTargetNameRoom = 254;
 
-// A name that stays inside the folder it is created in.
-bool IsUsableTargetName(std::string_view name)
-{
-    return name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
-}
-
 class Recombination {
 public:
     Recombination(const RecombinationRequest& request, const DisplaySinks& sinks, FailureDetail* detail)
@@ -153,7 +146,7 @@ MessageId Recombination::run()
         return show(MessageId::IDS_NOPIECES);
     if (target.empty())
         return show(MessageId::IDS_NOTARGETNAME);
-    if (!IsUsableTargetName(target))
+    if (!IsUsableEntryName(target))
         return show(MessageId::IDS_BADTARGETNAME);
     if (const std::optional<MessageId> refused = openFolders())
         return *refused;

@@ -2,6 +2,8 @@
 
 #include <langinfo.h>
 
+#include "ascii_case.h"
+
 namespace pelk {
 namespace {
 
@@ -12,26 +14,22 @@ bool IsShiftJisLeadByte(unsigned char byte)
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
+bool IsShiftJisTrailByte(unsigned char byte)
+{
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// A lead byte starts a double-byte character only when a trail byte follows it. Anything else stands
+// alone: were any byte after a lead byte taken as its trail, "dl\x81/x" would hide its slash.
+bool StartsDoubleByteCharacter(std::string_view path, std::size_t i)
+{
+    return i + 1 < path.size() && IsShiftJisLeadByte(static_cast<unsigned char>(path[i])) &&
+           IsShiftJisTrailByte(static_cast<unsigned char>(path[i + 1]));
+}
+
 std::string Cut(std::string_view part)
 {
     return std::string(part.substr(0, kPartLimit));
-}
-
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Compares without regard to the case of A to Z only, whatever the locale says about other letters.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -61,11 +59,11 @@ PathParts SplitPath(std::string_view path, CodeSet codeSet)
     std::size_t folderEnd = start; // one past the last separator
     std::size_t lastDot = std::string_view::npos;
     for (std::size_t i = start; i < path.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(path[i]);
-        if (codeSet == CodeSet::ShiftJis && IsShiftJisLeadByte(byte) && i + 1 < path.size()) {
+        if (codeSet == CodeSet::ShiftJis && StartsDoubleByteCharacter(path, i)) {
             ++i;
             continue;
         }
+        const char byte = path[i];
         if (byte == '/' || byte == '\\') {
             folderEnd = i + 1;
             lastDot = std::string_view::npos;
@@ -92,6 +90,16 @@ PathParts SplitPath(std::string_view path)
 bool HasInfoFileExtension(std::string_view path)
 {
     return EqualsIgnoringAsciiCase(SplitPath(path).extension, ".plk");
+}
+
+bool IsUsableEntryName(std::string_view name)
+{
+    // Empty names no entry; "." and ".." name the folder itself and the one above it.
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    // A slash would reach into another folder; the system reads a name only up to its first NUL, so the
+    // file made would not be the one named.
+    return name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
 } // namespace pelk

@@ -19,7 +19,8 @@ struct PathParts {
 // How the bytes of a path are grouped into characters.
 enum class CodeSet {
     SingleByte, // every byte one character; UTF-8 is safe here too, as no byte of a sequence is ASCII
-    ShiftJis,   // a lead byte's trail byte is never a separator or a dot
+    ShiftJis,   // a lead byte and a valid trail byte are one character: that trail may be a backslash,
+                // never a slash or a dot; a lead byte without one stands alone
 };
 
 // The code set of the process's locale (Shift_JIS/CP932 or anything else).
@@ -31,5 +32,9 @@ PathParts SplitPath(std::string_view path);
 
 // The extension compared with ".plk" without regard to the case of A to Z.
 bool HasInfoFileExtension(std::string_view path);
+
+// Whether a name taken from a path by SplitPath (the name and extension of an info file's line 1, say) names
+// one entry inside a folder: not empty, not "." or "..", and free of slashes and NUL bytes.
+bool IsUsableEntryName(std::string_view name);
 
 } // namespace pelk

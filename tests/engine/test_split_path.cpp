@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+
 #include "engine/split_path.h"
+#include "support/labelled_cases.h"
 
 namespace pelk {
 namespace {
+
+using test::PrintTo;
 
 struct SplitCase {
     const char* label;
@@ -11,11 +15,6 @@ struct SplitCase {
     std::string drive, folder, name, extension;
     CodeSet codeSet = CodeSet::SingleByte;
 };
-
-void PrintTo(const SplitCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
 
 class SplitPathTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -54,9 +53,17 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"sjis_trail_byte_is_no_separator", "dir\\\x95\x5c.txt", "", "dir\\", "\x95\x5c", ".txt",
                   CodeSet::ShiftJis},
         SplitCase{"single_byte_sees_that_backslash", "dir\\\x95\x5c.txt", "", "dir\\\x95\\", "", ".txt"},
-        // 0x81 0x2E: the second byte is a dot that is not one.
-        SplitCase{"sjis_trail_byte_is_no_dot", "\x81\x2e" "abc", "", "", "\x81\x2e" "abc", "", CodeSet::ShiftJis}),
-    [](const ::testing::TestParamInfo<SplitCase>& row) { return std::string(row.param.label); });
+        SplitCase{"sjis_81_5c_is_one_character", "a/\x81\x5c.txt", "", "a/", "\x81\x5c", ".txt", CodeSet::ShiftJis},
+        // A trail byte may itself lie in the lead range; the backslash after the pair is a separator.
+        SplitCase{"sjis_trail_in_lead_range", "\x81\x81\\x", "", "\x81\x81\\", "x", "", CodeSet::ShiftJis},
+        // A lead byte followed by no valid trail byte stands alone: the slash or dot after it is real.
+        SplitCase{"sjis_e7_before_slash", "dl\xe7/pwned.bin", "", "dl\xe7/", "pwned", ".bin", CodeSet::ShiftJis},
+        SplitCase{"sjis_81_before_slash", "dl\x81/pwned.bin", "", "dl\x81/", "pwned", ".bin", CodeSet::ShiftJis},
+        SplitCase{"sjis_81_before_dot", "a\x81.txt", "", "", "a\x81", ".txt", CodeSet::ShiftJis},
+        SplitCase{"sjis_lead_byte_at_end", "dir/\x81", "", "dir/", "\x81", "", CodeSet::ShiftJis},
+        // 0xA0 is outside both lead ranges (a half-width katakana byte stands alone, too).
+        SplitCase{"sjis_single_byte_before_backslash", "\xa0\\x", "", "\xa0\\", "x", "", CodeSet::ShiftJis}),
+    test::CaseLabel());
 
 TEST(InfoFileExtension, AcceptsPlkInAnyLetterCaseOnly)
 {
@@ -64,6 +71,47 @@ TEST(InfoFileExtension, AcceptsPlkInAnyLetterCaseOnly)
         EXPECT_TRUE(HasInfoFileExtension(accepted)) << accepted;
     for (const char* refused : {"report.plkx", "report.plk1", "README", "sets.plk/photo", "report.txt", "", "plk"})
         EXPECT_FALSE(HasInfoFileExtension(refused)) << refused;
+}
+
+struct EntryNameCase {
+    const char* label;
+    std::string infoLine; // line 1 of an info file
+    CodeSet codeSet;
+    bool usable;
+};
+
+class EntryNameTest : public ::testing::TestWithParam<EntryNameCase> {};
+
+// What recombination checks: the name and extension SplitPath leaves of an info file's line 1.
+TEST_P(EntryNameTest, NameFromInfoLineIsUsableOnlyInsideTheFolder)
+{
+    const EntryNameCase& c = GetParam();
+    EXPECT_EQ(IsUsableEntryName(SplitPath(c.infoLine, c.codeSet).nameWithExtension()), c.usable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InfoLines, EntryNameTest,
+    ::testing::Values(
+        EntryNameCase{"plain", "report.doc", CodeSet::SingleByte, true},
+        EntryNameCase{"windows_path_left_behind", "C:\\data\\report.doc", CodeSet::SingleByte, true},
+        EntryNameCase{"sjis_escape_split_at_slash", "dl\x81/pwned.bin", CodeSet::ShiftJis, true},
+        EntryNameCase{"sjis_name_with_backslash_trail", "\x95\x5c.txt", CodeSet::ShiftJis, true},
+        EntryNameCase{"dot_file", ".profile", CodeSet::SingleByte, true},
+        EntryNameCase{"three_dots", "...", CodeSet::SingleByte, true},
+        EntryNameCase{"empty_line", "", CodeSet::SingleByte, false},
+        EntryNameCase{"folder_only", "dir/", CodeSet::SingleByte, false},
+        EntryNameCase{"drive_only", "C:", CodeSet::SingleByte, false},
+        EntryNameCase{"dot", ".", CodeSet::SingleByte, false},
+        EntryNameCase{"dot_dot", "..", CodeSet::SingleByte, false},
+        EntryNameCase{"dot_dot_after_folder", "a/b/..", CodeSet::ShiftJis, false},
+        EntryNameCase{"nul_inside", std::string("evil\0.txt", 9), CodeSet::SingleByte, false}),
+    test::CaseLabel());
+
+TEST(EntryName, RefusesSlashAndNulWhereverTheNameCameFrom)
+{
+    for (std::string_view refused : {std::string_view("a/b"), std::string_view("/"), std::string_view("a\0", 2)})
+        EXPECT_FALSE(IsUsableEntryName(refused)) << refused;
+    EXPECT_TRUE(IsUsableEntryName("a\\b")); // a backslash is an ordinary byte in a POSIX name
 }
 
 } // namespace
