@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "engine/split_path.h"
 #include "support/labelled_cases.h"
 
