@@ -9,6 +9,8 @@ packages=(
     libgtest-dev
     fonts-liberation fonts-ipafont-gothic
     xvfb xauth desktop-file-utils
+    python3 help2man file
+    man-db lintian appstream shared-mime-info libglib2.0-bin bash-completion
 )
 
 missing=()
