@@ -69,8 +69,8 @@ expect_in gui pelk /usr/bin/pelk /usr/bin/pelk-open $share/applications/pelk.des
     $share/man/man1/pelk.1.gz $share/man/man1/pelk-open.1.gz $share/doc/pelk/copyright $share/doc/pelk/changelog.gz
 grep -q '^/usr/bin/pelk$' "$work/cli.list" && fail "pelk-cli holds the window"
 grep -q '^/usr/bin/pelk-cli$' "$work/gui.list" && fail "pelk holds pelk-cli"
-# The database that shared-mime-info's trigger builds belongs to the system, not to a package.
-grep -q "^$share/mime/mime.cache$" "$work/gui.list" && fail "pelk ships a MIME cache"
+# The caches that the system's triggers build belong to the system, not to a package.
+grep -qE "^$share/(mime/mime.cache|applications/mimeinfo.cache)$" "$work/gui.list" && fail "pelk ships a cache"
 
 # --- Desktop files -----------------------------------------------------------------------------------
 desktop-file-validate "$root$share/applications/pelk.desktop" || fail "desktop entry does not validate"
@@ -99,9 +99,11 @@ for icon in apps/pelk mimetypes/application-x-pelk-info; do
             fail "no $icon at ${size}x$size"
         fi
     done
+    # The scalable icon is the same drawing: drawn at 256 pixels it is the 256-pixel icon exactly.
     svg=$root$share/icons/hicolor/scalable/$icon.svg
-    python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' "$svg" 2> /dev/null ||
-        fail "no scalable $icon, or not well-formed"
+    rsvg-convert -w 256 -h 256 "$svg" -o "$work/drawn.png" 2> "$work/svg.log" || fail "$icon.svg: $(cat "$work/svg.log")"
+    same=$(python3 "$(dirname "$0")/same_image.py" "$work/drawn.png" "$root$share/icons/hicolor/256x256/$icon.png") ||
+        fail "$icon.svg is not the drawing of $icon.png: $same"
 done
 
 # --- Manual pages and the program --------------------------------------------------------------------

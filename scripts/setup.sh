@@ -10,7 +10,7 @@ packages=(
     fonts-liberation fonts-ipafont-gothic
     xvfb xauth desktop-file-utils
     python3 help2man file
-    man-db lintian appstream shared-mime-info libglib2.0-bin bash-completion
+    man-db lintian appstream shared-mime-info libglib2.0-bin bash-completion librsvg2-bin
 )
 
 missing=()
