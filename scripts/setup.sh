@@ -10,7 +10,8 @@ packages=(
     clang libclang-rt-14-dev
     fonts-liberation fonts-ipafont-gothic
     xvfb xauth desktop-file-utils
-    python3 util-linux exfat-fuse exfatprogs tmux
+    python3 util-linux exfat-fuse exfatprogs tmux help2man file
+    man-db lintian appstream shared-mime-info libglib2.0-bin bash-completion librsvg2-bin
 )
 
 missing=()

@@ -1,0 +1,97 @@
+# Installing and packaging: what each of the two Debian packages holds, and how CPack builds them.
+#   pelk-cli  the engine and the command line, with no graphical library;
+#   pelk      the window and everything a desktop needs to list and start it (desktop/install.cmake).
+# `cpack --config build/CPackConfig.cmake` writes both packages; their dependencies are computed with
+# dpkg-shlibdeps from the binaries, and only the fonts the window is measured in are named by hand.
+include(${PROJECT_SOURCE_DIR}/desktop/manual_pages.cmake)
+
+# The programs' own install rules name no component; these put each program into its package.
+install(TARGETS pelk-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
+if(TARGET pelk)
+    install(TARGETS pelk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT window)
+endif()
+
+# pelk-cli(1) is made from the program's own --help and --version, so that it says what the program does.
+find_program(PELK_HELP2MAN help2man)
+if(PELK_HELP2MAN)
+    set(page ${PROJECT_BINARY_DIR}/man/pelk-cli.1)
+    add_custom_command(OUTPUT ${page}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+        COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 LANG= LC_MESSAGES= ${PELK_HELP2MAN} --no-info
+            --section=1 --manual="User Commands" --source="PELK ${PROJECT_VERSION}"
+            --include=${PROJECT_SOURCE_DIR}/desktop/man/pelk-cli.h2m --output=${page} $<TARGET_FILE:pelk-cli>
+        DEPENDS pelk-cli ${PROJECT_SOURCE_DIR}/desktop/man/pelk-cli.h2m
+        COMMENT "Writing the manual page pelk-cli.1 from pelk-cli --help")
+    pelk_compress_manual_page(${page} cli)
+else()
+    message(WARNING "help2man not found: pelk-cli(1) is not made (scripts/setup.sh installs it)")
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/completion/pelk-cli
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT cli)
+configure_file(${PROJECT_SOURCE_DIR}/desktop/metainfo/org.nlq.pelk.cli.metainfo.xml
+    ${PROJECT_BINARY_DIR}/org.nlq.pelk.cli.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/org.nlq.pelk.cli.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+    COMPONENT cli)
+
+# Debian's package metadata, the same for both packages.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pelk)
+set(CPACK_PACKAGE_VENDOR NLQ)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# NLQ has named no address yet; .invalid is the name reserved for one that is not real.
+set(PELK_PACKAGE_MAINTAINER "NLQ <packages@nlq.invalid>" CACHE STRING "Maintainer of the Debian packages")
+set(CPACK_PACKAGE_CONTACT ${PELK_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_DEBIAN_CLI_PACKAGE_NAME pelk-cli)
+set(CPACK_COMPONENT_CLI_DESCRIPTION "divide a file into numbered pieces and join them back
+pelk-cli divides a file into pieces of a fixed size, numbered NAME.001,
+NAME.002 and so on, so that a file too large for one medium travels on
+several, and joins such pieces back into the original file. Beside the
+pieces it writes an info file, NAME.PLK, and on request a batch file that
+joins the pieces on Windows without PELK. Every piece keeps the file's
+times, and so does the joined file; joining never replaces an existing file.
+.
+This package holds the command-line program, which needs no graphical
+libraries. The package pelk holds the window.")
+set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME pelk)
+set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "fonts-liberation, fonts-ipafont-gothic")
+set(CPACK_COMPONENT_WINDOW_DESCRIPTION "divide a file into numbered pieces and join them back (window)
+PELK divides a file into pieces of a fixed size, numbered NAME.001,
+NAME.002 and so on, so that a file too large for one medium travels on
+several, and joins such pieces back into the original file. Beside the
+pieces it writes an info file, NAME.PLK, and on request a batch file that
+joins the pieces on Windows without PELK. Every piece keeps the file's
+times, and so does the joined file; joining never replaces an existing file.
+.
+This package holds the window, in English and Japanese, with its desktop
+entry: opening a file from a file manager divides it beside itself, and
+opening an info file joins its pieces. The package pelk-cli holds the
+command-line program.")
+
+set(CPACK_COMPONENTS_ALL cli)
+if(TARGET pelk)
+    list(APPEND CPACK_COMPONENTS_ALL window)
+endif()
+foreach(component ${CPACK_COMPONENTS_ALL})
+    string(TOUPPER ${component} upper)
+    set(PELK_PACKAGE ${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
+    set(PELK_MAINTAINER ${CPACK_PACKAGE_CONTACT})
+    set(doc ${PROJECT_BINARY_DIR}/doc/${PELK_PACKAGE})
+    configure_file(${PROJECT_SOURCE_DIR}/desktop/debian/changelog.in ${doc}/changelog @ONLY)
+    add_custom_command(OUTPUT ${doc}/changelog.gz
+        COMMAND ${PELK_GZIP} -9n -c ${doc}/changelog > ${doc}/changelog.gz
+        DEPENDS ${doc}/changelog)
+    add_custom_target(changelog-${PELK_PACKAGE} ALL DEPENDS ${doc}/changelog.gz)
+    install(FILES ${doc}/changelog.gz ${PROJECT_SOURCE_DIR}/desktop/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${PELK_PACKAGE} COMPONENT ${component})
+endforeach()
+
+include(CPack)
