@@ -227,14 +227,14 @@ Examples:
 
 constexpr Text kProgramUsage{
     R"(Usage: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [--no-sync] [-q] SOURCE
-       pelk-cli recombine [-C DIR] [--no-sync] [-q] INFOFILE|NAME.001
-       pelk-cli verify INFOFILE|NAME.001
-       pelk-cli checksum INFOFILE
+  or:  pelk-cli recombine [-C DIR] [--no-sync] [-q] INFOFILE|NAME.001
+  or:  pelk-cli verify INFOFILE|NAME.001
+  or:  pelk-cli checksum INFOFILE
 )",
     R"(使い方: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [--no-sync] [-q] SOURCE
-        pelk-cli recombine [-C DIR] [--no-sync] [-q] INFOFILE|NAME.001
-        pelk-cli verify INFOFILE|NAME.001
-        pelk-cli checksum INFOFILE
+  または: pelk-cli recombine [-C DIR] [--no-sync] [-q] INFOFILE|NAME.001
+  または: pelk-cli verify INFOFILE|NAME.001
+  または: pelk-cli checksum INFOFILE
 )"};
 
 constexpr Text kExamplesHeading{"\nExamples:\n", "\n例:\n"};
