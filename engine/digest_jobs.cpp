@@ -44,6 +44,17 @@ DigestOutcome HashInto(Sha256& sha, int fd, std::uint64_t offset, std::uint64_t 
     return Failure(Status::Done, hashed, 0);
 }
 
+// HashInto a fresh message of `sha`, which is ready for the next one afterwards.
+DigestOutcome DigestWith(Sha256& sha, int fd, std::uint64_t offset, std::uint64_t length,
+                         std::span<std::uint8_t> buffer, const std::stop_token& stop)
+{
+    DigestOutcome outcome = HashInto(sha, fd, offset, length, buffer, stop);
+    const Sha256Digest digest = sha.finish();
+    if (outcome.status == Status::Done)
+        outcome.digest = digest;
+    return outcome;
+}
+
 int Duplicate(int fd)
 {
     return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -58,10 +69,7 @@ DigestOutcome DigestRange(int fd, std::uint64_t offset, std::uint64_t length, st
         return DigestRange(fd, offset, length);
     try {
         Sha256 sha;
-        DigestOutcome outcome = HashInto(sha, fd, offset, length, buffer, stop);
-        if (outcome.status == Status::Done)
-            outcome.digest = sha.finish();
-        return outcome;
+        return DigestWith(sha, fd, offset, length, buffer, stop);
     } catch (const std::bad_alloc&) {
         return Failure(Status::ReadFailed, 0, ENOMEM);
     }
@@ -77,23 +85,25 @@ DigestOutcome DigestRange(int fd, std::uint64_t offset, std::uint64_t length)
     }
 }
 
-unsigned DigestPool::DefaultWorkerCount()
+unsigned DigestPool::DefaultWorkerCount(unsigned most)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    unsigned processors = ::sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set))
-                                                                        : std::thread::hardware_concurrency();
-    return std::clamp(processors > 0 ? processors - 1 : 1, 1u, kMostWorkers);
+    const unsigned processors = ::sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set))
+                                                                              : std::thread::hardware_concurrency();
+    return std::clamp(processors > 1 ? processors - 1 : 1, 1u, std::max(most, 1u));
 }
 
 DigestPool::DigestPool(unsigned workers, std::size_t window)
 {
     workers = std::max(workers, 1u);
-    m_slots.resize(window > 0 ? window : 2 * std::size_t{workers});
-    m_buffers.resize(workers, std::vector<std::uint8_t>(kDigestChunkSize));
+    m_slots.resize(window > 0 ? window : kWindowPerWorker * workers);
+    m_workerState.reserve(workers);
+    for (unsigned i = 0; i < workers; ++i)
+        m_workerState.push_back({std::vector<std::uint8_t>(kDigestChunkSize), Sha256()});
     m_workers.reserve(workers);
-    for (std::vector<std::uint8_t>& buffer : m_buffers)
-        m_workers.emplace_back([this, &buffer](std::stop_token stop) { work(stop, buffer); });
+    for (Worker& worker : m_workerState)
+        m_workers.emplace_back([this, &worker](std::stop_token stop) { work(stop, worker); });
 }
 
 DigestPool::~DigestPool()
@@ -148,19 +158,19 @@ DigestPool::Result DigestPool::takeOldest()
     return {slot.job.tag, slot.outcome};
 }
 
-void DigestPool::work(std::stop_token stop, std::span<std::uint8_t> buffer)
+void DigestPool::work(std::stop_token stop, Worker& worker)
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_queued.wait(lock, stop, [this] { return m_nextStart < m_nextFree; });
-        if (stop.stop_requested())
+        m_queued.wait(lock, [this] { return m_stopped || m_nextStart < m_nextFree; });
+        if (m_stopped)
             return;
         Slot& slot = m_slots[m_nextStart++ % m_slots.size()];
         if (slot.done) // its descriptor could not be duplicated
             continue;
         const Job job = slot.job;
         lock.unlock();
-        const DigestOutcome outcome = DigestRange(job.fd, job.offset, job.length, buffer, stop);
+        const DigestOutcome outcome = DigestWith(worker.sha, job.fd, job.offset, job.length, worker.buffer, stop);
         ::close(job.fd);
         lock.lock();
         slot.job.fd = -1;
@@ -176,8 +186,9 @@ void DigestPool::stop()
         const std::lock_guard lock(m_mutex);
         m_stopped = true;
     }
+    m_queued.notify_all();
     for (std::jthread& worker : m_workers)
-        worker.request_stop();
+        worker.request_stop(); // ends the ranges being read
     for (std::jthread& worker : m_workers) {
         if (worker.joinable())
             worker.join();

@@ -60,11 +60,15 @@ public:
     };
 
     // The processors this thread may run on (sched_getaffinity) less one for the copy, at least 1 and at
-    // most kMostWorkers: beyond that the sequential whole-file digest beside the copy takes longer anyway.
-    static unsigned DefaultWorkerCount();
+    // most `most`. kMostWorkers suits a run beside a copy: its sequential whole-file digest takes longer than
+    // four workers need for the pieces, and more workers only contend for the queue when pieces are small.
+    // Checking pieces alone, with no whole-file digest, gains up to about eight.
+    static unsigned DefaultWorkerCount(unsigned most = kMostWorkers);
     static constexpr unsigned kMostWorkers = 4;
 
-    // `window` 0 means two ranges per worker, enough to keep every worker busy while the caller collects.
+    // `window` 0 means kWindowPerWorker ranges per worker: a worker then finds the next small range queued
+    // when it finishes one instead of sleeping until the caller submits it.
+    static constexpr std::size_t kWindowPerWorker = 16;
     explicit DigestPool(unsigned workers = DefaultWorkerCount(), std::size_t window = 0);
     // stop()
     ~DigestPool();
@@ -95,17 +99,21 @@ private:
         bool done = false;
         DigestOutcome outcome;
     };
-    void work(std::stop_token stop, std::span<std::uint8_t> buffer);
+    struct Worker {
+        std::vector<std::uint8_t> buffer;
+        Sha256 sha; // reused: setting a digest up costs more than hashing a small piece
+    };
+    void work(std::stop_token stop, Worker& worker);
     Result takeOldest();
 
     mutable std::mutex m_mutex;
-    std::condition_variable_any m_queued;             // workers wait for a range
-    std::condition_variable_any m_computed;           // the caller waits for the oldest result
-    std::vector<Slot> m_slots;                        // ring indexed by sequence number modulo the window
-    std::uint64_t m_oldest = 0;                       // sequence of the oldest uncollected range
-    std::uint64_t m_nextStart = 0;                    // sequence of the next range a worker takes
-    std::uint64_t m_nextFree = 0;                     // sequence the next submitted range gets
-    std::vector<std::vector<std::uint8_t>> m_buffers; // one per worker
+    std::condition_variable m_queued;   // workers wait for a range
+    std::condition_variable m_computed; // the caller waits for the oldest result
+    std::vector<Slot> m_slots;          // ring indexed by sequence number modulo the window
+    std::uint64_t m_oldest = 0;         // sequence of the oldest uncollected range
+    std::uint64_t m_nextStart = 0;      // sequence of the next range a worker takes
+    std::uint64_t m_nextFree = 0;       // sequence the next submitted range gets
+    std::vector<Worker> m_workerState;  // one per worker thread, never reallocated once they run
     bool m_stopped = false;
     std::vector<std::jthread> m_workers;
 };

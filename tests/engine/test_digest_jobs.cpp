@@ -3,6 +3,7 @@
 // whole-file digest that follows a file as it grows. Each must report a failed read, a file shorter than
 // asked and a stop, and stop without leaving a thread behind.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -240,15 +241,15 @@ TEST_F(DigestJobsTest, PoolStopsRangesBeingReadAndQueued)
 
 TEST(DigestPoolWorkers, FollowTheProcessorsThisThreadMayUse)
 {
-    cpu_set_t all;
-    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t mask;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof mask, &mask), 0);
     std::vector<int> processors;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &all))
+        if (CPU_ISSET(cpu, &mask))
             processors.push_back(cpu);
     }
     // Run on a thread of its own: the mask it narrows is that thread's.
-    const auto countWith = [&](std::size_t allowed) {
+    const auto countWith = [&](std::size_t allowed, unsigned most) {
         unsigned count = 0;
         std::thread([&] {
             cpu_set_t some;
@@ -256,16 +257,18 @@ TEST(DigestPoolWorkers, FollowTheProcessorsThisThreadMayUse)
             for (std::size_t i = 0; i < allowed; ++i)
                 CPU_SET(processors[i], &some);
             if (::sched_setaffinity(0, sizeof some, &some) == 0)
-                count = DigestPool::DefaultWorkerCount();
+                count = DigestPool::DefaultWorkerCount(most);
         }).join();
         return count;
     };
-    EXPECT_EQ(countWith(1), 1u);
-    if (processors.size() >= 3) {
-        EXPECT_EQ(countWith(3), 2u);
+    const unsigned all = static_cast<unsigned>(processors.size());
+    EXPECT_EQ(countWith(1, DigestPool::kMostWorkers), 1u);
+    if (all >= 3) {
+        EXPECT_EQ(countWith(3, DigestPool::kMostWorkers), 2u);
+        EXPECT_EQ(countWith(3, 1), 1u);
     }
-    EXPECT_EQ(countWith(processors.size()),
-              std::min<unsigned>(std::max<std::size_t>(processors.size(), 2) - 1, DigestPool::kMostWorkers));
+    EXPECT_EQ(countWith(all, DigestPool::kMostWorkers), std::clamp(all - 1, 1u, DigestPool::kMostWorkers));
+    EXPECT_EQ(countWith(all, 8), std::clamp(all - 1, 1u, 8u));
 }
 
 TEST_F(DigestJobsTest, SequentialDigestOfACompleteFile)
