@@ -102,8 +102,13 @@ DigestPool::DigestPool(unsigned workers, std::size_t window)
     for (unsigned i = 0; i < workers; ++i)
         m_workerState.push_back({std::vector<std::uint8_t>(kDigestChunkSize), Sha256()});
     m_workers.reserve(workers);
-    for (Worker& worker : m_workerState)
-        m_workers.emplace_back([this, &worker](std::stop_token stop) { work(stop, worker); });
+    try {
+        for (Worker& worker : m_workerState)
+            m_workers.emplace_back([this, &worker](std::stop_token stop) { work(stop, worker); });
+    } catch (...) {
+        stop(); // the started workers wait for m_stopped, not for their own stop request
+        throw;
+    }
 }
 
 DigestPool::~DigestPool()

@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -24,7 +23,7 @@ struct DigestOutcome {
         Done,       // digest holds the digest of the whole range
         ReadFailed, // a read (or duplicating the descriptor) failed; errorCode holds errno
         ShortFile,  // the file ended before the range did
-        Stopped     // told to stop before the range was read
+        Stopped     // told to stop before the whole range was read
     };
     Status status = Status::Done;
     Sha256Digest digest{};
@@ -69,6 +68,7 @@ public:
     // `window` 0 means kWindowPerWorker ranges per worker: a worker then finds the next small range queued
     // when it finishes one instead of sleeping until the caller submits it.
     static constexpr std::size_t kWindowPerWorker = 16;
+    // Throws what starting a thread or allocating throws (std::system_error, std::bad_alloc).
     explicit DigestPool(unsigned workers = DefaultWorkerCount(), std::size_t window = 0);
     // stop()
     ~DigestPool();
@@ -123,8 +123,9 @@ private:
 // file as it is written, or hash a complete one: SequentialDigest(fd) then finish(size).
 class SequentialDigest {
 public:
-    // Starts the thread on a duplicate of `fd` (the caller may close its own). It reads nothing before
-    // makeReadable or finish allows it.
+    // Starts the thread on a duplicate of `fd`, which must be open for reading (a file being written: O_RDWR);
+    // the caller may close its own. It reads nothing before makeReadable or finish allows it. A descriptor
+    // that cannot be duplicated makes result() ReadFailed. Throws what starting a thread or allocating throws.
     explicit SequentialDigest(int fd);
     // stop()
     ~SequentialDigest();
