@@ -321,6 +321,14 @@ TEST_F(DigestJobsTest, SequentialDigestFaultsAndStops)
         EXPECT_EQ(digest.result().errorCode, EBADF);
     }
     {
+        OpenFile writeOnly("source", O_WRONLY); // a file being written must be open for reading too
+        SequentialDigest digest(writeOnly.fd());
+        digest.finish(kSize);
+        const DigestOutcome outcome = digest.result();
+        EXPECT_EQ(outcome.status, Status::ReadFailed);
+        EXPECT_EQ(outcome.errorCode, EBADF);
+    }
+    {
         SequentialDigest waiting(source.fd()); // waits for bytes that never come
         waiting.makeReadable(10);
         waiting.stop();
