@@ -1,0 +1,171 @@
+// Times SHA-256 over a file in the page cache: on one thread, on the sequential digest's own thread, through
+// the digest pool with several worker counts (ranges of one piece size, as a division submits them), and the
+// pool and the sequential digest together, as a checked division runs them beside its copy.
+// Usage: pelk-digest-bench [--dir DIR] [--mib N] [--piece BYTES] [--rounds N]   (defaults: /dev/shm, 1024,
+// 1440000, 5). Rounds are interleaved in shuffled order; the table gives median seconds and GB/s (10^9 bytes).
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/digest_jobs.h"
+
+namespace {
+
+using pelk::DigestOutcome;
+using pelk::DigestPool;
+using pelk::SequentialDigest;
+
+struct Options {
+    std::string dir = "/dev/shm";
+    std::uint64_t size = std::uint64_t{1024} << 20;
+    std::uint64_t piece = 1440000;
+    int rounds = 5;
+};
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::perror(what);
+    std::exit(1);
+}
+
+void Check(const DigestOutcome& outcome)
+{
+    if (outcome.status != DigestOutcome::Status::Done) {
+        std::fprintf(stderr, "digest failed: status %d, errno %d\n", static_cast<int>(outcome.status),
+                     outcome.errorCode);
+        std::exit(1);
+    }
+}
+
+// The ranges [k*P, k*P + P) of the file through a pool, collected as a run collects them.
+void HashPieces(int fd, const Options& options, unsigned workers)
+{
+    DigestPool pool(workers);
+    std::int64_t piece = 0;
+    for (std::uint64_t offset = 0; offset < options.size; offset += options.piece, ++piece) {
+        if (pool.full())
+            Check(pool.next().outcome);
+        if (!pool.submit({fd, offset, std::min(options.piece, options.size - offset), piece}))
+            Fail("submit");
+        while (std::optional<DigestPool::Result> ready = pool.tryNext())
+            Check(ready->outcome);
+    }
+    while (pool.pending() > 0)
+        Check(pool.next().outcome);
+}
+
+void HashWhole(int fd, const Options& options)
+{
+    SequentialDigest whole(fd);
+    whole.finish(options.size);
+    Check(whole.result());
+}
+
+int MakeFile(const Options& options)
+{
+    const std::string path = options.dir + "/pelk-digest-bench.XXXXXX";
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        Fail("mkstemp");
+    ::unlink(name.data());
+    std::vector<std::uint8_t> block(std::size_t{1} << 20);
+    std::mt19937_64 random(1);
+    for (std::uint64_t written = 0; written < options.size;) {
+        for (std::size_t i = 0; i < block.size(); i += 8) {
+            const std::uint64_t value = random();
+            std::copy_n(reinterpret_cast<const std::uint8_t*>(&value), 8, block.data() + i);
+        }
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), options.size - written));
+        if (::write(fd, block.data(), count) != static_cast<ssize_t>(count))
+            Fail("write");
+        written += count;
+    }
+    return fd;
+}
+
+Options Parse(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        const char* value = argv[i + 1];
+        if (flag == "--dir")
+            options.dir = value;
+        else if (flag == "--mib")
+            options.size = std::strtoull(value, nullptr, 10) << 20;
+        else if (flag == "--piece")
+            options.piece = std::max<std::uint64_t>(1, std::strtoull(value, nullptr, 10));
+        else if (flag == "--rounds")
+            options.rounds = std::max(1, std::atoi(value));
+        else {
+            std::fprintf(stderr, "unknown option %s\n", flag.c_str());
+            std::exit(2);
+        }
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = Parse(argc, argv);
+    const int fd = MakeFile(options);
+
+    std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"one thread (DigestRange)", [&] { Check(pelk::DigestRange(fd, 0, options.size)); }},
+        {"sequential digest thread", [&] { HashWhole(fd, options); }},
+    };
+    for (const unsigned workers : {1u, 2u, 3u, 4u, 6u, 8u})
+        cases.emplace_back("pool, " + std::to_string(workers) + " workers",
+                           [&, workers] { HashPieces(fd, options, workers); });
+    const unsigned defaultWorkers = DigestPool::DefaultWorkerCount();
+    cases.emplace_back("pool (" + std::to_string(defaultWorkers) + " workers) + sequential, together", [&] {
+        SequentialDigest whole(fd);
+        whole.finish(options.size);
+        HashPieces(fd, options, defaultWorkers);
+        Check(whole.result());
+    });
+
+    std::map<std::size_t, std::vector<double>> seconds;
+    std::vector<std::size_t> order(cases.size());
+    std::mt19937 shuffle(2);
+    for (int round = 0; round < options.rounds; ++round) {
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::shuffle(order.begin(), order.end(), shuffle);
+        for (const std::size_t i : order) {
+            const auto start = std::chrono::steady_clock::now();
+            cases[i].second();
+            seconds[i].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::fprintf(stderr, "round %d of %d\n", round + 1, options.rounds);
+    }
+
+    std::printf("%llu MiB in %s, %llu-byte pieces, %d rounds\n\n", static_cast<unsigned long long>(options.size >> 20),
+                options.dir.c_str(), static_cast<unsigned long long>(options.piece), options.rounds);
+    std::printf("| how | median s | GB/s | min–max s |\n|---|---:|---:|---:|\n");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::vector<double>& times = seconds[i];
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        std::printf("| %s | %.3f | %.2f | %.3f–%.3f |\n", cases[i].first.c_str(), median,
+                    static_cast<double>(options.size) / median / 1e9, times.front(), times.back());
+    }
+    ::close(fd);
+    return 0;
+}

@@ -1,0 +1,356 @@
+// Digests computed off the caller's thread, on real files: ranges read with pread (the offset a copy uses
+// stays put), a pool that hands results back in submission order however the work finishes, and a
+// whole-file digest that follows a file as it grows. Each must report a failed read, a file shorter than
+// asked and a stop, and stop without leaving a thread behind.
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/digest_jobs.h"
+#include "support/temp_dir.h"
+
+namespace pelk {
+namespace {
+
+using Status = DigestOutcome::Status;
+
+// Descriptor that closes itself, so that a failed assertion leaks nothing.
+class OpenFile {
+public:
+    explicit OpenFile(const std::string& path, int flags = O_RDONLY)
+        : m_fd(::open(path.c_str(), flags | O_CLOEXEC, 0600))
+    {
+    }
+    ~OpenFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd() const { return m_fd; }
+    void close()
+    {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+class DigestJobsTest : public test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        m_content = test::PatternBytes(kSize);
+        test::WriteFile("source", m_content);
+    }
+    Sha256Digest expected(std::uint64_t offset, std::uint64_t length) const
+    {
+        return Sha256::Of(std::string_view(m_content).substr(offset, length));
+    }
+    // A sparse file too long to hash within any test's time: only a stop ends its digest soon.
+    static void MakeEndlessFile(const std::string& name)
+    {
+        OpenFile file(name, O_WRONLY | O_CREAT | O_TRUNC);
+        ASSERT_EQ(::ftruncate(file.fd(), std::int64_t{1} << 40), 0);
+    }
+
+    static constexpr std::size_t kSize = 3 * kDigestChunkSize + 1234;
+    std::string m_content;
+};
+
+TEST_F(DigestJobsTest, RangesMatchTheirBytesAndLeaveTheOffsetAlone)
+{
+    const struct {
+        std::uint64_t offset, length;
+    } ranges[] = {
+        {0, 0}, {0, 1}, {0, kSize}, {5, kDigestChunkSize}, {kDigestChunkSize - 1, 2}, {kSize - 1, 1}, {kSize, 0},
+    };
+    OpenFile source("source");
+    ASSERT_EQ(::lseek(source.fd(), 1000, SEEK_SET), 1000);
+    std::vector<std::uint8_t> small(7); // many reads per range, each cut at an odd place
+    for (const auto& r : ranges) {
+        const DigestOutcome own = DigestRange(source.fd(), r.offset, r.length);
+        ASSERT_EQ(own.status, Status::Done) << r.offset << "+" << r.length;
+        EXPECT_EQ(own.digest, expected(r.offset, r.length)) << r.offset << "+" << r.length;
+        EXPECT_EQ(own.bytesHashed, r.length);
+        const DigestOutcome through =
+            DigestRange(source.fd(), r.offset, std::min<std::uint64_t>(r.length, 5000), small);
+        EXPECT_EQ(through.digest, expected(r.offset, std::min<std::uint64_t>(r.length, 5000)));
+    }
+    EXPECT_EQ(::lseek(source.fd(), 0, SEEK_CUR), 1000);
+}
+
+TEST_F(DigestJobsTest, RangeFaultsAreReported)
+{
+    OpenFile source("source");
+    const DigestOutcome pastEnd = DigestRange(source.fd(), kSize - 10, 11);
+    EXPECT_EQ(pastEnd.status, Status::ShortFile);
+    EXPECT_EQ(pastEnd.bytesHashed, 10u);
+    EXPECT_EQ(DigestRange(source.fd(), kSize + 1, 1).status, Status::ShortFile);
+
+    OpenFile directory(".", O_RDONLY | O_DIRECTORY);
+    const DigestOutcome fromDirectory = DigestRange(directory.fd(), 0, 1);
+    EXPECT_EQ(fromDirectory.status, Status::ReadFailed);
+    EXPECT_EQ(fromDirectory.errorCode, EISDIR);
+
+    OpenFile writeOnly("source", O_WRONLY);
+    EXPECT_EQ(DigestRange(writeOnly.fd(), 0, 1).errorCode, EBADF);
+
+    std::stop_source stop;
+    stop.request_stop();
+    std::vector<std::uint8_t> buffer(kDigestChunkSize);
+    EXPECT_EQ(DigestRange(source.fd(), 0, 1, buffer, stop.get_token()).status, Status::Stopped);
+}
+
+// The submit-and-collect loop a run uses: collect what is ready, wait for the oldest when the window is
+// full. Piece k is [k*P, k*P + P) cut short at the end, as a division cuts a source.
+TEST_F(DigestJobsTest, PoolGivesEveryPieceItsDigestInOrder)
+{
+    for (const std::size_t pieceSize : {std::size_t{1000}, kDigestChunkSize, kSize}) {
+        OpenFile source("source");
+        DigestPool pool(3, 4);
+        EXPECT_EQ(pool.window(), 4u);
+        std::vector<DigestPool::Result> results;
+        std::int64_t piece = 0;
+        for (std::uint64_t offset = 0; offset < kSize; offset += pieceSize, ++piece) {
+            if (pool.full()) {
+                EXPECT_FALSE(pool.submit({source.fd(), offset, pieceSize, piece}));
+                results.push_back(pool.next());
+            }
+            ASSERT_TRUE(pool.submit({source.fd(), offset, std::min<std::uint64_t>(pieceSize, kSize - offset), piece}));
+            while (std::optional<DigestPool::Result> ready = pool.tryNext())
+                results.push_back(*ready);
+        }
+        while (pool.pending() > 0)
+            results.push_back(pool.next());
+        ASSERT_EQ(results.size(), static_cast<std::size_t>(piece)) << pieceSize;
+        for (std::size_t k = 0; k < results.size(); ++k) {
+            ASSERT_EQ(results[k].tag, static_cast<std::int64_t>(k));
+            ASSERT_EQ(results[k].outcome.status, Status::Done);
+            EXPECT_EQ(results[k].outcome.digest, expected(k * pieceSize, pieceSize)) << pieceSize << " piece " << k;
+        }
+    }
+}
+
+// A long first range and short later ones: the later finish first but come back after it. The caller's
+// descriptors are closed at once, as a join closes each piece after copying it.
+TEST_F(DigestJobsTest, PoolKeepsSubmissionOrderAndOwnsItsDescriptors)
+{
+    const std::string big = test::PatternBytes(std::size_t{32} << 20, 7);
+    test::WriteFile("big", big);
+    DigestPool pool(4, 8);
+    {
+        OpenFile bigFile("big");
+        ASSERT_TRUE(pool.submit({bigFile.fd(), 0, big.size(), 100}));
+    }
+    for (std::int64_t k = 0; k < 6; ++k) {
+        OpenFile source("source");
+        ASSERT_TRUE(pool.submit({source.fd(), static_cast<std::uint64_t>(k), 10, k}));
+    }
+    const DigestPool::Result first = pool.next();
+    EXPECT_EQ(first.tag, 100);
+    EXPECT_EQ(first.outcome.digest, Sha256::Of(big));
+    for (std::int64_t k = 0; k < 6; ++k) {
+        const DigestPool::Result result = pool.next();
+        EXPECT_EQ(result.tag, k);
+        EXPECT_EQ(result.outcome.digest, expected(static_cast<std::uint64_t>(k), 10));
+    }
+    EXPECT_EQ(pool.next().outcome.status, Status::Stopped); // nothing pending: no wait
+}
+
+TEST_F(DigestJobsTest, PoolReportsEachFaultAtItsPlace)
+{
+    OpenFile source("source");
+    OpenFile directory(".", O_RDONLY | O_DIRECTORY);
+    DigestPool pool(2, 8);
+    ASSERT_TRUE(pool.submit({source.fd(), 0, 10, 0}));
+    ASSERT_TRUE(pool.submit({-1, 0, 10, 1}));                  // cannot be duplicated
+    ASSERT_TRUE(pool.submit({directory.fd(), 0, 10, 2}));      // cannot be read
+    ASSERT_TRUE(pool.submit({source.fd(), kSize - 5, 10, 3})); // the file is shorter
+    ASSERT_TRUE(pool.submit({source.fd(), 10, 10, 4}));
+    const Status expectedStatus[] = {Status::Done, Status::ReadFailed, Status::ReadFailed, Status::ShortFile,
+                                     Status::Done};
+    const int expectedError[] = {0, EBADF, EISDIR, 0, 0};
+    for (std::int64_t k = 0; k < 5; ++k) {
+        const DigestPool::Result result = pool.next();
+        EXPECT_EQ(result.tag, k);
+        EXPECT_EQ(result.outcome.status, expectedStatus[k]) << k;
+        EXPECT_EQ(result.outcome.errorCode, expectedError[k]) << k;
+    }
+}
+
+// Ranges that fail at submission are collected before a worker reaches them; their slots are reused at
+// once, and no range may be read twice or skipped.
+TEST_F(DigestJobsTest, PoolReusesTheSlotsOfRangesThatFailedAtOnce)
+{
+    OpenFile source("source");
+    DigestPool pool(1, 2);
+    std::int64_t collected = 0;
+    const auto check = [&](const DigestPool::Result& result) {
+        ASSERT_EQ(result.tag, collected);
+        const bool good = collected % 3 != 0;
+        ASSERT_EQ(result.outcome.status, good ? Status::Done : Status::ReadFailed) << collected;
+        if (good) {
+            ASSERT_EQ(result.outcome.digest, expected(static_cast<std::uint64_t>(collected), 100)) << collected;
+        }
+        ++collected;
+    };
+    for (std::int64_t k = 0; k < 3000; ++k) {
+        if (pool.full())
+            check(pool.next());
+        ASSERT_TRUE(pool.submit({k % 3 == 0 ? -1 : source.fd(), static_cast<std::uint64_t>(k), 100, k}));
+        while (std::optional<DigestPool::Result> ready = pool.tryNext())
+            check(*ready);
+    }
+    while (pool.pending() > 0)
+        check(pool.next());
+    EXPECT_EQ(collected, 3000);
+}
+
+TEST_F(DigestJobsTest, PoolStopsRangesBeingReadAndQueued)
+{
+    MakeEndlessFile("endless");
+    OpenFile endless("endless");
+    DigestPool pool(2, 6);
+    for (std::int64_t k = 0; k < 6; ++k)
+        ASSERT_TRUE(pool.submit({endless.fd(), 0, std::uint64_t{1} << 40, k}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // let both workers start reading
+    const auto start = std::chrono::steady_clock::now();
+    pool.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(pool.pending(), 0u);
+    EXPECT_FALSE(pool.submit({endless.fd(), 0, 1, 9}));
+    pool.stop();
+}
+
+TEST(DigestPoolWorkers, FollowTheProcessorsThisThreadMayUse)
+{
+    cpu_set_t mask;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof mask, &mask), 0);
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &mask))
+            processors.push_back(cpu);
+    }
+    // Run on a thread of its own: the mask it narrows is that thread's.
+    const auto countWith = [&](std::size_t allowed, unsigned most) {
+        unsigned count = 0;
+        std::thread([&] {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (std::size_t i = 0; i < allowed; ++i)
+                CPU_SET(processors[i], &some);
+            if (::sched_setaffinity(0, sizeof some, &some) == 0)
+                count = DigestPool::DefaultWorkerCount(most);
+        }).join();
+        return count;
+    };
+    const unsigned all = static_cast<unsigned>(processors.size());
+    EXPECT_EQ(countWith(1, DigestPool::kMostWorkers), 1u);
+    if (all >= 3) {
+        EXPECT_EQ(countWith(3, DigestPool::kMostWorkers), 2u);
+        EXPECT_EQ(countWith(3, 1), 1u);
+    }
+    EXPECT_EQ(countWith(all, DigestPool::kMostWorkers), std::clamp(all - 1, 1u, DigestPool::kMostWorkers));
+    EXPECT_EQ(countWith(all, 8), std::clamp(all - 1, 1u, 8u));
+}
+
+TEST_F(DigestJobsTest, SequentialDigestOfACompleteFile)
+{
+    OpenFile source("source");
+    SequentialDigest digest(source.fd());
+    source.close(); // it reads its own duplicate
+    digest.finish(kSize);
+    const DigestOutcome outcome = digest.result();
+    ASSERT_EQ(outcome.status, Status::Done);
+    EXPECT_EQ(outcome.digest, expected(0, kSize));
+    EXPECT_EQ(outcome.bytesHashed, kSize);
+}
+
+// The copy appends a piece, then says how far the file is; pieces smaller and larger than one read.
+TEST_F(DigestJobsTest, SequentialDigestFollowsAGrowingFile)
+{
+    for (const std::size_t step : {std::size_t{1}, std::size_t{4099}, kDigestChunkSize + 1}) {
+        OpenFile growing("growing", O_RDWR | O_CREAT | O_TRUNC);
+        SequentialDigest digest(growing.fd());
+        const std::size_t length = step == 1 ? 5000 : kSize;
+        for (std::size_t at = 0; at < length; at += step) {
+            const std::size_t count = std::min(step, length - at);
+            ASSERT_EQ(::write(growing.fd(), m_content.data() + at, count), static_cast<ssize_t>(count));
+            digest.makeReadable(at + count);
+        }
+        digest.finish(length);
+        const DigestOutcome outcome = digest.result();
+        ASSERT_EQ(outcome.status, Status::Done) << step;
+        EXPECT_EQ(outcome.digest, expected(0, length)) << step;
+    }
+}
+
+TEST_F(DigestJobsTest, SequentialDigestFaultsAndStops)
+{
+    OpenFile source("source");
+    {
+        SequentialDigest digest(source.fd());
+        digest.finish(kSize + 1); // the file is shorter than the copy claims
+        EXPECT_EQ(digest.result().status, Status::ShortFile);
+    }
+    {
+        SequentialDigest digest(source.fd());
+        digest.finish(100); // a prefix only
+        EXPECT_EQ(digest.result().digest, expected(0, 100));
+    }
+    {
+        SequentialDigest digest(-1);
+        digest.finish(1);
+        EXPECT_EQ(digest.result().errorCode, EBADF);
+    }
+    {
+        OpenFile writeOnly("source", O_WRONLY); // a file being written must be open for reading too
+        SequentialDigest digest(writeOnly.fd());
+        digest.finish(kSize);
+        const DigestOutcome outcome = digest.result();
+        EXPECT_EQ(outcome.status, Status::ReadFailed);
+        EXPECT_EQ(outcome.errorCode, EBADF);
+    }
+    {
+        SequentialDigest waiting(source.fd()); // waits for bytes that never come
+        waiting.makeReadable(10);
+        waiting.stop();
+        EXPECT_EQ(waiting.result().status, Status::Stopped);
+    }
+    {
+        SequentialDigest unfinished(source.fd()); // asked before the length is known: no wait for ever
+        unfinished.makeReadable(kSize);
+        EXPECT_EQ(unfinished.result().status, Status::Stopped);
+    }
+    MakeEndlessFile("endless");
+    OpenFile endless("endless");
+    SequentialDigest reading(endless.fd());
+    reading.finish(std::uint64_t{1} << 40);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto start = std::chrono::steady_clock::now();
+    reading.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    const DigestOutcome stopped = reading.result();
+    EXPECT_EQ(stopped.status, Status::Stopped);
+    EXPECT_GT(stopped.bytesHashed, 0u);
+}
+
+} // namespace
+} // namespace pelk
