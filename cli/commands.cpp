@@ -10,8 +10,9 @@
 
 #include "engine/division.h"
 #include "engine/recombination.h"
-#include "engine/split_path.h"
 #include "engine/set_discovery.h"
+#include "engine/set_verification.h"
+#include "engine/split_path.h"
 #include "engine/split_set_files.h"
 #include "engine/status_messages.h"
 #include "platform/interruption.h"
@@ -67,13 +68,14 @@ private:
 FailureDetail DetailOf(MessageId outcome, FailureDetail detail, const std::string& namedFile)
 {
     static constexpr std::array kAboutNamedFile{
-        MessageId::IDS_NOFILE,          MessageId::IDS_ISDIRECTORY,    MessageId::IDS_TOOLARGE,
-        MessageId::IDS_OPENERROR,       MessageId::IDS_SOURCEINSET,    MessageId::IDS_NAMEBREAKSINFO,
-        MessageId::IDS_NAMEBREAKSBATCH, MessageId::IDS_NOTINFOFILE,    MessageId::IDS_NAMETOOLONG,
-        MessageId::IDS_NOTREGULAR,      MessageId::IDS_SOURCECHANGED,  MessageId::IDS_TOOMANYPIECES,
-        MessageId::IDS_BADTARGETNAME,  MessageId::IDS_NOPIECES,
+        MessageId::IDS_NOFILE,          MessageId::IDS_ISDIRECTORY,   MessageId::IDS_TOOLARGE,
+        MessageId::IDS_OPENERROR,       MessageId::IDS_SOURCEINSET,   MessageId::IDS_NAMEBREAKSINFO,
+        MessageId::IDS_NAMEBREAKSBATCH, MessageId::IDS_NOTINFOFILE,   MessageId::IDS_NAMETOOLONG,
+        MessageId::IDS_NOTREGULAR,      MessageId::IDS_SOURCECHANGED, MessageId::IDS_TOOMANYPIECES,
+        MessageId::IDS_BADTARGETNAME,   MessageId::IDS_NOPIECES,
     };
-    if (detail.file.empty() && std::find(kAboutNamedFile.begin(), kAboutNamedFile.end(), outcome) != kAboutNamedFile.end())
+    if (detail.file.empty() &&
+        std::find(kAboutNamedFile.begin(), kAboutNamedFile.end(), outcome) != kAboutNamedFile.end())
         detail.file = namedFile;
     return detail;
 }
@@ -111,8 +113,6 @@ std::variant<std::uint32_t, std::string> PieceSizeFor(const Options& options)
 RunOutcome RunDivide(const Options& options)
 {
     Displays displays(Activity::Dividing, options.quiet);
-    if (options.checksum)
-        return Refused(displays, NotYetText("--checksum"));
     const std::variant<std::uint32_t, std::string> pieceSize = PieceSizeFor(options);
     if (const auto* refusal = std::get_if<std::string>(&pieceSize))
         return Refused(displays, *refusal, {options.file, 0});
@@ -125,6 +125,7 @@ RunOutcome RunDivide(const Options& options)
     request.destination = options.directory.empty() ? "." : options.directory;
     request.sourceBelow4GiB = false;
     request.durable = !options.noSync;
+    request.checksum = options.checksum;
     FailureDetail detail;
     const MessageId outcome = pelk::Divide(request, displays.sinks(), &detail);
     return Ended(displays, outcome, detail, options.file);
@@ -150,10 +151,27 @@ RunOutcome RunRecombine(const Options& options)
     return Ended(displays, outcome, detail, options.file);
 }
 
-RunOutcome NotYet(Command command)
+RunOutcome RunVerify(const Options& options)
 {
-    Displays displays(Activity::Joining, false);
-    return Refused(displays, NotYetText(CommandName(command)));
+    Displays displays(Activity::Joining, options.quiet);
+    const NamedSet set = MakeOutSet(options.file);
+    if (set.problem)
+        return Refused(displays, FormatStatusMessage(*set.problem, set.problemInsert), {options.file, 0});
+    const MessageId verdict = VerifySet(set, displays.status());
+    const std::string& last = displays.finish();
+    const bool whole = verdict == MessageId::IDS_SETWHOLE || verdict == MessageId::IDS_SIZESONLY;
+    return {whole, last, whole ? FailureDetail{} : FailureDetail{options.file, 0}, 0};
+}
+
+RunOutcome RunChecksum(const Options& options)
+{
+    Displays displays(Activity::Joining, options.quiet);
+    const NamedSet set = MakeOutSet(options.file);
+    if (set.problem)
+        return Refused(displays, FormatStatusMessage(*set.problem, set.problemInsert), {options.file, 0});
+    FailureDetail detail;
+    const MessageId outcome = WriteSetChecksums(set, displays.status(), !options.noSync, &detail);
+    return Ended(displays, outcome, detail, options.file);
 }
 
 } // namespace
@@ -166,11 +184,13 @@ RunOutcome RunCommand(const Options& options)
     case Command::Recombine:
         return RunRecombine(options);
     case Command::Verify:
+        return RunVerify(options);
     case Command::Checksum:
+        return RunChecksum(options);
     case Command::None:
         break;
     }
-    return NotYet(options.command);
+    return {};
 }
 
 } // namespace pelk::cli

@@ -383,14 +383,4 @@ std::string PieceCountRefusalMessage(CountRefusal refusal, std::uint64_t sourceS
     return CountRefusalText(refusal);
 }
 
-std::string FolderErrorText()
-{
-    return Pick({"cannot use the folder", "フォルダを使用できません"});
-}
-
-std::string NotYetText(std::string_view what)
-{
-    return Replace(Pick({"%1 is not available in this version yet", "%1 はこのバージョンではまだ使えません"}), what);
-}
-
 } // namespace pelk::cli

@@ -41,10 +41,4 @@ std::string TryHelpText();
 // Why `sourceSize` bytes do not divide into `pieceCount` pieces, as a run's message.
 std::string PieceCountRefusalMessage(CountRefusal refusal, std::uint64_t sourceSize, std::uint64_t pieceCount);
 
-// A folder named with --directory that cannot be used.
-std::string FolderErrorText();
-
-// What a command that waits for the engine says for now.
-std::string NotYetText(std::string_view what);
-
 } // namespace pelk::cli

@@ -10,6 +10,7 @@
 #include "platform/interruption.h"
 #include "platform/pending_file.h"
 #include "platform/run_lock.h"
+#include "set_checksums.h"
 #include "set_publisher.h"
 #include "source_guard.h"
 #include "split_path.h"
@@ -80,6 +81,7 @@ private:
     BlockTransfer m_transfer;
     std::uint64_t m_done = 0;
     bool m_transferBegun = false;
+    std::unique_ptr<ChecksumWriter> m_checksums;
 };
 
 std::optional<MessageId> Division::checkNames()
@@ -103,7 +105,9 @@ std::optional<MessageId> Division::checkNames()
 std::optional<std::string> Division::removeStaleSetFiles()
 {
     bool removed = false;
-    for (const std::string& name : {InfoFileName(m_request.baseName), JoinBatchName(m_request.baseName)}) {
+    // A checksum file describes the pieces as surely as the info file: a stale one would refuse the join.
+    for (const std::string& name :
+         {InfoFileName(m_request.baseName), ChecksumFileName(m_request.baseName), JoinBatchName(m_request.baseName)}) {
         if (name == JoinBatchName(m_request.baseName) && !m_request.makeBatch)
             continue;
         const std::optional<FileInfo> entry = m_folder.entry(name);
@@ -140,6 +144,9 @@ std::optional<MessageId> Division::writePiece(platform::File& input, const std::
     m_sinks.status.showStatus(name);
     if (m_sinks.transfer)
         m_sinks.transfer->pieceBegun(static_cast<std::int64_t>(m_done / m_request.pieceSize) + 1);
+    // Digested from the source beside the copy: the piece holds exactly these bytes once it is written.
+    if (m_checksums && !m_checksums->addPiece(name, m_done, length))
+        return fail(MessageId::IDS_DIVIDEERROR, m_request.sourcePath, errno);
 
     const std::uint64_t fullBlocks = length / kBlockSize;
     m_sinks.piece.setRange(ProgressBound(fullBlocks));
@@ -242,6 +249,11 @@ MessageId Division::run()
     if (const std::optional<std::string> stays = removeStaleSetFiles())
         return fail(MessageId::IDS_DIVIDEERROR, *stays, errno);
 
+    if (request.checksum) {
+        m_checksums = std::make_unique<ChecksumWriter>(m_folder, input, m_source.size, m_source.permissions, true);
+        if (!m_checksums->isOpen())
+            return fail(MessageId::IDS_DIVIDEERROR, ChecksumFileName(request.baseName), errno);
+    }
     SetPublisher publisher(m_folder, request.durable,
                            [this](const std::string& name) { return !IsSourceEntry(m_folder, m_source, name); });
     m_sinks.total.setRange(ProgressBound(m_source.size / request.pieceSize + 1));
@@ -262,8 +274,15 @@ MessageId Division::run()
             return endOfRun(*failure);
         m_sinks.total.setPosition(n + 1);
     }
+    std::optional<platform::PendingFile> checksums;
+    if (m_checksums) {
+        checksums = m_checksums->finish(SplitPath(request.sourcePath).nameWithExtension());
+        if (!checksums)
+            return endOfRun(fail(MessageId::IDS_DIVIDEERROR, ChecksumFileName(request.baseName), errno));
+    }
     if (Changed(m_source, input)) // the pieces held back are not published: they may mix two versions
         return fail(MessageId::IDS_SOURCECHANGED, request.sourcePath, 0);
+    m_checksums.reset();
     input.close();
     if (const SetPublisher::Result result = publisher.flush(); result != SetPublisher::Result::Published)
         return failPublication(publisher, result);
@@ -274,6 +293,12 @@ MessageId Division::run()
         if (auto failure = writeTextFile(JoinBatchName(request.baseName),
                                          JoinBatchText(request.baseName, sourceName, count), publisher))
             return endOfRun(*failure);
+    }
+    if (checksums) {
+        if (const SetPublisher::Result result =
+                publisher.add(std::move(*checksums), ChecksumFileName(request.baseName));
+            result != SetPublisher::Result::Published)
+            return failPublication(publisher, result);
     }
     // The info file comes last: once it is there, everything it describes is.
     if (const SetPublisher::Result result = publisher.flush(); result != SetPublisher::Result::Published)
@@ -288,6 +313,8 @@ MessageId Division::run()
         // A batch file joins only what its info file describes.
         if (request.makeBatch)
             m_folder.remove(JoinBatchName(request.baseName));
+        if (request.checksum)
+            m_folder.remove(ChecksumFileName(request.baseName));
         return *failure;
     }
     if (m_sinks.transfer)

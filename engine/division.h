@@ -19,19 +19,22 @@ struct DivisionRequest {
     bool sourceBelow4GiB = true;
     // Every file on the medium before "finished". Off, the system writes them out when it likes.
     bool durable = true;
+    // Also writes baseName.sha256: the pieces' and the source's SHA-256 digests as sha256sum writes them.
+    bool checksum = false;
 };
 
 // Divides the source into pieces of `pieceSize` bytes in the destination folder, each stamped with the
-// source's times and its permission bits, then writes the join batch file (`makeBatch`) and last the info
-// file. Returns the message the run ends with, also the last text shown on `sinks.status`: IDS_FINISHED once
-// every file is complete under its name (and on the medium when durable), or the message of the first check
-// that failed. Before anything is written it refuses a piece size of 0, a source that is not a regular file
-// or that one of its own set's names holds, names that would break the info or batch file or not fit the
-// folder, and a set another run is using. An info or batch file of the base name is removed before piece 1,
-// so no info file ever describes pieces of two runs. Every file is written under a temporary entry and named
-// only when complete; a failure, an interruption (platform/interruption.h) or a source that changed while
-// it was read ends the run without an info file, pieces before the failing one published, nothing of the
-// failing one left. `detail`, when given, receives the file concerned and the system's error. Never throws.
+// source's times and its permission bits, then writes the join batch file (`makeBatch`), the checksum file
+// (`checksum`) and last the info file. Returns the message the run ends with, also the last text shown on
+// `sinks.status`: IDS_FINISHED once every file is complete under its name (and on the medium when durable), or the
+// message of the first check that failed. An info, checksum or batch file of the base name is removed before piece 1 (a
+// batch file only when one is written), so none of them ever describes pieces of two runs. Before anything is written
+// it refuses a piece size of 0, a source that is not a regular file or that one of its own set's names holds, names
+// that would break the info or batch file or not fit the folder, and a set another run is using. Every file is written
+// under a temporary entry and named only when complete; a failure, an interruption (platform/interruption.h) or a
+// source that changed while it was read ends the run without an info file, pieces before the failing one published,
+// nothing of the failing one left. `detail`, when given, receives the file concerned and the system's error. Never
+// throws.
 MessageId Divide(const DivisionRequest& request, const DisplaySinks& sinks, FailureDetail* detail = nullptr);
 
 // The window's division: into the current directory, with its rules.

@@ -10,6 +10,7 @@
 #include "platform/interruption.h"
 #include "platform/pending_file.h"
 #include "platform/run_lock.h"
+#include "set_checksums.h"
 #include "split_path.h"
 #include "split_set_files.h"
 
@@ -54,6 +55,7 @@ private:
     BlockTransfer m_transfer;
     std::uint64_t m_done = 0;
     bool m_transferBegun = false;
+    ChecksumCheck m_check;
 };
 
 std::optional<MessageId> Recombination::openFolders()
@@ -84,6 +86,12 @@ std::optional<MessageId> Recombination::appendPiece(std::int32_t n, platform::Fi
     const std::uint64_t length = ExpectedPieceSize(m_set, n, m_request.pieceCount);
     if (opened->size != length)
         return fail(MessageId::IDS_PIECESHAPE, name, 0);
+
+    // Digested beside the copy, from the piece itself: what is appended is what is checked.
+    if (m_check.active()) {
+        if (const std::optional<std::string> damaged = m_check.submit(name, piece.descriptor(), length))
+            return fail(MessageId::IDS_PIECEDAMAGED, *damaged, 0);
+    }
 
     const std::uint64_t fullBlocks = length / kBlockSize;
     const std::uint64_t rest = length % kBlockSize;
@@ -163,9 +171,22 @@ MessageId Recombination::run()
         return show(*m_set.problem, m_set.problemPiece);
     }
 
-    platform::PendingFile output = platform::PendingFile::Create(m_destination, m_set.first.permissions);
+    std::string checksumInsert;
+    if (const std::optional<MessageId> refused =
+            m_check.load(m_pieces, m_pieceBase, request.pieceCount, target, checksumInsert)) {
+        if (m_detail)
+            *m_detail = {checksumInsert, 0};
+        return show(*refused, checksumInsert);
+    }
+
+    // The joined file is read back beside the writing when its checksum is known.
+    platform::PendingFile output =
+        platform::PendingFile::Create(m_destination, m_set.first.permissions,
+                                      m_check.checksJoinedFile() ? platform::PendingFile::Access::ReadWrite
+                                                                 : platform::PendingFile::Access::WriteOnly);
     if (!output.isOpen())
         return fail(MessageId::IDS_TARGETCREATEERROR, target, output.errorCode());
+    m_check.followJoinedFile(output.file().descriptor());
 
     m_sinks.total.setRange(ProgressBound(static_cast<std::uint64_t>(request.pieceCount)));
     m_sinks.total.setPosition(0);
@@ -177,7 +198,14 @@ MessageId Recombination::run()
     for (std::int32_t n = 1; n <= request.pieceCount; ++n) {
         if (const std::optional<MessageId> failure = appendPiece(n, output.file()))
             return *failure;
+        m_check.joinedFileReadable(m_done);
         m_sinks.total.setPosition(std::int64_t{n} + 1);
+    }
+    if (m_check.active()) {
+        if (const std::optional<std::string> damaged = m_check.finishPieces())
+            return fail(MessageId::IDS_PIECEDAMAGED, *damaged, 0);
+        if (!m_check.joinedFileMatches(m_done))
+            return fail(MessageId::IDS_JOINEDDAMAGED, target, 0);
     }
     output.file().setTimes(m_set.last.times); // a target that keeps the system's times is still whole
     if (request.durable && !output.file().syncData())

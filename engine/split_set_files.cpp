@@ -121,6 +121,11 @@ std::string JoinBatchName(std::string_view baseName)
     return std::string(baseName) + ".BAT";
 }
 
+std::string ChecksumFileName(std::string_view baseName)
+{
+    return std::string(baseName) + ".sha256";
+}
+
 bool BreaksInfoFile(std::string_view sourceName)
 {
     // A line break would split line 1, and 0x1A ends the file for a text-mode reader.

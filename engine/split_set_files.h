@@ -12,8 +12,9 @@ namespace pelk {
 // The base name, a dot and n with at least three digits: report.001 ... report.999, report.1000.
 std::string MakePieceName(std::string_view baseName, std::int64_t n);
 
-std::string InfoFileName(std::string_view baseName);  // base name + ".PLK"
-std::string JoinBatchName(std::string_view baseName); // base name + ".BAT"
+std::string InfoFileName(std::string_view baseName);     // base name + ".PLK"
+std::string JoinBatchName(std::string_view baseName);    // base name + ".BAT"
+std::string ChecksumFileName(std::string_view baseName); // base name + ".sha256"
 
 // The info file: the source name (name and extension of the source path) and `pieceCount`, each on a
 // CR LF line.

@@ -53,6 +53,18 @@ constexpr std::array kMessages{
     MessageText{MessageId::IDS_NOTREGULAR, "not a regular file", "通常のファイルではありません"},
     MessageText{MessageId::IDS_TOOMANYPIECES, "more than 2147483647 pieces", "分割ファイルが2147483647個を超えます"},
     MessageText{MessageId::IDS_FOLDERERROR, "cannot use the folder", "フォルダを使用できません"},
+    MessageText{MessageId::IDS_PIECEDAMAGED, "piece %1 is damaged", "分割ファイル %1 が壊れています"},
+    MessageText{MessageId::IDS_JOINEDDAMAGED, "the joined file does not match its checksum",
+                "結合ファイルがチェックサムと一致しません"},
+    MessageText{MessageId::IDS_CHECKSUMUNUSABLE, "checksum file %1 cannot be used",
+                "チェックサムファイル %1 を使用できません"},
+    MessageText{MessageId::IDS_CHECKSUMLACKS, "the checksum file has no line for %1",
+                "チェックサムファイルに %1 の行がありません"},
+    MessageText{MessageId::IDS_PIECEOK, "%1: OK", "%1: OK"},
+    MessageText{MessageId::IDS_SIZESONLY, "no checksum file: only the sizes were checked",
+                "チェックサムファイルなし: サイズのみ確認しました"},
+    MessageText{MessageId::IDS_SETWHOLE, "every piece is whole", "すべての分割ファイルが正常です"},
+    MessageText{MessageId::IDS_SETDAMAGED, "the set is damaged", "分割ファイルに異常があります"},
 };
 
 bool IsJapaneseLocaleName(std::string_view name)

@@ -46,6 +46,15 @@ enum class MessageId : std::uint16_t {
     IDS_NOTREGULAR = 61236,
     IDS_TOOMANYPIECES = 61237,
     IDS_FOLDERERROR = 61238,
+    // Checksums of a set (NAME.sha256).
+    IDS_PIECEDAMAGED = 61239,
+    IDS_JOINEDDAMAGED = 61240,
+    IDS_CHECKSUMUNUSABLE = 61241,
+    IDS_CHECKSUMLACKS = 61242,
+    IDS_PIECEOK = 61243,
+    IDS_SIZESONLY = 61244,
+    IDS_SETWHOLE = 61245,
+    IDS_SETDAMAGED = 61246,
 };
 
 enum class Language { English, Japanese };

@@ -38,13 +38,13 @@ std::string HiddenName()
     return name;
 }
 
-int OpenHidden(int folder, mode_t permissions, std::string& name)
+int OpenHidden(int folder, int accessMode, mode_t permissions, std::string& name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = HiddenName();
         int fd;
         do {
-            fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+            fd = ::openat(folder, name.c_str(), accessMode | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -84,15 +84,16 @@ void PendingFile::SetUnnamedAllowed(bool allowed)
     UnnamedAllowed() = allowed;
 }
 
-PendingFile PendingFile::Create(const Folder& folder, mode_t permissions)
+PendingFile PendingFile::Create(const Folder& folder, mode_t permissions, Access access)
 {
+    const int accessMode = access == Access::ReadWrite ? O_RDWR : O_WRONLY;
     PendingFile pending;
     pending.m_folder = &folder;
     permissions &= 0666;
     int fd = -1;
     if (UnnamedAllowed()) {
         do {
-            fd = ::openat(folder.descriptor(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+            fd = ::openat(folder.descriptor(), ".", O_TMPFILE | accessMode | O_CLOEXEC, permissions);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0 && !MeansNoUnnamedFiles(errno)) {
             pending.m_error = errno;
@@ -101,7 +102,7 @@ PendingFile PendingFile::Create(const Folder& folder, mode_t permissions)
     }
     if (fd < 0) {
         pending.m_way = Way::HiddenName;
-        fd = OpenHidden(folder.descriptor(), permissions, pending.m_hiddenName);
+        fd = OpenHidden(folder.descriptor(), accessMode, permissions, pending.m_hiddenName);
         if (fd < 0)
             pending.m_hiddenName.clear();
     }

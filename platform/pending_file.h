@@ -31,9 +31,12 @@ public:
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    // Creates an empty pending file in `folder` with the permission bits `permissions` (under the umask).
-    // The folder must stay open until the file is published or discarded. errorCode() tells why it failed.
-    static PendingFile Create(const Folder& folder, mode_t permissions);
+    enum class Access { WriteOnly, ReadWrite };
+
+    // Creates an empty pending file in `folder` with the permission bits `permissions` (under the umask),
+    // open for writing (and reading, for a reader that follows what is written). The folder must stay open
+    // until the file is published or discarded. errorCode() tells why it failed.
+    static PendingFile Create(const Folder& folder, mode_t permissions, Access access = Access::WriteOnly);
 
     bool isOpen() const { return m_file.isOpen(); }
     int errorCode() const { return m_error; }

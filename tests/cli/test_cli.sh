@@ -186,10 +186,11 @@ out=$("$cli" recombine small.PLK 2>err); rc=$?
 check "target exists" "1 recombined file exists already|pelk-cli: recombined file exists already" "$rc $out|$(cat err)"
 out=$(LC_ALL=ja_JP.UTF-8 "$cli" recombine small.PLK 2>err); rc=$?
 check "outcome line in Japanese" "1 結合ファイル存在|pelk-cli: 結合ファイル存在" "$rc $out|$(cat err)"
-for args in "verify small.PLK" "checksum small.PLK" "divide --checksum kept.doc"; do
+# Checksums in depth are tests/cli/test_checksums.py; here only that the commands answer as commands do.
+for args in "verify small.PLK" "checksum small.PLK" "verify small.PLK"; do
     # shellcheck disable=SC2086
-    "$cli" $args > /dev/null 2>&1; rc=$?
-    check "'$args' waits for the engine: says so, status 1" 1 "$rc"
+    "$cli" $args > /dev/null 2> err; rc=$?
+    check "'$args' finishes quietly on stderr" "0 " "$rc $(cat err)"
 done
 cd .. || exit 1
 

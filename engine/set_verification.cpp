@@ -1,0 +1,214 @@
+#include "set_verification.h"
+
+#include <cerrno>
+#include <deque>
+#include <optional>
+
+#include "checksum_file.h"
+#include "digest_jobs.h"
+#include "piece_lookup.h"
+#include "platform/folder.h"
+#include "platform/pending_file.h"
+#include "split_set_files.h"
+
+namespace pelk {
+namespace {
+
+// Checking pieces costs only reads: more workers than a copy leaves room for pay off.
+constexpr unsigned kMostVerifyingWorkers = 8;
+
+// One piece's verdict, shown in piece order once known.
+struct Verdict {
+    std::string name;
+    std::optional<MessageId> message; // empty while its digest is being computed
+    const ChecksumEntry* expected = nullptr;
+};
+
+class Verification {
+public:
+    Verification(const NamedSet& set, StatusSink& status) : m_set(set), m_status(status) {}
+
+    MessageId run();
+
+private:
+    void showReady();
+    void collect(bool wait);
+    std::optional<MessageId> shapeOf(std::int32_t n, const std::optional<platform::FileInfo>& piece);
+
+    const NamedSet& m_set;
+    StatusSink& m_status;
+    platform::Folder m_folder;
+    std::optional<ChecksumList> m_checksums;
+    std::unique_ptr<DigestPool> m_pool;
+    std::deque<Verdict> m_verdicts;
+    std::deque<Verdict*> m_digesting;
+    std::uint64_t m_pieceSize = 0;
+    bool m_damaged = false;
+};
+
+void Verification::showReady()
+{
+    while (!m_verdicts.empty() && m_verdicts.front().message) {
+        const Verdict& verdict = m_verdicts.front();
+        m_damaged |= *verdict.message != MessageId::IDS_PIECEOK;
+        ShowMessage(m_status, *verdict.message, verdict.name);
+        m_verdicts.pop_front();
+    }
+}
+
+void Verification::collect(bool wait)
+{
+    while (!m_digesting.empty()) {
+        std::optional<DigestPool::Result> result = wait ? m_pool->next() : m_pool->tryNext();
+        if (!result)
+            break;
+        wait = false;
+        Verdict& verdict = *m_digesting.front();
+        m_digesting.pop_front();
+        const bool matches =
+            result->outcome.status == DigestOutcome::Status::Done && result->outcome.digest == verdict.expected->digest;
+        verdict.message = matches ? MessageId::IDS_PIECEOK : MessageId::IDS_PIECEDAMAGED;
+    }
+    showReady();
+}
+
+std::optional<MessageId> Verification::shapeOf(std::int32_t n, const std::optional<platform::FileInfo>& piece)
+{
+    if (!piece || piece->isDirectory)
+        return MessageId::IDS_MISSINGPIECE;
+    if (!piece->isRegular)
+        return MessageId::IDS_PIECENOTREGULAR;
+    if (n == 1)
+        m_pieceSize = piece->size;
+    const bool fits =
+        n == m_set.pieceCount ? piece->size > 0 && piece->size <= m_pieceSize : piece->size == m_pieceSize;
+    return fits ? std::nullopt : std::optional(MessageId::IDS_PIECESHAPE);
+}
+
+MessageId Verification::run()
+{
+    if (m_set.pieceCount < 1)
+        return ShowMessage(m_status, MessageId::IDS_NOPIECES);
+    m_folder = platform::Folder::Open(m_set.folder);
+    if (!m_folder.isOpen())
+        return ShowMessage(m_status, MessageId::IDS_FOLDERERROR);
+    const std::string checksumName = ChecksumFileName(m_set.pieceBase);
+    if (m_folder.entry(checksumName)) {
+        platform::File file = m_folder.openForReading(checksumName);
+        const std::optional<platform::FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
+        if (!opened || !opened->isRegular)
+            return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, checksumName);
+        ChecksumParse parsed = ReadChecksumFile(file.descriptor(), ChecksumFileSizeLimit(m_set.pieceCount));
+        if (parsed.error)
+            return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, checksumName);
+        m_checksums = std::move(parsed.list);
+        m_pool = std::make_unique<DigestPool>(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers));
+    }
+
+    for (std::int32_t n = 1; n <= m_set.pieceCount; ++n) {
+        Verdict& verdict = m_verdicts.emplace_back(Verdict{MakePieceName(m_set.pieceBase, n), {}, nullptr});
+        const std::optional<platform::FileInfo> entry = m_folder.entry(verdict.name);
+        verdict.message = shapeOf(n, entry);
+        if (!verdict.message && m_checksums) {
+            verdict.expected = m_checksums->find(verdict.name);
+            platform::File piece = m_folder.openForReading(verdict.name);
+            if (!verdict.expected) {
+                verdict.message = MessageId::IDS_CHECKSUMLACKS;
+            } else if (!piece.isOpen()) {
+                verdict.message = MessageId::IDS_PIECEREADERROR;
+            } else {
+                while (m_pool->full())
+                    collect(true);
+                if (m_pool->submit({piece.descriptor(), 0, entry->size, n}))
+                    m_digesting.push_back(&verdict);
+                else
+                    verdict.message = MessageId::IDS_PIECEREADERROR;
+            }
+        } else if (!verdict.message) {
+            verdict.message = MessageId::IDS_PIECEOK;
+        }
+        collect(false);
+    }
+    while (!m_digesting.empty())
+        collect(true);
+    showReady();
+    if (m_damaged)
+        return ShowMessage(m_status, MessageId::IDS_SETDAMAGED);
+    return ShowMessage(m_status, m_checksums ? MessageId::IDS_SETWHOLE : MessageId::IDS_SIZESONLY);
+}
+
+} // namespace
+
+MessageId VerifySet(const NamedSet& set, StatusSink& status)
+{
+    return Verification(set, status).run();
+}
+
+MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durable, FailureDetail* detail)
+{
+    const auto failed = [&](MessageId id, const std::string& file, int error) {
+        if (detail)
+            *detail = {file, error};
+        return ShowMessage(status, id, file);
+    };
+    if (set.pieceCount < 1)
+        return ShowMessage(status, MessageId::IDS_NOPIECES);
+    const platform::Folder folder = platform::Folder::Open(set.folder);
+    if (!folder.isOpen())
+        return failed(MessageId::IDS_FOLDERERROR, set.folder, folder.errorCode());
+    const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount);
+    if (pieces.problem)
+        return failed(*pieces.problem, pieces.problemPiece, 0);
+
+    const std::string name = ChecksumFileName(set.pieceBase);
+    status.showStatus(name);
+    platform::PendingFile file = platform::PendingFile::Create(folder, pieces.first.permissions);
+    if (!file.isOpen())
+        return failed(MessageId::IDS_DIVIDEERROR, name, file.errorCode());
+    DigestPool pool(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers));
+    std::deque<std::string> names; // submitted, not yet written
+    const auto writeNext = [&](bool wait) -> std::optional<MessageId> {
+        while (!names.empty()) {
+            std::optional<DigestPool::Result> result = wait ? pool.next() : pool.tryNext();
+            if (!result)
+                return std::nullopt;
+            wait = false;
+            const std::string piece = std::move(names.front());
+            names.pop_front();
+            if (result->outcome.status != DigestOutcome::Status::Done)
+                return failed(MessageId::IDS_PIECEREADERROR, piece, result->outcome.errorCode);
+            const std::string line = ChecksumLine(result->outcome.digest, piece);
+            if (file.file().writeFully(line.data(), line.size()) != line.size())
+                return failed(MessageId::IDS_DIVIDEERROR, name, errno);
+        }
+        return std::nullopt;
+    };
+    for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
+        std::string piece = MakePieceName(set.pieceBase, n);
+        const platform::File opened = folder.openForReading(piece);
+        const std::optional<platform::FileInfo> info = opened.isOpen() ? opened.status() : std::nullopt;
+        if (!info || !info->isRegular)
+            return failed(MessageId::IDS_PIECENOTREGULAR, piece, 0);
+        while (pool.full()) {
+            if (const std::optional<MessageId> failure = writeNext(true))
+                return *failure;
+        }
+        if (!pool.submit({opened.descriptor(), 0, info->size, n}))
+            return failed(MessageId::IDS_PIECEREADERROR, piece, errno);
+        names.push_back(std::move(piece));
+        if (const std::optional<MessageId> failure = writeNext(false))
+            return *failure;
+    }
+    while (!names.empty()) {
+        if (const std::optional<MessageId> failure = writeNext(true))
+            return *failure;
+    }
+    if (durable && !file.file().syncData())
+        return failed(MessageId::IDS_DIVIDEERROR, name, errno);
+    if (file.publishReplacing(name) != platform::PendingFile::Publication::Published || !file.file().close() ||
+        (durable && !folder.sync()))
+        return failed(MessageId::IDS_DIVIDEERROR, name, errno);
+    return ShowMessage(status, MessageId::IDS_FINISHED);
+}
+
+} // namespace pelk

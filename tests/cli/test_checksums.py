@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Sets that prove themselves: pelk-cli's NAME.sha256 against sha256sum itself, checked joins, verify, checksum."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+CLI = os.environ.get("PELK_CLI", "pelk-cli")
+ENV = dict(os.environ, LC_ALL="C.UTF-8")
+ENV.pop("LANG", None)
+
+
+def run(args, cwd):
+    return subprocess.run([CLI, *args], cwd=cwd, env=ENV, capture_output=True, text=True)
+
+
+def last_line(text):
+    lines = text.strip().splitlines()
+    return lines[-1] if lines else ""
+
+
+def flip_byte(path, offset):
+    with open(path, "r+b") as f:
+        f.seek(offset)
+        byte = f.read(1)
+        f.seek(offset)
+        f.write(bytes([byte[0] ^ 0xFF]))
+
+
+class Checksums(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pelk-sums-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.content = os.urandom(2_500_000)
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def divide(self, name="data.bin", *extra):
+        with open(self.path(name), "wb") as f:
+            f.write(self.content)
+        result = run(["divide", "--checksum", "-b", "1000000", *extra, name], self.dir)
+        self.assertEqual(last_line(result.stdout), "finished", result.stdout)
+        os.rename(self.path(name), self.path("original"))
+
+    def test_the_file_is_what_sha256sum_writes_and_reads(self):
+        for name in ("data.bin", "a b%c é.bin"):
+            with self.subTest(name=name):
+                for entry in os.listdir(self.dir):
+                    os.unlink(self.path(entry))
+                self.divide(name)
+                base = name[: -len(".bin")]
+                os.rename(self.path("original"), self.path(name))
+                pieces = [f"{base}.{n:03d}" for n in (1, 2, 3)]
+                expected = subprocess.run(["sha256sum", *pieces, name], cwd=self.dir, capture_output=True).stdout
+                with open(self.path(base + ".sha256"), "rb") as written:
+                    self.assertEqual(written.read(), expected)
+                check = subprocess.run(["sha256sum", "-c", "--strict", base + ".sha256"], cwd=self.dir,
+                                       capture_output=True, text=True)
+                self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+
+    def test_a_flipped_byte_is_found_wherever_it_is(self):
+        for label, damage, message in [
+            ("first piece", lambda: flip_byte(self.path("data.001"), 0), "piece data.001 is damaged"),
+            ("middle piece", lambda: flip_byte(self.path("data.002"), 500_000), "piece data.002 is damaged"),
+            ("last piece", lambda: flip_byte(self.path("data.003"), 499_999), "piece data.003 is damaged"),
+            ("joined file's line", lambda: self.rewrite_line("data.bin", "0" * 64),
+             "the joined file does not match its checksum"),
+        ]:
+            with self.subTest(label):
+                for entry in os.listdir(self.dir):
+                    os.unlink(self.path(entry))
+                self.divide()
+                damage()
+                result = run(["recombine", "data.PLK"], self.dir)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(last_line(result.stdout), message)
+                self.assertFalse(os.path.exists(self.path("data.bin")))
+                self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".")], [])
+
+    def rewrite_line(self, name, digest):
+        with open(self.path("data.sha256")) as f:
+            lines = f.readlines()
+        with open(self.path("data.sha256"), "w") as f:
+            for line in lines:
+                f.write(f"{digest}  {name}\n" if line.rstrip("\n").endswith("  " + name) else line)
+
+    def test_checksum_files_that_cannot_be_used_refuse_the_join(self):
+        for label, text, message in [
+            ("missing line", lambda t: "".join(l for l in t.splitlines(True) if "data.002" not in l),
+             "the checksum file has no line for data.002"),
+            ("malformed line", lambda t: t.replace("  data.002", "data.002"), "checksum file data.sha256 cannot be used"),
+            ("another set's file", lambda t: t.replace("data.", "other."), "the checksum file has no line for data.001"),
+        ]:
+            with self.subTest(label):
+                for entry in os.listdir(self.dir):
+                    os.unlink(self.path(entry))
+                self.divide()
+                with open(self.path("data.sha256")) as f:
+                    changed = text(f.read())
+                with open(self.path("data.sha256"), "w") as f:
+                    f.write(changed)
+                result = run(["recombine", "data.PLK"], self.dir)
+                self.assertEqual((result.returncode, last_line(result.stdout)), (1, message))
+                self.assertFalse(os.path.exists(self.path("data.bin")))
+
+    def test_verify_and_checksum_for_an_earlier_set(self):
+        with open(self.path("data.bin"), "wb") as f:
+            f.write(self.content)
+        self.assertEqual(run(["divide", "-b", "1000000", "data.bin"], self.dir).returncode, 0)
+        result = run(["verify", "data.PLK"], self.dir)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout.splitlines(), ["data.001: OK", "data.002: OK", "data.003: OK",
+                                                      "no checksum file: only the sizes were checked"])
+        self.assertEqual(last_line(run(["checksum", "data.PLK"], self.dir).stdout), "finished")
+        expected = subprocess.run(["sha256sum", "data.001", "data.002", "data.003"], cwd=self.dir,
+                                  capture_output=True).stdout
+        with open(self.path("data.sha256"), "rb") as written:
+            self.assertEqual(written.read(), expected)
+        flip_byte(self.path("data.002"), 7)
+        result = run(["verify", "data.001"], self.dir)  # the first piece names the set too
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.splitlines(), ["data.001: OK", "piece data.002 is damaged", "data.003: OK",
+                                                      "the set is damaged"])
+        os.truncate(self.path("data.003"), 0)
+        self.assertEqual(run(["verify", "data.PLK"], self.dir).stdout.splitlines()[2], "piece data.003 has the wrong size")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
