@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "block_transfer.h"
+#include "piece_writers.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/interruption.h"
@@ -35,6 +36,14 @@ bool Changed(const FileInfo& before, const platform::File& source)
     const std::optional<FileInfo> now = source.status();
     return !now || !now->isSameFileAs(before) || now->size != before.size ||
            !SameTime(now->times.lastWrite, before.times.lastWrite) || !SameTime(now->changeTime, before.changeTime);
+}
+
+// Whether the folder's file system creates files without a name: writers ahead of the run must not leave a
+// hidden name each behind when the process is killed.
+bool WritesUnnamedFiles(const platform::Folder& folder)
+{
+    const platform::PendingFile probe = platform::PendingFile::Create(folder, 0600);
+    return probe.isOpen() && probe.way() == platform::PendingFile::Way::Unnamed;
 }
 
 // One run: what it was asked, where it writes, and how it reports.
@@ -68,8 +77,9 @@ private:
 
     std::optional<MessageId> checkNames();
     std::optional<std::string> removeStaleSetFiles();
-    std::optional<MessageId> writePiece(platform::File& input, const std::string& name, std::uint64_t length,
-                                        SetPublisher& publisher);
+    std::optional<MessageId> writePiece(platform::File& input, std::int64_t n, const std::string& name,
+                                        std::uint64_t length, SetPublisher& publisher);
+    std::optional<MessageId> failed(PieceWriters::Progress progress, const std::string& name);
     std::optional<MessageId> writeTextFile(const std::string& name, const std::string& text, SetPublisher& publisher);
 
     const DivisionRequest& m_request;
@@ -82,6 +92,7 @@ private:
     std::uint64_t m_done = 0;
     bool m_transferBegun = false;
     std::unique_ptr<ChecksumWriter> m_checksums;
+    std::unique_ptr<PieceWriters> m_writers; // empty: the pieces are written on this thread
 };
 
 std::optional<MessageId> Division::checkNames()
@@ -132,30 +143,56 @@ MessageId Division::failPublication(SetPublisher& publisher, SetPublisher::Resul
 }
 
 // Writes one piece of `length` bytes from the source in block passes and hands it to the publisher.
-std::optional<MessageId> Division::writePiece(platform::File& input, const std::string& name, std::uint64_t length,
-                                              SetPublisher& publisher)
+std::optional<MessageId> Division::failed(PieceWriters::Progress progress, const std::string& name)
+{
+    switch (progress.state) {
+    case PieceWriters::State::Writing:
+    case PieceWriters::State::Written:
+        return std::nullopt;
+    case PieceWriters::State::ReadFailed:
+        return fail(MessageId::IDS_DIVIDEERROR, m_request.sourcePath, progress.error);
+    case PieceWriters::State::Interrupted:
+        return fail(MessageId::IDS_INTERRUPTED, name, 0);
+    case PieceWriters::State::CreateFailed:
+    case PieceWriters::State::WriteFailed:
+        break;
+    }
+    return fail(MessageId::IDS_DIVIDEERROR, name, progress.error);
+}
+
+// Writes piece `n` of `length` bytes from the source in block passes, here or through the writers, and
+// hands it to the publisher. The passes the run reports are the same either way.
+std::optional<MessageId> Division::writePiece(platform::File& input, std::int64_t n, const std::string& name,
+                                              std::uint64_t length, SetPublisher& publisher)
 {
     // Nothing can be published over a directory: say so before the piece is written, not after.
     if (const std::optional<FileInfo> entry = m_folder.entry(name); entry && entry->isDirectory)
         return fail(MessageId::IDS_DIVIDEERROR, name, EISDIR);
-    platform::PendingFile piece = platform::PendingFile::Create(m_folder, m_source.permissions);
-    if (!piece.isOpen())
-        return fail(MessageId::IDS_DIVIDEERROR, name, piece.errorCode());
+    platform::PendingFile piece;
+    if (m_writers) {
+        if (auto failure = failed(m_writers->waitFor(n, 1), name)) // its file exists once a byte is in it
+            return failure;
+    } else {
+        piece = platform::PendingFile::Create(m_folder, m_source.permissions);
+        if (!piece.isOpen())
+            return fail(MessageId::IDS_DIVIDEERROR, name, piece.errorCode());
+    }
     m_sinks.status.showStatus(name);
     if (m_sinks.transfer)
-        m_sinks.transfer->pieceBegun(static_cast<std::int64_t>(m_done / m_request.pieceSize) + 1);
+        m_sinks.transfer->pieceBegun(n);
     // Digested from the source beside the copy: the piece holds exactly these bytes once it is written.
     if (m_checksums && !m_checksums->addPiece(name, m_done, length))
         return fail(MessageId::IDS_DIVIDEERROR, m_request.sourcePath, errno);
 
     const std::uint64_t fullBlocks = length / kBlockSize;
     m_sinks.piece.setRange(ProgressBound(fullBlocks));
-    const auto failed = [&](BlockTransfer::Outcome outcome) -> std::optional<MessageId> {
+    const auto transferred = [&](BlockTransfer::Outcome outcome) -> std::optional<MessageId> {
         if (outcome == BlockTransfer::Outcome::Moved)
             return std::nullopt;
         const bool reading = outcome == BlockTransfer::Outcome::ReadFailed;
         return fail(MessageId::IDS_DIVIDEERROR, reading ? m_request.sourcePath : name, errno);
     };
+    std::uint64_t inPiece = 0;
     for (std::uint64_t pass = 0; pass <= fullBlocks; ++pass) {
         if (platform::InterruptingSignal() != 0)
             return fail(MessageId::IDS_INTERRUPTED, name, 0);
@@ -163,15 +200,24 @@ std::optional<MessageId> Division::writePiece(platform::File& input, const std::
         const std::uint64_t count = std::min<std::uint64_t>(length - kBlockSize * pass, kBlockSize);
         if (count == 0)
             continue;
-        if (auto failure = failed(m_transfer.queue(input, piece.file(), count)))
+        if (auto failure = m_writers ? failed(m_writers->waitFor(n, inPiece + count), name)
+                                     : transferred(m_transfer.queue(input, piece.file(), count)))
             return failure;
+        inPiece += count;
         m_done += count;
         if (m_sinks.transfer)
             m_sinks.transfer->bytesMoved(m_done);
     }
-    if (auto failure = failed(m_transfer.flush()))
-        return failure;
-    piece.file().setTimes(m_source.times); // a piece that keeps the system's times is still a sound piece
+    if (m_writers) {
+        // Asking for a byte beyond the piece waits for its end: written, times set.
+        if (auto failure = failed(m_writers->waitFor(n, length + 1), name))
+            return failure;
+        piece = m_writers->take(n);
+    } else {
+        if (auto failure = transferred(m_transfer.flush()))
+            return failure;
+        piece.file().setTimes(m_source.times); // a piece that keeps the system's times is still a sound piece
+    }
     if (const SetPublisher::Result result = publisher.add(std::move(piece), name);
         result != SetPublisher::Result::Published)
         return failPublication(publisher, result);
@@ -262,7 +308,14 @@ MessageId Division::run()
         m_sinks.transfer->transferBegun(m_source.size, m_pieceCount);
         m_transferBegun = true;
     }
+    if (const unsigned workers = request.workers != 0 ? request.workers : PieceWriters::WorkerCount(request.pieceSize);
+        workers > 1 && WritesUnnamedFiles(m_folder)) {
+        const PieceWriters::Layout layout{m_source.size, request.pieceSize, m_pieceCount, m_source.permissions,
+                                          m_source.times};
+        m_writers = std::make_unique<PieceWriters>(m_folder, input, layout, workers);
+    }
     const auto endOfRun = [&](MessageId id) {
+        m_writers.reset(); // workers ahead of the failing piece stop, and what they wrote goes with them
         // Pieces complete before the failure keep their names, as they would have without the batching.
         publisher.finish();
         return id;
@@ -270,7 +323,7 @@ MessageId Division::run()
     for (std::int64_t n = 1; n <= m_pieceCount; ++n) {
         const std::string name = MakePieceName(request.baseName, n);
         const std::uint64_t length = std::min(request.pieceSize, m_source.size - m_done);
-        if (const std::optional<MessageId> failure = writePiece(input, name, length, publisher))
+        if (const std::optional<MessageId> failure = writePiece(input, n, name, length, publisher))
             return endOfRun(*failure);
         m_sinks.total.setPosition(n + 1);
     }

@@ -21,6 +21,9 @@ struct DivisionRequest {
     bool durable = true;
     // Also writes baseName.sha256: the pieces' and the source's SHA-256 digests as sha256sum writes them.
     bool checksum = false;
+    // Threads writing pieces ahead of the one reported; 0 chooses after the processors and the piece size,
+    // 1 writes every piece on the calling thread.
+    unsigned workers = 0;
 };
 
 // Divides the source into pieces of `pieceSize` bytes in the destination folder, each stamped with the

@@ -11,7 +11,6 @@ import signal
 import stat
 import subprocess
 import tempfile
-import time
 import unittest
 
 CLI = os.environ.get("PELK_CLI", "pelk-cli")
@@ -42,31 +41,16 @@ def last_line(text):
     return lines[-1] if lines else ""
 
 
-def source_position(pid, path):
-    """How far the process has read `path`, from its descriptor's offset in /proc; None while not open."""
-    fd_dir = f"/proc/{pid}/fd"
-    try:
-        for fd in os.listdir(fd_dir):
-            try:
-                if os.readlink(os.path.join(fd_dir, fd)) == path:
-                    with open(f"/proc/{pid}/fdinfo/{fd}") as info:
-                        return int(info.readline().split()[1])
-            except OSError:
-                continue
-    except OSError:
-        return None
-    return None
-
-
-def wait_until(predicate, process, timeout=30.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if process.poll() is not None:
-            return False
-        if predicate():
-            return True
-        time.sleep(0.0005)
-    return False
+def start_until_line(args, cwd, line):
+    """Starts pelk-cli and reads its output until it shows `line` (a piece's name: that piece has begun)."""
+    process = subprocess.Popen([CLI, *args], cwd=cwd, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               text=True)
+    seen = []
+    for shown in process.stdout:
+        seen.append(shown)
+        if shown.rstrip("\n") == line:
+            return process, True, "".join(seen)
+    return process, False, "".join(seen)
 
 
 class Folder(unittest.TestCase):
@@ -90,21 +74,16 @@ class Folder(unittest.TestCase):
 class Signals(Folder):
     """A run stopped by a signal once piece 3 has begun leaves complete files only, and says so."""
 
-    def start_at_piece_3(self, args, cwd, watched, position_of_piece_3):
-        process = subprocess.Popen([CLI, *args], cwd=cwd, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   text=True)
-        reached = wait_until(lambda: (source_position(process.pid, watched) or 0) >= position_of_piece_3, process)
-        return process, reached
+    def interrupted_at_piece_3(self, args, cwd, sig):
+        process, reached, before = start_until_line(args, cwd, "big.003")
+        self.assertTrue(reached, "the run never reached piece 3")
+        process.send_signal(sig)
+        out, _ = process.communicate(timeout=60)
+        return process.returncode, before + out
 
     def divide_interrupted(self, sig):
-        source = self.path("src", "big.bin")
-        out, err = None, None
-        process, reached = self.start_at_piece_3(["divide", "--size", str(PIECE), source], self.path("set"), source,
-                                                 2 * PIECE + 1)
-        self.assertTrue(reached, "the division never reached piece 3")
-        process.send_signal(sig)
-        out, err = process.communicate(timeout=60)
-        return process.returncode, out
+        return self.interrupted_at_piece_3(["divide", "--size", str(PIECE), self.path("src", "big.bin")],
+                                           self.path("set"), sig)
 
     def setUp(self):
         super().setUp()
@@ -129,15 +108,11 @@ class Signals(Folder):
     def test_recombination(self):
         self.assertEqual(run(["divide", "--size", str(PIECE), self.path("src", "big.bin")], self.path("set"))
                          .returncode, 0)
-        piece3 = self.path("set", "big.003")
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL):
             with self.subTest(signal=sig.name):
-                process, reached = self.start_at_piece_3(["recombine", "big.PLK"], self.path("set"), piece3, 1)
-                self.assertTrue(reached, "the join never reached piece 3")
-                process.send_signal(sig)
-                out, _ = process.communicate(timeout=60)
+                code, out = self.interrupted_at_piece_3(["recombine", "big.PLK"], self.path("set"), sig)
                 if sig != signal.SIGKILL:
-                    self.assertEqual(process.returncode, 128 + sig)
+                    self.assertEqual(code, 128 + sig)
                     self.assertEqual(last_line(out), "interrupted")
                 # Nothing under the target's name: a retry is not refused as "exists already".
                 self.assertNotIn("big.bin", os.listdir(self.path("set")))
@@ -195,9 +170,8 @@ class SharedNames(Folder):
     def test_two_runs_on_one_set_cannot_interleave(self):
         write_pattern(self.path("a.txt"), SOURCE_SIZE, seed=1)
         write_pattern(self.path("a.doc"), 3000, seed=2)
-        first = subprocess.Popen([CLI, "divide", "--size", str(PIECE), "a.txt"], cwd=self.dir, env=ENV,
-                                 stdout=subprocess.PIPE, text=True)
-        self.assertTrue(wait_until(lambda: (source_position(first.pid, self.path("a.txt")) or 0) > 0, first))
+        first, reached, before = start_until_line(["divide", "--size", str(PIECE), "a.txt"], self.dir, "a.001")
+        self.assertTrue(reached)
         second = run(["divide", "--size", "1000", "a.doc"], self.dir)
         out, _ = first.communicate(timeout=120)
         self.assertEqual(second.returncode, 1)
@@ -206,8 +180,8 @@ class SharedNames(Folder):
         os.rename(self.path("a.txt"), self.path("original"))
 
         # A join holds the set too: a division of its base name waits for nothing and writes nothing.
-        join = subprocess.Popen([CLI, "recombine", "a.PLK"], cwd=self.dir, env=ENV, stdout=subprocess.PIPE, text=True)
-        self.assertTrue(wait_until(lambda: source_position(join.pid, self.path("a.001")) is not None, join))
+        join, reached, _ = start_until_line(["recombine", "a.PLK"], self.dir, "a.001")
+        self.assertTrue(reached)
         third = run(["divide", "--size", "1000", "a.doc"], self.dir)
         out, _ = join.communicate(timeout=120)
         self.assertEqual(last_line(third.stdout), "another run is using these pieces")
@@ -218,10 +192,8 @@ class SharedNames(Folder):
 
     def test_source_rewritten_during_the_division_ends_without_info_file(self):
         write_pattern(self.path("big.bin"), SOURCE_SIZE)
-        process = subprocess.Popen([CLI, "divide", "--size", str(PIECE), "big.bin"], cwd=self.dir, env=ENV,
-                                   stdout=subprocess.PIPE, text=True)
-        self.assertTrue(wait_until(lambda: (source_position(process.pid, self.path("big.bin")) or 0) > 2 * PIECE,
-                                   process))
+        process, reached, _ = start_until_line(["divide", "--size", str(PIECE), "big.bin"], self.dir, "big.003")
+        self.assertTrue(reached)
         with open(self.path("big.bin"), "r+b") as source:
             source.write(b"behind the reader")
         out, _ = process.communicate(timeout=120)

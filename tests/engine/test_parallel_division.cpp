@@ -1,0 +1,149 @@
+// Division with pieces written on several threads: seen from outside, the same run as on one thread — the
+// same displays in the same order, the same files, the same ending at a failing piece.
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <map>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/division.h"
+#include "engine/split_path.h"
+#include "platform/interruption.h"
+#include "support/labelled_cases.h"
+#include "support/recording_sinks.h"
+#include "support/temp_dir.h"
+
+namespace pelk {
+namespace {
+
+using test::PrintTo;
+
+const test::Times kSourceTimes{1000000000, 1200000000};
+
+// What a run leaves: every entry of the folder with its bytes and times.
+struct Result {
+    std::vector<std::string> events;
+    std::map<std::string, std::string> files;
+    std::map<std::string, test::Times> times;
+    MessageId outcome{};
+};
+
+class ParallelDivisionTest : public test::TempDirTest {
+protected:
+    Result divide(const std::string& content, std::uint64_t pieceSize, unsigned workers,
+                  const std::function<void()>& arrange = {}, const std::string& raiseAt = {})
+    {
+        std::filesystem::create_directory("out");
+        if (arrange)
+            arrange();
+        test::WriteFile("source.bin", content);
+        test::SetFileTimes("source.bin", kSourceTimes);
+        test::RecordingSinks recorder;
+        if (!raiseAt.empty()) {
+            platform::InstallInterruptHandlers();
+            recorder.onStatus = [&](const std::string& text) {
+                if (text == raiseAt)
+                    std::raise(SIGINT);
+            };
+        }
+        DivisionRequest request;
+        request.sourcePath = "source.bin";
+        request.baseName = "source";
+        request.pieceSize = pieceSize;
+        request.makeBatch = true;
+        request.destination = "out";
+        request.workers = workers;
+        Result result;
+        result.outcome = Divide(request, recorder.sinks());
+        platform::ClearInterruption();
+        std::signal(SIGINT, SIG_DFL);
+        for (std::string event : recorder.events()) {
+            if (!event.starts_with("status:drive space")) // the free space moves between two runs
+                result.events.push_back(std::move(event));
+        }
+        for (const auto& entry : std::filesystem::directory_iterator("out")) {
+            const std::string name = entry.path().filename().string();
+            // Pieces carry the source's times (the text files the clock's); first: reading moves the access time.
+            if (entry.is_regular_file() && !name.ends_with(".PLK") && !name.ends_with(".BAT"))
+                result.times[name] = test::FileTimesOf("out/" + name);
+            result.files[name] = test::ReadFile("out/" + name);
+        }
+        std::filesystem::remove_all("out");
+        std::filesystem::remove("source.bin");
+        return result;
+    }
+};
+
+struct SizeCase {
+    const char* label;
+    std::size_t sourceSize;
+    std::uint64_t pieceSize;
+};
+
+class ParallelSizesTest : public ParallelDivisionTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(ParallelSizesTest, ShowsAndWritesWhatOneThreadDoes)
+{
+    const std::string content = test::PatternBytes(GetParam().sourceSize, 7);
+    const Result single = divide(content, GetParam().pieceSize, 1);
+    for (const unsigned workers : {2u, 4u, 8u}) {
+        const Result parallel = divide(content, GetParam().pieceSize, workers);
+        EXPECT_EQ(parallel.outcome, single.outcome) << workers;
+        EXPECT_EQ(parallel.events, single.events) << workers;
+        EXPECT_EQ(parallel.files, single.files) << workers;
+        EXPECT_EQ(parallel.times, single.times) << workers;
+    }
+}
+
+constexpr std::uint64_t kPiece = 150000; // two blocks and a rest: every kind of pass
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ParallelSizesTest,
+    ::testing::Values(SizeCase{"below_one_piece", kPiece - 1, kPiece}, SizeCase{"one_piece", kPiece, kPiece},
+                      SizeCase{"one_byte_more", kPiece + 1, kPiece}, SizeCase{"many_pieces", 40 * kPiece, kPiece},
+                      SizeCase{"many_pieces_and_a_rest", 40 * kPiece + 59999, kPiece},
+                      SizeCase{"whole_blocks", 12 * 60000, 120000}, SizeCase{"many_tiny_pieces", 3000, 1}),
+    test::CaseLabel());
+
+struct FaultCase {
+    const char* label;
+    std::int64_t piece; // the piece the fault is at, of 30
+    bool interrupt;     // a signal while the piece is shown; otherwise a directory under its name
+};
+
+class ParallelFaultTest : public ParallelDivisionTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// Workers run ahead of the failing piece; what they wrote must go, and the run end as on one thread.
+TEST_P(ParallelFaultTest, EndsAtTheFailingPieceAsOneThreadDoes)
+{
+    const FaultCase& c = GetParam();
+    char name[32];
+    std::snprintf(name, sizeof name, "source.%03lld", static_cast<long long>(c.piece));
+    const std::string piece = name;
+    const auto directory = [&] { std::filesystem::create_directory("out/" + piece); };
+    const std::string content = test::PatternBytes(30 * kPiece, 3);
+    const Result single = divide(content, kPiece, 1, c.interrupt ? std::function<void()>{} : directory,
+                                 c.interrupt ? piece : std::string());
+    const Result parallel = divide(content, kPiece, 8, c.interrupt ? std::function<void()>{} : directory,
+                                   c.interrupt ? piece : std::string());
+    EXPECT_EQ(single.outcome, c.interrupt ? MessageId::IDS_INTERRUPTED : MessageId::IDS_DIVIDEERROR);
+    EXPECT_EQ(parallel.outcome, single.outcome);
+    EXPECT_EQ(parallel.files, single.files);
+    EXPECT_EQ(parallel.events, single.events);
+    EXPECT_EQ(single.files.count("source.PLK"), 0u);
+    EXPECT_EQ(single.files.size(), static_cast<std::size_t>(c.piece - 1 + (c.interrupt ? 0 : 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ParallelFaultTest,
+    ::testing::Values(FaultCase{"directory_at_the_first", 1, false}, FaultCase{"directory_in_the_middle", 15, false},
+                      FaultCase{"directory_at_the_last", 30, false}, FaultCase{"interrupted_at_the_first", 1, true},
+                      FaultCase{"interrupted_in_the_middle", 15, true}, FaultCase{"interrupted_at_the_last", 30, true}),
+    test::CaseLabel());
+
+} // namespace
+} // namespace pelk
