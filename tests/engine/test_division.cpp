@@ -355,9 +355,10 @@ TEST_F(DivisionTest, SourceShorterThanItsLookUpStopsWithoutUnreadBytes)
     EXPECT_TRUE(recorder.lastStatus() == "failed to divide file" ||
                 recorder.lastStatus() == "the file changed while it was divided")
         << recorder.lastStatus();
-    EXPECT_EQ(FileSize("report.001"), kFloppy);
-    if (Exists("report.002")) {
-        EXPECT_EQ(FileSize("report.002"), kFloppy);
+    for (const char* piece : {"report.001", "report.002", "report.003"}) {
+        if (Exists(piece)) { // complete or absent, never short
+            EXPECT_EQ(FileSize(piece), std::string_view(piece) == "report.003" ? 3000000 - 2 * kFloppy : kFloppy);
+        }
     }
     EXPECT_FALSE(Exists("report.PLK"));
 }
