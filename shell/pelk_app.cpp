@@ -12,12 +12,7 @@
 
 namespace pelk {
 
-CPELKApp::CPELKApp(QByteArray commandLineTail) : m_commandLineTail(std::move(commandLineTail))
-{
-    MapCommand(res::ID_FILE_NEW, [this] { OnFileNew(); });
-    MapCommand(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
-    MapCommand(res::ID_APP_EXIT, [this] { OnAppExit(); });
-}
+CPELKApp::CPELKApp(QByteArray commandLineTail) : m_commandLineTail(std::move(commandLineTail)) {}
 
 CPELKApp::~CPELKApp() = default;
 
@@ -57,7 +52,7 @@ void CPELKApp::OnFileNew()
         m_pDocument->OnNewDocument();
         m_pMainWnd = std::make_unique<CMainFrame>(*this, *m_pDocument);
         m_pMainWnd->InitialUpdateFrame();
-        m_pMainWnd->ShowAtStoredPosition();
+        m_pMainWnd->showAtStoredPosition();
         return;
     }
     // The document is never modified: renew it in place without asking.

@@ -8,14 +8,12 @@
 #include <QByteArray>
 #include <QObject>
 
-#include "shell/command_target.h"
-
 namespace pelk {
 
 class CMainFrame;
 class CPELKDoc;
 
-class CPELKApp : public QObject, public CommandTarget {
+class CPELKApp : public QObject {
     Q_OBJECT
 public:
     explicit CPELKApp(QByteArray commandLineTail = {});

@@ -15,7 +15,7 @@
 #include "program_fixture.h"
 #include "res/resource_ids.h"
 #include "shell/about_dlg.h"
-#include "shell/file_dialog.h"
+#include "ui/file_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/pelk_app.h"
 #include "shell/pelk_doc.h"
@@ -215,15 +215,15 @@ private Q_SLOTS:
         QFETCH(int, id);
         QFETCH(bool, enabled);
         Program program;
-        QCOMPARE(program.frame()->QueryCommand(id).enabled, enabled);
+        QCOMPARE(program.frame()->commandState(id).enabled, enabled);
         QMenu* menu = program.menuOf(id);
         program.action(id)->setEnabled(!enabled); // the state query, not the last state, decides
         menu->popup(program.frame()->mapToGlobal(QPoint(0, 0)));
         QCOMPARE(program.action(id)->isEnabled(), enabled);
         menu->hide();
         // Unhandled commands stay out of reach of the keyboard and menu alike.
-        QCOMPARE(program.frame()->QueryCommand(ID_EDIT_COPY).enabled, false);
-        QCOMPARE(program.frame()->ExecuteCommand(ID_NEXT_PANE), false);
+        QCOMPARE(program.frame()->commandState(ID_EDIT_COPY).enabled, false);
+        QCOMPARE(program.frame()->executeCommand(ID_NEXT_PANE), false);
     }
 
     void menuPromptsShowInTheMessagePane()
@@ -401,7 +401,7 @@ private Q_SLOTS:
         QCOMPARE(Control<QLabel>(program.bun(), IDC_STATUS)->text(),
                  japanese ? QString::fromUtf8("ファイル名不明") : QStringLiteral("file not specified"));
         // The framework's own texts are Japanese whatever the locale.
-        program.frame()->ExecuteCommand(ID_FILE_NEW);
+        program.frame()->executeCommand(ID_FILE_NEW);
         QCOMPARE(program.frame()->windowTitle(), QString::fromUtf8("無題 - PELK"));
         qunsetenv("LC_MESSAGES");
         qunsetenv("LANG");

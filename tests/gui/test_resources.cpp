@@ -17,7 +17,7 @@
 #include "res/menus.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
-#include "shell/dialog_builder.h"
+#include "ui/dialog_builder.h"
 
 using namespace pelk;
 using namespace pelk::res;

@@ -9,8 +9,8 @@
 
 #include "forms/size_dlg.h"
 #include "program_fixture.h"
-#include "shell/message_box.h"
-#include "shell/settings_store.h"
+#include "ui/message_box.h"
+#include "ui/settings_store.h"
 
 using namespace pelk;
 using namespace pelk::res;
@@ -32,7 +32,7 @@ QString RunSizeCommand(Program& program, const QString& text, bool ok = true)
         if (dialog->isVisible())
             dialog->reject(); // a refused text must not leave the test hanging
     });
-    program.frame()->ExecuteCommand(ID_FILE_USERSIZE);
+    program.frame()->executeCommand(ID_FILE_USERSIZE);
     return opened;
 }
 
@@ -91,7 +91,7 @@ private Q_SLOTS:
         test::WriteSetting(settings::kSize, storedSize);
         Program program;
         if (combining)
-            QVERIFY(program.frame()->ExecuteCommand(ID_VIEW_KETSU));
+            QVERIFY(program.frame()->executeCommand(ID_VIEW_KETSU));
         auto* list = Control<QComboBox>(program.bun(), IDC_SIZE);
         QCOMPARE(list->currentIndex(), selected);
         QSignalSpy chosen(list, &QComboBox::activated);

@@ -7,14 +7,16 @@ namespace pelk {
 CFormView::CFormView(int templateId, QWidget* parent) : QWidget(parent)
 {
     const res::DialogTemplate dialogTemplate = res::LoadDialogTemplate(templateId);
-    m_units = BuildDialog(dialogTemplate, this);
-    m_templateSize = m_units.toPixels(dialogTemplate.size);
+    const DialogUnits units = BuildDialog(dialogTemplate, this);
+    m_templateSize = units.toPixels(dialogTemplate.size);
 }
 
 void CFormView::OnInitialUpdate()
 {
     UpdateData(false);
 }
+
+void CFormView::DoDataExchange(bool /*saveAndValidate*/) {}
 
 void CFormView::ResizeParentToFit()
 {

@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QVariant>
 
-#include "forms/drop_edit.h"
 #include "res/icons.h"
 #include "res/resource_ids.h"
+#include "ui/drop_edit.h"
 
 namespace pelk {
 namespace {
@@ -82,9 +82,9 @@ QWidget* CreateControl(const res::ControlTemplate& control, QWidget* dialog)
     }
     case ControlKind::PushButton: {
         auto* button = new QPushButton(control.text, dialog);
-        const bool isDefault = control.style & res::DefaultButton;
-        button->setAutoDefault(isDefault);
-        button->setDefault(isDefault);
+        // Enter clicks the focused push button, in dialogs and forms alike; elsewhere it clicks the default.
+        button->setAutoDefault(true);
+        button->setDefault(control.style & res::DefaultButton);
         return button;
     }
     case ControlKind::ComboBox: {
