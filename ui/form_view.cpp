@@ -1,6 +1,7 @@
 #include "form_view.h"
 
 #include <QLayout>
+#include <QMainWindow>
 
 namespace pelk {
 
@@ -20,15 +21,18 @@ void CFormView::DoDataExchange(bool /*saveAndValidate*/) {}
 
 void CFormView::ResizeParentToFit()
 {
-    QWidget* frame = window();
-    if (frame == this)
+    auto* frame = qobject_cast<QMainWindow*>(window());
+    if (frame == nullptr || frame->centralWidget() == nullptr)
         return;
     if (QLayout* layout = frame->layout()) {
         layout->invalidate();
         layout->activate();
     }
-    // The window cannot be resized by the user: its size is the form's plus menu and status bar.
-    frame->setFixedSize(frame->sizeHint());
+    // Where the client area is larger than the form the window shrinks to it; it never grows, so a form that
+    // no longer fits (the status bar shown again after New) scrolls. The user cannot resize the window.
+    const QSize client = frame->centralWidget()->size();
+    const QSize excess = (client - m_templateSize).expandedTo(QSize(0, 0));
+    frame->setFixedSize(frame->size() - excess);
 }
 
 } // namespace pelk
