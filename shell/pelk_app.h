@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QObject>
 
+class QTranslator;
+
 namespace pelk {
 
 class CMainFrame;
@@ -36,7 +38,8 @@ public:
 
 private:
     QByteArray m_commandLineTail;
-    std::unique_ptr<CPELKDoc> m_pDocument; // lives as long as the main window
+    std::unique_ptr<QTranslator> m_qtTexts; // Qt's own texts in the resources' language
+    std::unique_ptr<CPELKDoc> m_pDocument;  // lives as long as the main window
     std::unique_ptr<CMainFrame> m_pMainWnd;
 };
 

@@ -7,8 +7,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QVariant>
 
 #include "res/icons.h"
@@ -50,12 +52,41 @@ protected:
     }
 };
 
+// Static text of several lines. The platform's static text puts each line one font height below the last,
+// and the templates' heights count in such lines; a label's own line spacing can leave the last line cut.
+class MultiLineText : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const int lineHeight = fontMetrics().height();
+        qreal y = 0;
+        const QStringList paragraphs = text().split(QLatin1Char('\n'));
+        for (const QString& paragraph : paragraphs) {
+            QTextLayout layout(paragraph, font());
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width());
+                line.setPosition(QPointF(0, y));
+                y += lineHeight;
+            }
+            layout.endLayout();
+            layout.draw(&painter, QPointF(0, 0));
+        }
+    }
+};
+
 QWidget* CreateControl(const res::ControlTemplate& control, QWidget* dialog)
 {
     using res::ControlKind;
     switch (control.kind) {
     case ControlKind::Static: {
-        auto* label = new QLabel(control.text, dialog);
+        auto* label = control.text.contains(QLatin1Char('\n')) ? new MultiLineText(control.text, dialog)
+                                                               : new QLabel(control.text, dialog);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
