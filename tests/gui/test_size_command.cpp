@@ -72,6 +72,49 @@ private Q_SLOTS:
         QCOMPARE(RunSizeCommand(program, QString(), false), shown);
     }
 
+    // Typed keys as the user presses them: Enter clicks the button that has the focus, and the default
+    // button OK while the field has it.
+    void enterClicksTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("in the field: OK") << 0 << "888";
+        QTest::newRow("on OK") << 1 << "888";
+        QTest::newRow("on Cancel") << 2 << "5";
+    }
+
+    void enterClicksTheFocusedButton()
+    {
+        QFETCH(int, tabs);
+        QFETCH(QString, stored);
+        test::WriteSetting(settings::kUserSize, 5);
+        Program program;
+        QVERIFY(program.waitActive());
+        bool focused = false;
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CSizeDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            focused = QTest::qWaitForWindowActive(dialog) && QTest::qWaitFor([&] { return dialog->sizeEdit().hasFocus(); });
+            if (focused) {
+                dialog->sizeEdit().selectAll();
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("888"));
+                for (int i = 0; i < tabs; ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            closed = !dialog->isVisible();
+            if (!closed)
+                dialog->reject(); // a failing check must not leave the test hanging
+        });
+        program.frame()->executeCommand(ID_FILE_USERSIZE);
+        QVERIFY(focused); // the dialog opens with the focus in its field
+        QVERIFY(closed);
+        QCOMPARE(test::StoredSetting(settings::kUserSize).toString(), stored);
+        QCOMPARE(Items(Control<QComboBox>(program.bun(), IDC_SIZE)).value(3), stored);
+    }
+
     void okReplacesTheFourthItem_data()
     {
         QTest::addColumn<bool>("combining");
