@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev libx11-dev
     libgtest-dev
-    fonts-liberation fonts-ipafont-gothic
+    fonts-liberation fonts-ipafont-gothic qt6-translations-l10n
     xvfb xauth desktop-file-utils
 )
 

@@ -25,9 +25,13 @@ constexpr const char* kControlIdProperty = "pelkControlId";
 void RegisterFontSubstitutions()
 {
     static const bool done = [] {
-        // Nothing on Linux carries the Japanese dialog font; IPA's proportional gothic has its metrics' spirit.
-        QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
-        QFont::insertSubstitution(QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"));
+        // Nothing on Linux carries the Japanese dialog font. Measured against the templates, IPA's
+        // proportional gothic (and Takao's, made from it) fits every Japanese text but the closed size list;
+        // the others cut more, so they only stand in where it is missing.
+        const QStringList substitutes{QStringLiteral("IPAPGothic"), QStringLiteral("TakaoPGothic"),
+                                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL PGothic")};
+        QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), substitutes);
+        QFont::insertSubstitutions(QStringLiteral("MS PGothic"), substitutes);
         return true;
     }();
     (void)done;

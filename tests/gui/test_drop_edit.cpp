@@ -49,6 +49,7 @@ private Q_SLOTS:
         QCOMPARE(edit.text(), path);
         QCOMPARE(edit.Path(), QFile::encodeName(path));
         QCOMPARE(changed.count(), 1);
+        QCOMPARE(edit.cursorPosition(), 0); // a path longer than the field shows its beginning
     }
 
     void dropsThatChangeNothing_data()
@@ -110,6 +111,7 @@ private Q_SLOTS:
         CDropEdit edit;
         edit.SetPath(huge);
         QCOMPARE(edit.Path(), huge);
+        QCOMPARE(edit.cursorPosition(), 0);
     }
 };
 

@@ -3,11 +3,14 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "forms/bun_view.h"
@@ -198,6 +201,63 @@ private Q_SLOTS:
 
         toggle->trigger();
         QVERIFY(!frame->statusBarWidget()->isHidden());
+    }
+
+    // New fits the window to the form as start-up does: it shrinks where the client area is larger and
+    // never grows, so a status bar shown again after New makes the form scroll instead of covering it.
+    void newFitsTheWindowToTheFormAndNeverGrowsIt()
+    {
+        Program program;
+        QVERIFY(program.waitActive());
+        CMainFrame* frame = program.frame();
+        const QSize started = frame->size();
+        QVERIFY(frame->executeCommand(ID_FILE_NEW));
+        QCOMPARE(frame->size(), started); // nothing to shrink
+
+        const int barHeight = frame->statusBarWidget()->height();
+        QVERIFY(frame->executeCommand(ID_VIEW_STATUS_BAR));
+        QVERIFY(frame->executeCommand(ID_FILE_NEW));
+        QCOMPARE(frame->size(), started - QSize(0, barHeight));
+        QTRY_COMPARE(program.bun()->size(), program.bun()->sizeHint());
+
+        QVERIFY(frame->executeCommand(ID_VIEW_STATUS_BAR));
+        QVERIFY(frame->executeCommand(ID_FILE_NEW));
+        QCOMPARE(frame->size(), started - QSize(0, barHeight));
+        auto* client = frame->findChild<QScrollArea*>();
+        QVERIFY(client != nullptr);
+        auto* statusLine = Control<QLabel>(program.bun(), IDC_STATUS);
+        QTRY_VERIFY(client->verticalScrollBar()->isVisible());
+        client->ensureWidgetVisible(statusLine, 0, 0);
+        const QRect shown(statusLine->mapTo(client->viewport(), QPoint(0, 0)), statusLine->size());
+        QVERIFY(client->viewport()->rect().contains(shown));
+        QVERIFY(!frame->statusBarWidget()->geometry().intersects(
+            QRect(statusLine->mapTo(frame, QPoint(0, 0)), statusLine->size())));
+    }
+
+    // The greeting's three lines are drawn whole: a taller box shows no more of them.
+    void theAboutBoxShowsItsGreetingWhole()
+    {
+        Program program;
+        CAboutDlg about(program.frame());
+        QLabel* greeting = nullptr;
+        const auto labels = about.findChildren<QLabel*>();
+        for (QLabel* label : labels) {
+            if (label->text().count(QLatin1Char('\n')) == 2)
+                greeting = label;
+        }
+        QVERIFY(greeting != nullptr);
+        const auto ink = [greeting] {
+            const QImage image = greeting->grab().toImage();
+            int dark = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    dark += qGray(image.pixel(x, y)) < 128;
+            return dark;
+        };
+        const int asBuilt = ink();
+        greeting->resize(greeting->width(), greeting->height() * 2);
+        QVERIFY(asBuilt > 0);
+        QCOMPARE(asBuilt, ink());
     }
 
     void menuStatesBeforeTheMenuShows_data()
@@ -400,7 +460,13 @@ private Q_SLOTS:
         Control<QPushButton>(program.bun(), IDC_EXECUTE)->click(); // the engine's message agrees
         QCOMPARE(Control<QLabel>(program.bun(), IDC_STATUS)->text(),
                  japanese ? QString::fromUtf8("ファイル名不明") : QStringLiteral("file not specified"));
-        // The framework's own texts are Japanese whatever the locale.
+        // Qt's own texts follow the resources: the fields' menus, the file dialogs.
+        const std::unique_ptr<QMenu> fieldMenu(program.bunFile()->createStandardContextMenu());
+        QCOMPARE(fieldMenu->actions().front()->text().startsWith(QStringLiteral("&Undo")), !japanese);
+        // The framework's own texts are Japanese whatever the locale, the browse dialog's caption too.
+        FileDialog::setNextFileName(QString());
+        program.bun()->OnRef();
+        QCOMPARE(FileDialog::lastCaption(), QString::fromUtf8("開く"));
         program.frame()->executeCommand(ID_FILE_NEW);
         QCOMPARE(program.frame()->windowTitle(), QString::fromUtf8("無題 - PELK"));
         qunsetenv("LC_MESSAGES");

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QKeySequence>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "gui_test_support.h"
 #include "res/dialog_templates.h"
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void tabOrder();
     void dialogUnitsOfTheTemplateFonts_data();
     void dialogUnitsOfTheTemplateFonts();
+    void textsFitTheirControls_data();
+    void textsFitTheirControls();
     void mainMenu_data();
     void mainMenu();
     void menuPromptsAndStatusTexts_data();
@@ -290,6 +294,64 @@ void TestResources::dialogUnitsOfTheTemplateFonts()
     if (QFontInfo(font).family() != family)
         QSKIP("the template font resolves to another family here");
     QCOMPARE(DialogUnits::ForFont(font).toPixels(dialogTemplate.size), pixels);
+}
+
+void TestResources::textsFitTheirControls_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("family"); // what the template font resolves to
+    QTest::addColumn<QStringList>("cutTexts"); // the texts that are cut, by at most the measured pixels
+    QTest::addColumn<int>("cutBy");
+    // Liberation Mono has the widths of "Courier New": the cut of this label is the template's own.
+    QTest::newRow("en") << Language::English << QStringLiteral("Liberation Mono")
+                        << QStringList{QStringLiteral("extension for recombined file")} << 11;
+    // Measured against the template: IPAPGothic fits every other Japanese text (VL PGothic cuts seven,
+    // Noto Sans CJK JP six and is far taller); the closed size list lacks up to 17 pixels.
+    QTest::newRow("ja") << Language::Japanese << QStringLiteral("IPAPGothic")
+                        << InitialSizeItems() << 17;
+}
+
+void TestResources::textsFitTheirControls()
+{
+    QFETCH(Language, language);
+    QFETCH(QString, family);
+    QFETCH(QStringList, cutTexts);
+    QFETCH(int, cutBy);
+    for (const int id : {IDD_BUN_FORM, IDD_KETSU_FORM, IDD_SIZE, IDD_ABOUTBOX}) {
+        const DialogTemplate dialogTemplate = LoadDialogTemplate(id, language);
+        if (QFontInfo(DialogFont(dialogTemplate)).family() != family)
+            QSKIP("the template font resolves to another family here");
+        QWidget dialog;
+        BuildDialog(dialogTemplate, &dialog);
+        const QFontMetrics metrics(dialog.font());
+        QList<QPair<QString, int>> room; // each text and the pixels its control leaves beside it
+        const auto widgets = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* widget : widgets) {
+            if (auto* list = qobject_cast<QComboBox*>(widget)) {
+                list->addItems(InitialSizeItems());
+                QStyleOptionComboBox option;
+                option.initFrom(list);
+                const QRect field =
+                    list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+                for (const QString& item : InitialSizeItems())
+                    room.append({item, field.width() - metrics.horizontalAdvance(item)});
+            } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+                room.append({check->text(), check->width() - check->sizeHint().width()});
+            } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+                const QString shown = QString(button->text()).remove(u'&');
+                room.append({shown, button->width() - metrics.horizontalAdvance(shown)});
+            } else if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !label->text().isEmpty()) {
+                for (const QString& line : QString(label->text()).remove(u'&').split(u'\n'))
+                    room.append({line, label->width() - metrics.horizontalAdvance(line)});
+            }
+        }
+        for (const auto& [text, pixels] : room) {
+            if (cutTexts.contains(text))
+                QVERIFY2(pixels >= -cutBy, qPrintable(QStringLiteral("%1: %2").arg(text).arg(pixels)));
+            else
+                QVERIFY2(pixels >= 0, qPrintable(QStringLiteral("%1: %2").arg(text).arg(pixels)));
+        }
+    }
 }
 
 void TestResources::mainMenu_data()
