@@ -30,7 +30,7 @@ CBUNView::CBUNView(QWidget* parent)
     connect(m_comboSize, &QComboBox::activated, this, &CBUNView::OnSelEndOkSize);
 }
 
-std::uint32_t CBUNView::PieceSizeForIndex(int index)
+std::uint32_t CBUNView::pieceSizeForIndex(int index)
 {
     if (index >= 0 && index < kUserSizeIndex)
         return kFixedSizes[index];
@@ -52,12 +52,12 @@ void CBUNView::OnInitialUpdate()
 {
     CRunFormView::OnInitialUpdate();
     ResizeParentToFit();
-    SetUserSizeItem(settings::ReadUInt(settings::kUserSize, settings::kDefaultUserSize));
+    setUserSizeItem(settings::ReadUInt(settings::kUserSize, settings::kDefaultUserSize));
     const int index = settings::ReadInt(settings::kSize, settings::kDefaultSize);
     m_comboSize->setCurrentIndex(index >= 0 && index < m_comboSize->count() ? index : -1);
 }
 
-void CBUNView::SetUserSizeItem(std::uint32_t userSize)
+void CBUNView::setUserSizeItem(std::uint32_t userSize)
 {
     while (m_comboSize->count() > kUserSizeIndex)
         m_comboSize->removeItem(m_comboSize->count() - 1);
@@ -76,7 +76,7 @@ void CBUNView::OnSelEndOkSize(int index)
     settings::WriteInt(settings::kSize, index);
 }
 
-std::string CBUNView::BaseNameForDivision() const
+std::string CBUNView::baseNameForDivision() const
 {
     return LimitBytes(m_editOutName->Path(), kMaxBaseNameBytes).toStdString();
 }
@@ -84,10 +84,10 @@ std::string CBUNView::BaseNameForDivision() const
 void CBUNView::OnExecute()
 {
     UpdateData(true);
-    const std::uint32_t pieceSize = PieceSizeForIndex(m_comboSize->currentIndex());
+    const std::uint32_t pieceSize = pieceSizeForIndex(m_comboSize->currentIndex());
     const QByteArray source = m_editFile->Path();
-    RunDisplay display = RunDisplays();
-    Divide(source.toStdString(), BaseNameForDivision(), pieceSize, m_bMakeBatch, display.sinks());
+    RunDisplay display = runDisplays();
+    Divide(source.toStdString(), baseNameForDivision(), pieceSize, m_bMakeBatch, display.sinks());
 }
 
 } // namespace pelk

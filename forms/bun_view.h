@@ -21,7 +21,7 @@ public:
     void OnInitialUpdate() override;
 
     // The piece size that the list item `index` stands for; USERSIZE is read from the settings now.
-    static std::uint32_t PieceSizeForIndex(int index);
+    static std::uint32_t pieceSizeForIndex(int index);
 
     void OnChangeBunFile();
     void OnSelEndOkSize(int index);
@@ -33,8 +33,8 @@ protected:
 
 private:
     // Gives the list its fourth item, the user's own size, so that it holds exactly four items.
-    void SetUserSizeItem(std::uint32_t userSize);
-    std::string BaseNameForDivision() const;
+    void setUserSizeItem(std::uint32_t userSize);
+    std::string baseNameForDivision() const;
 
     QComboBox* m_comboSize;
     QCheckBox* m_checkMakeBatch;

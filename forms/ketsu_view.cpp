@@ -44,7 +44,7 @@ void CKETSUView::OnExecute()
 {
     const QByteArray infoPath = m_editFile->Path();
     const QByteArray targetName = LimitBytes(m_editOutName->Path(), kMaxTargetNameBytes);
-    RunDisplay display = RunDisplays();
+    RunDisplay display = runDisplays();
     Recombine(infoPath.toStdString(), targetName.toStdString(), m_nPieceCount, display.sinks());
 }
 

@@ -45,7 +45,7 @@ void CRunFormView::OnFileOpen()
     QMetaObject::invokeMethod(this, &CRunFormView::OnRef, Qt::QueuedConnection);
 }
 
-RunDisplay CRunFormView::RunDisplays()
+RunDisplay CRunFormView::runDisplays()
 {
     return RunDisplay(*m_labelStatus, *m_progressTotal, *m_progressPiece);
 }

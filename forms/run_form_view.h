@@ -37,7 +37,7 @@ public:
 
 protected:
     // The displays of one run, bound to the status line and the bars; a run reports through its sinks().
-    RunDisplay RunDisplays();
+    RunDisplay runDisplays();
 
     CDropEdit* m_editFile;
     CPathEdit* m_editOutName;

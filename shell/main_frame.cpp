@@ -162,7 +162,7 @@ void CMainFrame::createMenu()
             connect(action, &QAction::triggered, this, [this, id] { executeCommand(id); });
         }
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenuStates(menu); });
-        m_wndStatusBar->ShowPromptsOf(menu);
+        m_wndStatusBar->showPromptsOf(menu);
     }
 }
 

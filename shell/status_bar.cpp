@@ -46,22 +46,22 @@ CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent), m_message(new QLab
         addPermanentWidget(pane);
         m_indicators[i] = pane;
     }
-    ShowIdleMessage();
+    showIdleMessage();
     if (ReadLockKeys()) {
-        connect(m_poll, &QTimer::timeout, this, &CStatusBar::UpdateIndicators);
+        connect(m_poll, &QTimer::timeout, this, &CStatusBar::updateIndicators);
         m_poll->start(kPollMilliseconds);
-        UpdateIndicators();
+        updateIndicators();
     }
 }
 
-void CStatusBar::SetMessageText(const QString& text)
+void CStatusBar::setMessageText(const QString& text)
 {
     m_message->setText(text);
 }
 
-void CStatusBar::ShowIdleMessage()
+void CStatusBar::showIdleMessage()
 {
-    SetMessageText(res::LoadString(res::IDS_IDLEMESSAGE));
+    setMessageText(res::LoadString(res::IDS_IDLEMESSAGE));
 }
 
 QString CStatusBar::messageText() const
@@ -69,12 +69,12 @@ QString CStatusBar::messageText() const
     return m_message->text();
 }
 
-void CStatusBar::ShowPromptsOf(QMenu* menu)
+void CStatusBar::showPromptsOf(QMenu* menu)
 {
     // The keyboard's highlight reaches enabled items only; the pointer reaches every item (eventFilter).
-    connect(menu, &QMenu::hovered, this, [this](const QAction* action) { SetMessageText(PromptOf(action)); });
-    connect(menu, &QMenu::aboutToShow, this, [this] { SetMessageText(QString()); });
-    connect(menu, &QMenu::aboutToHide, this, &CStatusBar::ShowIdleMessage);
+    connect(menu, &QMenu::hovered, this, [this](const QAction* action) { setMessageText(PromptOf(action)); });
+    connect(menu, &QMenu::aboutToShow, this, [this] { setMessageText(QString()); });
+    connect(menu, &QMenu::aboutToHide, this, &CStatusBar::showIdleMessage);
     menu->installEventFilter(this);
 }
 
@@ -84,14 +84,14 @@ bool CStatusBar::eventFilter(QObject* watched, QEvent* event)
     if (menu == nullptr || !menu->isVisible())
         return false;
     if (event->type() == QEvent::Leave) {
-        SetMessageText(QString());
+        setMessageText(QString());
     } else if (event->type() == QEvent::MouseMove) {
-        SetMessageText(PromptOf(menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint())));
+        setMessageText(PromptOf(menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint())));
     }
     return false;
 }
 
-void CStatusBar::UpdateIndicators()
+void CStatusBar::updateIndicators()
 {
     const auto state = ReadLockKeys();
     const std::array on{state && state->kana, state && state->caps, state && state->num, state && state->scroll};

@@ -19,17 +19,17 @@ class CStatusBar : public QStatusBar {
 public:
     explicit CStatusBar(QWidget* parent = nullptr);
 
-    void SetMessageText(const QString& text);
-    void ShowIdleMessage();
+    void setMessageText(const QString& text);
+    void showIdleMessage();
     QString messageText() const;
 
     // Reads the lock keys and shows the panes' texts accordingly.
-    void UpdateIndicators();
+    void updateIndicators();
 
     // While `menu` is open the message pane shows the prompt of the item under the pointer or the keyboard's
     // highlight, grayed items included, and nothing over a separator or outside the menu; once it closes,
     // the idle text. An item's command id is its action's data.
-    void ShowPromptsOf(QMenu* menu);
+    void showPromptsOf(QMenu* menu);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,12 +17,7 @@ class TestKeys : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        test::ClearSettings();
-        qputenv("LC_ALL", "C");
-        FileDialog::clearNextFileName();
-    }
+    void init() { test::FreshStart(); }
 
     void enterClicksTheFocusedButtonOfAForm_data()
     {

@@ -34,9 +34,7 @@ class TestMainFrame : public QObject {
 private Q_SLOTS:
     void init()
     {
-        test::ClearSettings();
-        qputenv("LC_ALL", "C");
-        FileDialog::clearNextFileName();
+        test::FreshStart();
         QGuiApplication::clipboard()->clear();
     }
 

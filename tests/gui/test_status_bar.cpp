@@ -56,11 +56,7 @@ class TestStatusBar : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        test::ClearSettings();
-        qputenv("LC_ALL", "C");
-    }
+    void init() { test::FreshStart(); }
 
     void promptsFollowThePointer_data()
     {
