@@ -28,8 +28,14 @@ void CFormView::ResizeParentToFit()
         layout->invalidate();
         layout->activate();
     }
-    // Where the client area is larger than the form the window shrinks to it; it never grows, so a form that
-    // no longer fits (the status bar shown again after New) scrolls. The user cannot resize the window.
+    // The user cannot resize the window. It starts as large as the form needs, as a window created at the
+    // system's default size and shrunk to the form is. Later, where the client area is larger than the form
+    // the window shrinks to it; it never grows, so a form that no longer fits (the status bar shown again
+    // after New) scrolls.
+    if (!frame->isVisible()) {
+        frame->setFixedSize(frame->sizeHint());
+        return;
+    }
     const QSize client = frame->centralWidget()->size();
     const QSize excess = (client - m_templateSize).expandedTo(QSize(0, 0));
     frame->setFixedSize(frame->size() - excess);
