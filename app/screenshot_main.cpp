@@ -12,6 +12,7 @@
 
 #include "forms/bun_view.h"
 #include "res/resource_ids.h"
+#include "shell/command_line.h"
 #include "shell/main_frame.h"
 #include "shell/pelk_app.h"
 
@@ -21,7 +22,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: pelk-screenshot OUTPUT.png\n");
         return 2;
     }
-    QApplication application(argc, argv);
+    pelk::QtArguments qtArguments(argv[0]);
+    QApplication application(qtArguments.argc(), qtArguments.argv());
     const QString output = QDir::current().absoluteFilePath(QFile::decodeName(argv[1]));
 
     // Own settings and own folder: the picture never depends on, or changes, the user's.

@@ -2,18 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 
 #include "engine/division.h"
 #include "engine/split_path.h"
-#include "forms/browse_field.h"
 #include "forms/field_text.h"
-#include "forms/run_display.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
-#include "shell/settings_store.h"
+#include "ui/settings_store.h"
 
 namespace pelk {
 namespace {
@@ -25,25 +20,17 @@ constexpr qsizetype kMaxBaseNameBytes = 254;
 } // namespace
 
 CBUNView::CBUNView(QWidget* parent)
-    : CFormView(res::IDD_BUN_FORM, parent)
-    , m_editBunFile(Control<CDropEdit>(this, res::IDC_BUN_FILE))
+    // Shown as "*.*", the pattern matches every name, also one without a dot.
+    : CRunFormView(res::IDD_BUN_FORM, res::IDC_BUN_FILE, QStringLiteral("*.* (*)"), parent)
     , m_comboSize(Control<QComboBox>(this, res::IDC_SIZE))
-    , m_editOutName(Control<CPathEdit>(this, res::IDC_OUTNAME))
-    , m_progressTotal(Control<QProgressBar>(this, res::IDC_PROGRESS_TOTAL))
-    , m_progressPiece(Control<QProgressBar>(this, res::IDC_PROGRESS_PIECE))
     , m_checkMakeBatch(Control<QCheckBox>(this, res::IDC_MAKEBATCH))
-    , m_labelStatus(Control<QLabel>(this, res::IDC_STATUS))
 {
     m_comboSize->addItems(res::InitialSizeItems());
-
-    connect(m_editBunFile, &CDropEdit::changed, this, &CBUNView::OnChangeBunFile);
-    connect(Control<QPushButton>(this, res::IDC_REF), &QPushButton::clicked, this, &CBUNView::OnRef);
-    connect(Control<QPushButton>(this, res::IDC_EXECUTE), &QPushButton::clicked, this, &CBUNView::OnExecute);
+    connect(m_editFile, &CDropEdit::changed, this, &CBUNView::OnChangeBunFile);
     connect(m_comboSize, &QComboBox::activated, this, &CBUNView::OnSelEndOkSize);
-    MapCommand(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
 }
 
-std::uint32_t CBUNView::PieceSizeForIndex(int index)
+std::uint32_t CBUNView::pieceSizeForIndex(int index)
 {
     if (index >= 0 && index < kUserSizeIndex)
         return kFixedSizes[index];
@@ -55,26 +42,22 @@ std::uint32_t CBUNView::PieceSizeForIndex(int index)
 
 void CBUNView::DoDataExchange(bool saveAndValidate)
 {
-    if (saveAndValidate) {
+    if (saveAndValidate)
         m_bMakeBatch = m_checkMakeBatch->isChecked();
-        m_strStatus = m_labelStatus->text();
-        return;
-    }
-    m_checkMakeBatch->setChecked(m_bMakeBatch);
-    if (m_labelStatus->text() != m_strStatus)
-        m_labelStatus->setText(m_strStatus); // painted by the run's display, at once or at the next frame
+    else
+        m_checkMakeBatch->setChecked(m_bMakeBatch);
 }
 
 void CBUNView::OnInitialUpdate()
 {
-    CFormView::OnInitialUpdate();
+    CRunFormView::OnInitialUpdate();
     ResizeParentToFit();
-    SetUserSizeItem(settings::ReadUInt(settings::kUserSize, settings::kDefaultUserSize));
+    setUserSizeItem(settings::ReadUInt(settings::kUserSize, settings::kDefaultUserSize));
     const int index = settings::ReadInt(settings::kSize, settings::kDefaultSize);
     m_comboSize->setCurrentIndex(index >= 0 && index < m_comboSize->count() ? index : -1);
 }
 
-void CBUNView::SetUserSizeItem(std::uint32_t userSize)
+void CBUNView::setUserSizeItem(std::uint32_t userSize)
 {
     while (m_comboSize->count() > kUserSizeIndex)
         m_comboSize->removeItem(m_comboSize->count() - 1);
@@ -83,21 +66,9 @@ void CBUNView::SetUserSizeItem(std::uint32_t userSize)
 
 void CBUNView::OnChangeBunFile()
 {
-    const QByteArray path = m_editBunFile->Path();
+    const QByteArray path = m_editFile->Path();
     const PathParts parts = SplitPath(std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
     m_editOutName->SetPath(QByteArray::fromStdString(parts.name));
-}
-
-void CBUNView::OnRef()
-{
-    // Shown as "*.*", the pattern matches every name, also one without a dot.
-    BrowseIntoField(this, QStringLiteral("*.* (*)"), *m_editBunFile);
-}
-
-void CBUNView::OnFileOpen()
-{
-    // The browse dialog opens once the menu command has finished.
-    QMetaObject::invokeMethod(this, &CBUNView::OnRef, Qt::QueuedConnection);
 }
 
 void CBUNView::OnSelEndOkSize(int index)
@@ -105,7 +76,7 @@ void CBUNView::OnSelEndOkSize(int index)
     settings::WriteInt(settings::kSize, index);
 }
 
-std::string CBUNView::BaseNameForDivision() const
+std::string CBUNView::baseNameForDivision() const
 {
     return LimitBytes(m_editOutName->Path(), kMaxBaseNameBytes).toStdString();
 }
@@ -113,18 +84,10 @@ std::string CBUNView::BaseNameForDivision() const
 void CBUNView::OnExecute()
 {
     UpdateData(true);
-    const std::uint32_t pieceSize = PieceSizeForIndex(m_comboSize->currentIndex());
-    const QByteArray source = m_editBunFile->Path();
-
-    RunDisplay display([this](const std::string& text) { ShowStatus(text); }, *m_labelStatus, *m_progressTotal,
-                       *m_progressPiece);
-    Divide(source.toStdString(), BaseNameForDivision(), pieceSize, m_bMakeBatch, display.sinks());
-}
-
-void CBUNView::ShowStatus(const std::string& text)
-{
-    m_strStatus = QString::fromStdString(text);
-    UpdateData(false);
+    const std::uint32_t pieceSize = pieceSizeForIndex(m_comboSize->currentIndex());
+    const QByteArray source = m_editFile->Path();
+    RunDisplay display = runDisplays();
+    Divide(source.toStdString(), baseNameForDivision(), pieceSize, m_bMakeBatch, display.sinks());
 }
 
 } // namespace pelk

@@ -6,19 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include <QString>
+#include "forms/run_form_view.h"
 
-#include "forms/drop_edit.h"
-#include "shell/form_view.h"
-
-class QComboBox;
 class QCheckBox;
-class QLabel;
-class QProgressBar;
+class QComboBox;
 
 namespace pelk {
 
-class CBUNView : public CFormView {
+class CBUNView : public CRunFormView {
     Q_OBJECT
 public:
     explicit CBUNView(QWidget* parent = nullptr);
@@ -26,36 +21,25 @@ public:
     void OnInitialUpdate() override;
 
     // The piece size that the list item `index` stands for; USERSIZE is read from the settings now.
-    static std::uint32_t PieceSizeForIndex(int index);
-
-    // The source file field; setting its text runs OnChangeBunFile.
-    CDropEdit& fileEdit() { return *m_editBunFile; }
-    const QString& statusText() const { return m_strStatus; }
+    static std::uint32_t pieceSizeForIndex(int index);
 
     void OnChangeBunFile();
-    void OnRef();
-    void OnFileOpen();
     void OnSelEndOkSize(int index);
-    void OnExecute();
-    void ShowStatus(const std::string& text);
+    // The one place the division engine is run.
+    void OnExecute() override;
 
 protected:
     void DoDataExchange(bool saveAndValidate) override;
 
 private:
     // Gives the list its fourth item, the user's own size, so that it holds exactly four items.
-    void SetUserSizeItem(std::uint32_t userSize);
-    std::string BaseNameForDivision() const;
+    void setUserSizeItem(std::uint32_t userSize);
+    std::string baseNameForDivision() const;
 
-    CDropEdit* m_editBunFile;
     QComboBox* m_comboSize;
-    CPathEdit* m_editOutName;
-    QProgressBar* m_progressTotal;
-    QProgressBar* m_progressPiece;
     QCheckBox* m_checkMakeBatch;
-    QLabel* m_labelStatus;
+    // The check box as the last division read it; an initial update (New) shows it again.
     bool m_bMakeBatch = false;
-    QString m_strStatus;
 };
 
 } // namespace pelk

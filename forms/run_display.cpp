@@ -80,9 +80,8 @@ QWidget* ProgressBarSink::applyPending()
     return &m_bar;
 }
 
-StatusLineSink::StatusLineSink(std::function<void(const std::string&)> show, QLabel& label, PaintPacer& pacer)
-    : m_show(std::move(show))
-    , m_label(label)
+StatusLineSink::StatusLineSink(QLabel& label, PaintPacer& pacer)
+    : m_label(label)
     , m_pacer(pacer)
     , m_painted(label.text())
 {
@@ -91,7 +90,9 @@ StatusLineSink::StatusLineSink(std::function<void(const std::string&)> show, QLa
 
 void StatusLineSink::showStatus(const std::string& text)
 {
-    m_show(text);
+    const QString shown = QString::fromStdString(text);
+    if (m_label.text() != shown)
+        m_label.setText(shown); // painted with the other displays, at once or at the next frame
     if (m_label.text() != m_painted)
         m_pacer.changed();
 }
@@ -100,13 +101,12 @@ QWidget* StatusLineSink::applyPending()
 {
     if (m_label.text() == m_painted)
         return nullptr;
-    m_painted = m_label.text(); // the form has put the text into the label already
+    m_painted = m_label.text();
     return &m_label;
 }
 
-RunDisplay::RunDisplay(std::function<void(const std::string&)> showStatus, QLabel& statusLine, QProgressBar& total,
-                       QProgressBar& piece)
-    : m_status(std::move(showStatus), statusLine, m_pacer)
+RunDisplay::RunDisplay(QLabel& statusLine, QProgressBar& total, QProgressBar& piece)
+    : m_status(statusLine, m_pacer)
     , m_total(total, m_pacer)
     , m_piece(piece, m_pacer)
 {

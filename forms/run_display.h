@@ -6,7 +6,6 @@
 // What changed since the last frame is painted at the next change after a frame has passed, and when the
 // run ends.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,17 +59,15 @@ private:
     int m_value;
 };
 
-// The status line: `show` hands the text to the form (which keeps it as its status text and puts it into
-// the label at once); this sink paints the label.
+// The status line: each text goes into the label at once (a label set to its own text stays as it is).
 class StatusLineSink final : public StatusSink, public PaintPacer::Display {
 public:
-    StatusLineSink(std::function<void(const std::string&)> show, QLabel& label, PaintPacer& pacer);
+    StatusLineSink(QLabel& label, PaintPacer& pacer);
 
     void showStatus(const std::string& text) override;
     QWidget* applyPending() override;
 
 private:
-    std::function<void(const std::string&)> m_show;
     QLabel& m_label;
     PaintPacer& m_pacer;
     QString m_painted;
@@ -79,8 +76,7 @@ private:
 // The three displays of one run, bound to a form's controls; paints what is pending when it goes away.
 class RunDisplay {
 public:
-    RunDisplay(std::function<void(const std::string&)> showStatus, QLabel& statusLine, QProgressBar& total,
-               QProgressBar& piece);
+    RunDisplay(QLabel& statusLine, QProgressBar& total, QProgressBar& piece);
     ~RunDisplay();
     RunDisplay(const RunDisplay&) = delete;
     RunDisplay& operator=(const RunDisplay&) = delete;

@@ -6,32 +6,24 @@
 #include "forms/unsigned_field.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
-#include "shell/dialog_builder.h"
-#include "shell/message_box.h"
+#include "ui/dialog_builder.h"
+#include "ui/message_box.h"
 
 namespace pelk {
 
-CSizeDlg::CSizeDlg(QWidget* owner) : QDialog(owner)
+CSizeDlg::CSizeDlg(std::uint32_t userSize, QWidget* owner) : QDialog(owner), m_nUserSize(userSize)
 {
     BuildModalDialog(res::IDD_SIZE, QStringLiteral("IDD_SIZE"), this);
     m_editUserSize = Control<QLineEdit>(this, res::IDC_USERSIZE);
     connect(Control<QPushButton>(this, res::IDOK), &QPushButton::clicked, this, &CSizeDlg::OnOK);
     connect(Control<QPushButton>(this, res::IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void CSizeDlg::setVisible(bool visible)
-{
-    if (visible && !m_initialised) {
-        m_initialised = true;
-        OnInitDialog();
-    }
-    QDialog::setVisible(visible);
+    OnInitDialog();
 }
 
 void CSizeDlg::OnInitDialog()
 {
     DoDataExchange(false);
-    m_editUserSize->setFocus();
+    m_editUserSize->setFocus(); // taken when the dialog shows
 }
 
 bool CSizeDlg::DoDataExchange(bool saveAndValidate)

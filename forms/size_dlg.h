@@ -14,14 +14,13 @@ namespace pelk {
 class CSizeDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CSizeDlg(QWidget* owner = nullptr);
+    // Opens showing `userSize`, with the focus in the field.
+    explicit CSizeDlg(std::uint32_t userSize, QWidget* owner = nullptr);
 
     QLineEdit& sizeEdit() { return *m_editUserSize; }
 
-    // Shown in the field when the dialog opens; read from it on OK.
-    std::uint32_t m_nUserSize = 0;
-
-    void setVisible(bool visible) override;
+    // The size shown when the dialog opened; after OK the size read from the field.
+    std::uint32_t m_nUserSize;
 
 protected:
     // Copies the member into the field, or reads the field into the member; false when the text is refused.
@@ -31,7 +30,6 @@ protected:
 
 private:
     QLineEdit* m_editUserSize;
-    bool m_initialised = false;
 };
 
 } // namespace pelk

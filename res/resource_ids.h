@@ -47,14 +47,6 @@ inline constexpr int ID_NEXT_PANE = 57680;
 inline constexpr int ID_PREV_PANE = 57681;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 
-// System-menu commands (their prompts are kept as strings)
-inline constexpr int SC_SIZE = 61184;
-inline constexpr int SC_MOVE = 61185;
-inline constexpr int SC_MINIMIZE = 61186;
-inline constexpr int SC_MAXIMIZE = 61187;
-inline constexpr int SC_CLOSE = 61190;
-inline constexpr int SC_RESTORE = 61202;
-
 // Strings
 inline constexpr int IDS_APP_TITLE = 57344;
 inline constexpr int IDS_IDLEMESSAGE = 57345;
@@ -67,11 +59,6 @@ inline constexpr int IDS_FRAMEWORK_OPENFILE = 61440;
 inline constexpr int IDS_FRAMEWORK_SAVEFILE = 61441;
 inline constexpr int IDS_FRAMEWORK_ALLFILTER = 61442;
 inline constexpr int IDS_FRAMEWORK_UNTITLED = 61443;
-inline constexpr int IDS_FRAMEWORK_NEW_FAILED = 61700;
 inline constexpr int IDS_FRAMEWORK_PARSE_UINT = 61719;
-
-// Window ids of the frame's children
-inline constexpr int AFX_IDW_PANE_FIRST = 59648;
-inline constexpr int AFX_IDW_STATUS_BAR = 59393;
 
 } // namespace pelk::res

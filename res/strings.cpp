@@ -31,15 +31,6 @@ constexpr std::array kStrings{
     StringEntry{ID_APP_ABOUT, "Display program information, version number and copyright\nAbout",
                 "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nﾊﾞｰｼﾞｮﾝ情報"},
 
-    // Prompts of the window's system menu; kept even where the window manager draws that menu itself.
-    StringEntry{SC_SIZE, "Change the window size", "ｳｨﾝﾄﾞｳのｻｲｽﾞを変更"},
-    StringEntry{SC_MOVE, "Change the window position", "ｳｨﾝﾄﾞｳの位置を変更"},
-    StringEntry{SC_MINIMIZE, "Reduce the window to an icon", "ｳｨﾝﾄﾞｳをｱｲｺﾝ化する"},
-    StringEntry{SC_MAXIMIZE, "Enlarge the window to full size", "ｳｨﾝﾄﾞｳを最大表示にする"},
-    StringEntry{SC_CLOSE, "Close the active window and prompts to save the documents",
-                "作業中のｳｨﾝﾄﾞｳを閉じ、変更したﾌｧｲﾙの保存を指示"},
-    StringEntry{SC_RESTORE, "Restore the window to normal size", "ｳｨﾝﾄﾞｳを通常のｻｲｽﾞに戻す"},
-
     StringEntry{ID_INDICATOR_KANA, "KANA", "ｶﾅ"},
     StringEntry{ID_INDICATOR_CAPS, "CAP", "CAP"},
     StringEntry{ID_INDICATOR_NUM, "NUM", "NUM"},
@@ -49,7 +40,6 @@ constexpr std::array kStrings{
     StringEntry{IDS_FRAMEWORK_SAVEFILE, "", "名前を付けて保存"},
     StringEntry{IDS_FRAMEWORK_ALLFILTER, "", "すべてのﾌｧｲﾙ (*.*)"},
     StringEntry{IDS_FRAMEWORK_UNTITLED, "", "無題"},
-    StringEntry{IDS_FRAMEWORK_NEW_FAILED, "", "空のﾄﾞｷｭﾒﾝﾄの作成に失敗しました。"},
     StringEntry{IDS_FRAMEWORK_PARSE_UINT, "", "正の整数を入力してください。"},
 };
 

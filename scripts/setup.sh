@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev libx11-dev
     libgtest-dev libcli11-dev libssl-dev
     clang libclang-rt-14-dev
-    fonts-liberation fonts-ipafont-gothic
+    fonts-liberation fonts-ipafont-gothic qt6-translations-l10n
     xvfb xauth desktop-file-utils
     python3 util-linux exfat-fuse exfatprogs tmux help2man file
     man-db lintian appstream shared-mime-info libglib2.0-bin bash-completion librsvg2-bin

@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "res/resource_ids.h"
-#include "shell/dialog_builder.h"
+#include "ui/dialog_builder.h"
 
 namespace pelk {
 

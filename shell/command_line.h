@@ -11,4 +11,22 @@ namespace pelk {
 // user may write them to keep such a path together.
 QByteArray CommandLinePath(const QByteArray& tail);
 
+// What Qt is given of the command line: the program's name alone. The program has no options, so every word
+// after the name belongs to the file hand-off, "-reverse" or "-platform" too; Qt reaches the display through
+// the environment (DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM).
+class QtArguments {
+public:
+    explicit QtArguments(char* programName) : m_argv{programName, nullptr} {}
+    QtArguments(const QtArguments&) = delete;
+    QtArguments& operator=(const QtArguments&) = delete;
+
+    // Both live as long as this object; QApplication keeps them.
+    int& argc() { return m_argc; }
+    char** argv() { return m_argv; }
+
+private:
+    int m_argc = 1;
+    char* m_argv[2];
+};
+
 } // namespace pelk

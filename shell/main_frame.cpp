@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "engine/split_path.h"
@@ -16,27 +17,20 @@
 #include "res/menus.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
-#include "shell/accelerator_translator.h"
 #include "shell/command_line.h"
-#include "shell/form_mnemonics.h"
 #include "shell/pelk_app.h"
 #include "shell/pelk_doc.h"
-#include "shell/settings_store.h"
 #include "shell/status_bar.h"
+#include "ui/key_filter.h"
+#include "ui/settings_store.h"
 
 namespace pelk {
 namespace {
 
-constexpr const char* kPaneIdProperty = "pelkPaneId";
 constexpr int kUserSizeItem = 3;
 
-void SetPaneId(CFormView* form, int id)
-{
-    form->setProperty(kPaneIdProperty, id);
-}
-
 // The first control of `form` in tab order that takes the focus.
-QWidget* FirstTabStop(CFormView* form)
+QWidget* FirstTabStop(QWidget* form)
 {
     for (QWidget* widget = form->nextInFocusChain(); widget != nullptr && widget != form;
          widget = widget->nextInFocusChain()) {
@@ -80,90 +74,79 @@ CMainFrame::CMainFrame(CPELKApp& app, CPELKDoc& document)
                               settings::ReadInt(settings::kY, settings::kDefaultY));
     move(m_storedPosition);
 
-    CreateMenu();
+    mapCommands();
+    createMenu();
 
-    auto* client = new QWidget(this);
-    auto* layout = new QVBoxLayout(client);
+    // The client area scrolls the form where the window is smaller than the form (the window never grows
+    // to fit it again, see CFormView::ResizeParentToFit); a hidden form takes no room in it.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("AFX_IDW_PANE_FIRST"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidgetResizable(true);
+    m_client = new QWidget;
+    auto* layout = new QVBoxLayout(m_client);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_pBunView = new CBUNView(client);
-    SetPaneId(m_pBunView, res::AFX_IDW_PANE_FIRST);
+    m_pBunView = new CBUNView(m_client);
     layout->addWidget(m_pBunView);
-    setCentralWidget(client);
-    m_document.AddView(m_pBunView);
+    scroller->setWidget(m_client);
+    setCentralWidget(scroller);
     m_pActiveView = m_pBunView;
 
     setStatusBar(m_wndStatusBar);
 
-    new AcceleratorTranslator(this, [this](int id) { ExecuteCommand(id); });
-    new FormMnemonics(this, [this]() -> QWidget* { return GetActiveView(); });
+    new KeyFilter(
+        this, [this](int id) { executeCommand(id); }, [this]() -> QWidget* { return GetActiveView(); });
     connect(&m_document, &CPELKDoc::titleChanged, this, &CMainFrame::OnUpdateFrameTitle);
-
-    MapCommand(res::ID_VIEW_STATUS_BAR, [this] { OnViewStatusBar(); });
-    MapUpdate(res::ID_VIEW_STATUS_BAR, [this](CommandUI& ui) { ui.checked = !m_wndStatusBar->isHidden(); });
-    MapCommand(res::ID_VIEW_BUN, [this] { OnViewBun(); });
-    MapCommand(res::ID_VIEW_KETSU, [this] { OnViewKetsu(); });
-    // The current mode's item is checked and disabled, so its command (Alt+1, Alt+2) is dropped.
-    MapUpdate(res::ID_VIEW_BUN, [this](CommandUI& ui) {
-        const bool shown = !m_pBunView->isHidden();
-        ui.checked = shown;
-        ui.enabled = !shown && m_pKetsuView != nullptr;
-    });
-    MapUpdate(res::ID_VIEW_KETSU, [this](CommandUI& ui) {
-        const bool shown = m_pKetsuView != nullptr && !m_pKetsuView->isHidden();
-        ui.checked = shown;
-        ui.enabled = !shown && m_pKetsuView != nullptr;
-    });
-    MapCommand(res::ID_FILE_USERSIZE, [this] { OnFileUserSize(); });
 }
 
-int CMainFrame::PaneId(const CFormView* form)
+void CMainFrame::mapCommands()
 {
-    return form->property(kPaneIdProperty).toInt();
+    // The current mode's item is checked and disabled, so its command (Alt+1, Alt+2) is dropped; neither
+    // runs before the recombination form exists.
+    const auto modeState = [this](bool dividing) {
+        return [this, dividing] {
+            const QWidget* form = dividing ? static_cast<QWidget*>(m_pBunView) : m_pKetsuView;
+            const bool shown = form != nullptr && !form->isHidden();
+            return CommandUI{m_pKetsuView != nullptr && !shown, shown};
+        };
+    };
+    m_commands = {
+        {res::ID_FILE_NEW, {[this] { m_app.OnFileNew(); }, {}}},
+        {res::ID_FILE_OPEN, {[this] { m_pActiveView->OnFileOpen(); }, {}}},
+        {res::ID_FILE_SAVE, {[this] { m_document.OnFileSave(this); }, {}}},
+        {res::ID_FILE_USERSIZE, {[this] { OnFileUserSize(); }, {}}},
+        {res::ID_APP_EXIT, {[this] { m_app.OnAppExit(); }, {}}},
+        {res::ID_APP_ABOUT, {[this] { m_app.OnAppAbout(); }, {}}},
+        {res::ID_VIEW_BUN, {[this] { SwitchView(); }, modeState(true)}},
+        {res::ID_VIEW_KETSU, {[this] { SwitchView(); }, modeState(false)}},
+        {res::ID_VIEW_STATUS_BAR,
+         {[this] { OnViewStatusBar(); },
+          [this] {
+              return CommandUI{true, !m_wndStatusBar->isHidden()};
+          }}},
+    };
 }
 
-std::vector<CommandTarget*> CMainFrame::CommandRoute() const
+CommandUI CMainFrame::commandState(int id) const
 {
-    std::vector<CommandTarget*> route;
-    if (CFormView* view = GetActiveView()) {
-        route.push_back(view);
-        if (CPELKDoc* document = view->GetDocument())
-            route.push_back(document);
-    }
-    route.push_back(const_cast<CMainFrame*>(this));
-    route.push_back(&m_app);
-    return route;
+    const auto it = m_commands.find(id);
+    if (it == m_commands.end())
+        return {false, false}; // nobody handles it: disabled, and it does nothing
+    return it->second.state ? it->second.state() : CommandUI{};
 }
 
-CommandUI CMainFrame::QueryCommand(int id) const
+bool CMainFrame::executeCommand(int id)
 {
-    CommandUI ui;
-    const auto route = CommandRoute();
-    for (const CommandTarget* target : route) {
-        if (target->OnUpdateCmdUI(id, ui))
-            return ui;
-    }
-    ui.enabled = false;
-    for (const CommandTarget* target : route) {
-        if (target->HandlesCommand(id)) {
-            ui.enabled = true;
-            break;
-        }
-    }
-    return ui;
-}
-
-bool CMainFrame::ExecuteCommand(int id)
-{
-    if (!QueryCommand(id).enabled)
+    if (!commandState(id).enabled)
         return false;
-    for (CommandTarget* target : CommandRoute()) {
-        if (target->OnCmdMsg(id))
-            return true;
-    }
-    return false;
+    // The handler may replace the window's state; run a copy.
+    const auto run = m_commands.at(id).run;
+    run();
+    return true;
 }
 
-void CMainFrame::CreateMenu()
+void CMainFrame::createMenu()
 {
     menuBar()->setNativeMenuBar(false); // the window's size includes its menu bar
     for (const res::PopupMenu& popup : res::LoadMainMenu(CurrentLanguage())) {
@@ -176,22 +159,20 @@ void CMainFrame::CreateMenu()
             QAction* action = menu->addAction(item.text);
             const int id = item.commandId;
             action->setData(id);
-            connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
-            connect(action, &QAction::hovered, this,
-                    [this, id] { m_wndStatusBar->SetMessageText(res::MenuPrompt(id)); });
+            connect(action, &QAction::triggered, this, [this, id] { executeCommand(id); });
         }
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuStates(menu); });
-        connect(menu, &QMenu::aboutToHide, m_wndStatusBar, &CStatusBar::ShowIdleMessage);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenuStates(menu); });
+        m_wndStatusBar->showPromptsOf(menu);
     }
 }
 
-void CMainFrame::UpdateMenuStates(QMenu* menu)
+void CMainFrame::updateMenuStates(QMenu* menu)
 {
     const auto actions = menu->actions();
     for (QAction* action : actions) {
         if (action->isSeparator())
             continue;
-        const CommandUI ui = QueryCommand(action->data().toInt());
+        const CommandUI ui = commandState(action->data().toInt());
         action->setEnabled(ui.enabled);
         action->setCheckable(ui.checked);
         action->setChecked(ui.checked);
@@ -206,7 +187,7 @@ void CMainFrame::InitialUpdateFrame()
     OnUpdateFrameTitle();
 }
 
-void CMainFrame::ShowAtStoredPosition()
+void CMainFrame::showAtStoredPosition()
 {
     if (!IsReachable(m_storedPosition, size())) {
         // Keep the stored position for when its screen comes back; show the window where it can be reached.
@@ -219,22 +200,17 @@ void CMainFrame::ShowAtStoredPosition()
 
 void CMainFrame::OnUpdateFrameTitle()
 {
-    const QString title = res::DocumentStrings().value(0);
-    const CFormView* view = GetActiveView();
-    const CPELKDoc* document = view != nullptr ? view->GetDocument() : nullptr;
-    setWindowTitle(document != nullptr ? document->GetTitle() + QStringLiteral(" - ") + title : title);
+    setWindowTitle(m_document.GetTitle() + QStringLiteral(" - ") + res::DocumentStrings().value(0));
 }
 
 void CMainFrame::OnCreateKetsuView()
 {
     if (m_pKetsuView != nullptr)
         return;
-    m_pKetsuView = new CKETSUView(centralWidget());
+    m_pKetsuView = new CKETSUView(m_client);
     m_pKetsuView->hide();
-    SetPaneId(m_pKetsuView, res::AFX_IDW_PANE_FIRST + 1);
-    // In the client's layout a hidden form takes no room, so the shown one always fills it.
-    centralWidget()->layout()->addWidget(m_pKetsuView);
-    m_pKetsuView->OnInitialUpdate(); // attached to no document
+    m_client->layout()->addWidget(m_pKetsuView);
+    m_pKetsuView->OnInitialUpdate();
 }
 
 void CMainFrame::OnTakeCommandLine()
@@ -244,21 +220,11 @@ void CMainFrame::OnTakeCommandLine()
         HasInfoFileExtension(std::string_view(path.constData(), static_cast<std::size_t>(path.size())))) {
         // The mode command runs from the event loop, after the hidden form has read the file.
         QMetaObject::invokeMethod(
-            this, [this] { ExecuteCommand(res::ID_VIEW_KETSU); }, Qt::QueuedConnection);
+            this, [this] { executeCommand(res::ID_VIEW_KETSU); }, Qt::QueuedConnection);
         m_pKetsuView->fileEdit().SetPath(path);
         return;
     }
     m_pBunView->fileEdit().SetPath(path);
-}
-
-void CMainFrame::OnViewBun()
-{
-    SwitchView();
-}
-
-void CMainFrame::OnViewKetsu()
-{
-    SwitchView();
 }
 
 void CMainFrame::SwitchView()
@@ -266,33 +232,20 @@ void CMainFrame::SwitchView()
     if (m_pKetsuView == nullptr)
         return;
     const bool dividing = !m_pBunView->isHidden();
-    CFormView* toShow = dividing ? static_cast<CFormView*>(m_pKetsuView) : m_pBunView;
-    CFormView* toHide = dividing ? static_cast<CFormView*>(m_pBunView) : m_pKetsuView;
+    CRunFormView* toShow = dividing ? static_cast<CRunFormView*>(m_pKetsuView) : m_pBunView;
+    CRunFormView* toHide = dividing ? static_cast<CRunFormView*>(m_pBunView) : m_pKetsuView;
 
     QWidget* focused = QApplication::focusWidget();
     if (toHide->isAncestorOf(focused))
         (dividing ? m_bunFocus : m_ketsuFocus) = focused;
-
-    const int shownId = PaneId(toShow);
-    SetPaneId(toShow, res::AFX_IDW_PANE_FIRST);
-    SetPaneId(toHide, shownId);
     toShow->show();
     toHide->hide();
-
-    // Add before remove: the document is never left without a view. Each change of the view list re-titles
-    // the window; after the remove the active form has no document, so the caption reads "PELK".
-    if (CPELKDoc* document = m_pActiveView->GetDocument()) {
-        document->AddView(toShow);
-        OnUpdateFrameTitle();
-        document->RemoveView(toHide);
-        OnUpdateFrameTitle();
-    }
     SetActiveView(toShow);
-    if (QLayout* layout = centralWidget()->layout())
-        layout->activate();
+    m_client->layout()->activate();
+    setWindowTitle(res::DocumentStrings().value(0)); // "PELK" after every switch
 }
 
-void CMainFrame::SetActiveView(CFormView* view)
+void CMainFrame::SetActiveView(CRunFormView* view)
 {
     m_pActiveView = view;
     QWidget* focus = view == m_pBunView ? m_bunFocus.data() : m_ketsuFocus.data();
@@ -304,8 +257,7 @@ void CMainFrame::SetActiveView(CFormView* view)
 
 void CMainFrame::OnFileUserSize()
 {
-    CSizeDlg dialog(this);
-    dialog.m_nUserSize = settings::ReadUInt(settings::kUserSize, settings::kDefaultUserSize);
+    CSizeDlg dialog(settings::ReadUInt(settings::kUserSize, settings::kDefaultUserSize), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     settings::WriteUInt(settings::kUserSize, dialog.m_nUserSize);
@@ -321,11 +273,11 @@ void CMainFrame::OnFileUserSize()
 
 void CMainFrame::OnViewStatusBar()
 {
-    // The window keeps its size; the form takes the freed space.
+    // The window keeps its size; the form takes the freed space, or gives it back.
     m_wndStatusBar->setVisible(m_wndStatusBar->isHidden());
 }
 
-void CMainFrame::StorePosition()
+void CMainFrame::storePosition()
 {
     if (isMinimized())
         return;
@@ -339,7 +291,7 @@ void CMainFrame::StorePosition()
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // The document is never modified, so closing never asks to save.
-    StorePosition();
+    storePosition();
     event->accept();
 }
 

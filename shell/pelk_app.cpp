@@ -1,6 +1,8 @@
 #include "pelk_app.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "res/icons.h"
 #include "res/resource_ids.h"
@@ -12,12 +14,7 @@
 
 namespace pelk {
 
-CPELKApp::CPELKApp(QByteArray commandLineTail) : m_commandLineTail(std::move(commandLineTail))
-{
-    MapCommand(res::ID_FILE_NEW, [this] { OnFileNew(); });
-    MapCommand(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
-    MapCommand(res::ID_APP_EXIT, [this] { OnAppExit(); });
-}
+CPELKApp::CPELKApp(QByteArray commandLineTail) : m_commandLineTail(std::move(commandLineTail)) {}
 
 CPELKApp::~CPELKApp() = default;
 
@@ -36,6 +33,12 @@ bool CPELKApp::InitInstance()
 {
     // Resources and engine messages speak the same language: the locale's, by LC_ALL, LC_MESSAGES, LANG.
     SetCurrentLanguage(LanguageFromEnvironment());
+    // The texts Qt draws itself (the file dialogs, the fields' menus) follow, as the system's do.
+    if (CurrentLanguage() == Language::Japanese) {
+        m_qtTexts = std::make_unique<QTranslator>();
+        if (m_qtTexts->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(m_qtTexts.get());
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("NLQ"));
     QCoreApplication::setApplicationName(res::LoadString(res::IDS_APP_TITLE));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(res::kVersionNumber));
@@ -57,7 +60,7 @@ void CPELKApp::OnFileNew()
         m_pDocument->OnNewDocument();
         m_pMainWnd = std::make_unique<CMainFrame>(*this, *m_pDocument);
         m_pMainWnd->InitialUpdateFrame();
-        m_pMainWnd->ShowAtStoredPosition();
+        m_pMainWnd->showAtStoredPosition();
         return;
     }
     // The document is never modified: renew it in place without asking.

@@ -8,14 +8,14 @@
 #include <QByteArray>
 #include <QObject>
 
-#include "shell/command_target.h"
+class QTranslator;
 
 namespace pelk {
 
 class CMainFrame;
 class CPELKDoc;
 
-class CPELKApp : public QObject, public CommandTarget {
+class CPELKApp : public QObject {
     Q_OBJECT
 public:
     explicit CPELKApp(QByteArray commandLineTail = {});
@@ -38,7 +38,8 @@ public:
 
 private:
     QByteArray m_commandLineTail;
-    std::unique_ptr<CPELKDoc> m_pDocument; // lives as long as the main window
+    std::unique_ptr<QTranslator> m_qtTexts; // Qt's own texts in the resources' language
+    std::unique_ptr<CPELKDoc> m_pDocument;  // lives as long as the main window
     std::unique_ptr<CMainFrame> m_pMainWnd;
 };
 

@@ -1,21 +1,13 @@
 #include "pelk_doc.h"
 
-#include <algorithm>
-
 #include <QFile>
 #include <QFileInfo>
 
 #include "res/resource_ids.h"
 #include "res/strings.h"
-#include "shell/file_dialog.h"
-#include "shell/form_view.h"
+#include "ui/file_dialog.h"
 
 namespace pelk {
-
-CPELKDoc::CPELKDoc()
-{
-    MapCommand(res::ID_FILE_SAVE, [this] { OnFileSave(); });
-}
 
 bool CPELKDoc::OnNewDocument()
 {
@@ -35,25 +27,11 @@ void CPELKDoc::SetTitle(const QString& title)
     Q_EMIT titleChanged();
 }
 
-void CPELKDoc::AddView(CFormView* view)
-{
-    if (std::find(m_views.begin(), m_views.end(), view) == m_views.end())
-        m_views.push_back(view);
-    view->SetDocument(this);
-}
-
-void CPELKDoc::RemoveView(CFormView* view)
-{
-    std::erase(m_views, view);
-    view->SetDocument(nullptr);
-}
-
-void CPELKDoc::OnFileSave()
+void CPELKDoc::OnFileSave(QWidget* window)
 {
     QString path = m_strPathName;
     if (path.isEmpty()) {
-        QWidget* parent = m_views.empty() ? nullptr : m_views.front()->window();
-        path = FileDialog::GetSaveFileName(parent, res::LoadString(res::IDS_FRAMEWORK_SAVEFILE), GetTitle(),
+        path = FileDialog::GetSaveFileName(window, res::LoadString(res::IDS_FRAMEWORK_SAVEFILE), GetTitle(),
                                            res::LoadString(res::IDS_FRAMEWORK_ALLFILTER));
         if (path.isEmpty())
             return;

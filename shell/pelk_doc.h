@@ -1,36 +1,27 @@
 #pragma once
 
 // The one document. It holds no data and is never modified; it exists for its title (shown in the caption)
-// and for Save, which writes an empty file. The visible form is attached to it.
-
-#include <vector>
+// and for Save, which writes an empty file.
 
 #include <QObject>
 #include <QString>
 
-#include "shell/command_target.h"
+class QWidget;
 
 namespace pelk {
 
-class CFormView;
-
-class CPELKDoc : public QObject, public CommandTarget {
+class CPELKDoc : public QObject {
     Q_OBJECT
 public:
-    CPELKDoc();
-
     // Re-initialises the document in place: no name, the default title.
     bool OnNewDocument();
     // The title, or the framework's name for an untitled document.
     QString GetTitle() const;
     QString GetPathName() const { return m_strPathName; }
 
-    void AddView(CFormView* view);
-    void RemoveView(CFormView* view);
-    const std::vector<CFormView*>& views() const { return m_views; }
-
-    // Writes the (empty) content under the document's name, asking for a name first when it has none.
-    void OnFileSave();
+    // Writes the (empty) content under the document's name, asking for a name over `window` first when it
+    // has none.
+    void OnFileSave(QWidget* window);
 
 Q_SIGNALS:
     void titleChanged();
@@ -40,7 +31,6 @@ private:
 
     QString m_strTitle;
     QString m_strPathName;
-    std::vector<CFormView*> m_views;
 };
 
 } // namespace pelk

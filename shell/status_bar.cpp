@@ -1,6 +1,9 @@
 #include "status_bar.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "res/resource_ids.h"
@@ -14,6 +17,12 @@ constexpr std::array kIndicatorIds{res::ID_INDICATOR_KANA, res::ID_INDICATOR_CAP
                                    res::ID_INDICATOR_SCRL};
 constexpr int kPollMilliseconds = 250;
 
+// What the message pane shows while `action` is highlighted: nothing for a separator or no item at all.
+QString PromptOf(const QAction* action)
+{
+    return action == nullptr || action->isSeparator() ? QString() : res::MenuPrompt(action->data().toInt());
+}
+
 } // namespace
 
 CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent), m_message(new QLabel(this)), m_poll(new QTimer(this))
@@ -21,6 +30,9 @@ CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent), m_message(new QLab
     setObjectName(QStringLiteral("AFX_IDW_STATUS_BAR"));
     setSizeGripEnabled(false);
     m_message->setObjectName(QStringLiteral("ID_SEPARATOR"));
+    // The pane takes what the indicator panes leave, whatever its text: a longer text is cut.
+    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_message->setMinimumWidth(1);
     addWidget(m_message, 1);
     for (std::size_t i = 0; i < kIndicatorIds.size(); ++i) {
         m_indicatorTexts[i] = res::LoadString(kIndicatorIds[i]);
@@ -34,22 +46,22 @@ CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent), m_message(new QLab
         addPermanentWidget(pane);
         m_indicators[i] = pane;
     }
-    ShowIdleMessage();
+    showIdleMessage();
     if (ReadLockKeys()) {
-        connect(m_poll, &QTimer::timeout, this, &CStatusBar::UpdateIndicators);
+        connect(m_poll, &QTimer::timeout, this, &CStatusBar::updateIndicators);
         m_poll->start(kPollMilliseconds);
-        UpdateIndicators();
+        updateIndicators();
     }
 }
 
-void CStatusBar::SetMessageText(const QString& text)
+void CStatusBar::setMessageText(const QString& text)
 {
     m_message->setText(text);
 }
 
-void CStatusBar::ShowIdleMessage()
+void CStatusBar::showIdleMessage()
 {
-    SetMessageText(res::LoadString(res::IDS_IDLEMESSAGE));
+    setMessageText(res::LoadString(res::IDS_IDLEMESSAGE));
 }
 
 QString CStatusBar::messageText() const
@@ -57,7 +69,29 @@ QString CStatusBar::messageText() const
     return m_message->text();
 }
 
-void CStatusBar::UpdateIndicators()
+void CStatusBar::showPromptsOf(QMenu* menu)
+{
+    // The keyboard's highlight reaches enabled items only; the pointer reaches every item (eventFilter).
+    connect(menu, &QMenu::hovered, this, [this](const QAction* action) { setMessageText(PromptOf(action)); });
+    connect(menu, &QMenu::aboutToShow, this, [this] { setMessageText(QString()); });
+    connect(menu, &QMenu::aboutToHide, this, &CStatusBar::showIdleMessage);
+    menu->installEventFilter(this);
+}
+
+bool CStatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu == nullptr || !menu->isVisible())
+        return false;
+    if (event->type() == QEvent::Leave) {
+        setMessageText(QString());
+    } else if (event->type() == QEvent::MouseMove) {
+        setMessageText(PromptOf(menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint())));
+    }
+    return false;
+}
+
+void CStatusBar::updateIndicators()
 {
     const auto state = ReadLockKeys();
     const std::array on{state && state->kana, state && state->caps, state && state->num, state && state->scroll};

@@ -1,13 +1,15 @@
 #pragma once
 
-// The main window's status bar: a message pane over the free width ("Ready", or the prompt of the highlighted
-// menu item), then the KANA, CAP, NUM and SCRL panes, each showing its text while its lock is on.
+// The main window's status bar: a message pane over the width the other panes leave ("Ready", or the prompt
+// of the highlighted menu item, cut where it is longer), then the KANA, CAP, NUM and SCRL panes at fixed
+// places, each showing its text while its lock is on.
 
 #include <array>
 
 #include <QStatusBar>
 
 class QLabel;
+class QMenu;
 class QTimer;
 
 namespace pelk {
@@ -17,12 +19,20 @@ class CStatusBar : public QStatusBar {
 public:
     explicit CStatusBar(QWidget* parent = nullptr);
 
-    void SetMessageText(const QString& text);
-    void ShowIdleMessage();
+    void setMessageText(const QString& text);
+    void showIdleMessage();
     QString messageText() const;
 
     // Reads the lock keys and shows the panes' texts accordingly.
-    void UpdateIndicators();
+    void updateIndicators();
+
+    // While `menu` is open the message pane shows the prompt of the item under the pointer or the keyboard's
+    // highlight, grayed items included, and nothing over a separator or outside the menu; once it closes,
+    // the idle text. An item's command id is its action's data.
+    void showPromptsOf(QMenu* menu);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* m_message;

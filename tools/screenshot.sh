@@ -7,7 +7,7 @@ mode=offscreen
 if [ "${1:-}" = "--xvfb" ]; then mode=xvfb; shift; fi
 build=${1:-build-gui}
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" --target pelk-screenshot -j"$(nproc)" >/dev/null
+cmake --build "$build" --target pelk-screenshot -j8 >/dev/null
 mkdir -p docs
 render() {
     if [ "$mode" = xvfb ]; then

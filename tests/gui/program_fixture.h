@@ -13,8 +13,18 @@
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "shell/pelk_app.h"
+#include "ui/file_dialog.h"
 
 namespace pelk::test {
+
+// Before each test of the whole window: no stored settings, the English resources, no file-dialog answer
+// left over.
+inline void FreshStart()
+{
+    ClearSettings();
+    qputenv("LC_ALL", "C");
+    FileDialog::clearNextFileName();
+}
 
 struct Program {
     CPELKApp app;

@@ -11,7 +11,7 @@
 #include "forms/bun_view.h"
 #include "gui_test_support.h"
 #include "res/resource_ids.h"
-#include "shell/file_dialog.h"
+#include "ui/file_dialog.h"
 
 using namespace pelk;
 using namespace pelk::res;

@@ -1,6 +1,8 @@
 // The file named on the command line reaches the form of its kind: an info file switches to combining mode
 // and has already been read; anything else, also nothing at all, goes to the division form.
 
+#include <QProcess>
+
 #include "program_fixture.h"
 #include "shell/command_line.h"
 
@@ -32,6 +34,8 @@ private Q_SLOTS:
         QTest::newRow("quoted info file") << QByteArray("\"%D/my sets/report.plk\"") << true
                                           << "%D/my sets/report.plk" << "report.doc";
         QTest::newRow("quoted source file") << QByteArray("\"/x/a b.doc\"") << false << "/x/a b.doc" << "a b";
+        QTest::newRow("a word Qt would take as its option") << QByteArray("-reverse") << false << "-reverse"
+                                                              << "-reverse";
     }
 
     void reachesTheMatchingForm()
@@ -63,6 +67,22 @@ private Q_SLOTS:
             QVERIFY(program.ketsu()->fileEdit().text().isEmpty());
         }
         QCOMPARE(program.frame()->windowTitle(), QStringLiteral("PELK"));
+        QCOMPARE(program.frame()->layoutDirection(), Qt::LeftToRight);
+    }
+
+    // The program itself: Qt is given none of its words. Qt would end a program at once that names a
+    // platform it cannot load, and mirror one started with -reverse.
+    void qtOptionsAreNotTakenByTheProgram()
+    {
+        QProcess pelk;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        pelk.setProcessEnvironment(environment);
+        pelk.start(QStringLiteral(PELK_PROGRAM), {QStringLiteral("-platform"), QStringLiteral("nowhere")});
+        QVERIFY(pelk.waitForStarted());
+        QVERIFY2(!pelk.waitForFinished(1500), pelk.readAllStandardError().constData());
+        pelk.kill();
+        pelk.waitForFinished();
     }
 
     void quotesAroundThePathAreStripped_data()

@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QUrl>
 
-#include "forms/drop_edit.h"
+#include "ui/drop_edit.h"
 #include "gui_test_support.h"
 
 using namespace pelk;
@@ -49,23 +49,29 @@ private Q_SLOTS:
         QCOMPARE(edit.text(), path);
         QCOMPARE(edit.Path(), QFile::encodeName(path));
         QCOMPARE(changed.count(), 1);
+        QCOMPARE(edit.cursorPosition(), 0); // a path longer than the field shows its beginning
     }
 
     void dropsThatChangeNothing_data()
     {
         QTest::addColumn<QList<QUrl>>("urls");
-        QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a")),
-                                                  QUrl::fromLocalFile(QStringLiteral("/tmp/b"))};
-        QTest::newRow("a web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/a.doc"))};
-        QTest::newRow("no file at all") << QList<QUrl>{};
+        QTest::addColumn<bool>("taken"); // the drag shows that the field takes files
+        const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/a"));
+        QTest::newRow("two files") << QList<QUrl>{file, QUrl::fromLocalFile(QStringLiteral("/tmp/b"))} << true;
+        QTest::newRow("a file and a web address")
+            << QList<QUrl>{file, QUrl(QStringLiteral("https://example.invalid/a.doc"))} << false;
+        QTest::newRow("a web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/a.doc"))}
+                                       << false;
+        QTest::newRow("no file at all") << QList<QUrl>{} << false;
     }
     void dropsThatChangeNothing()
     {
         QFETCH(QList<QUrl>, urls);
+        QFETCH(bool, taken);
         CDropEdit edit;
         edit.SetPath("/kept/name.doc");
         QSignalSpy changed(&edit, &CDropEdit::changed);
-        QVERIFY(!Drop(edit, urls));
+        QCOMPARE(Drop(edit, urls), taken);
         QCOMPARE(edit.text(), QStringLiteral("/kept/name.doc"));
         QCOMPARE(changed.count(), 0);
     }
@@ -105,6 +111,7 @@ private Q_SLOTS:
         CDropEdit edit;
         edit.SetPath(huge);
         QCOMPARE(edit.Path(), huge);
+        QCOMPARE(edit.cursorPosition(), 0);
     }
 };
 

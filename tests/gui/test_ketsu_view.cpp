@@ -12,7 +12,7 @@
 #include "forms/ketsu_view.h"
 #include "gui_test_support.h"
 #include "res/resource_ids.h"
-#include "shell/file_dialog.h"
+#include "ui/file_dialog.h"
 
 using namespace pelk;
 
@@ -251,7 +251,7 @@ private Q_SLOTS:
         Form form;
         WriteBytes(form.dir.filePath(QStringLiteral("report.PLK")), "report.doc\r\n1\r\n");
         FileDialog::setNextFileName(form.dir.filePath(QStringLiteral("report.PLK")));
-        QVERIFY(form.view.OnCmdMsg(res::ID_FILE_OPEN));
+        form.view.OnFileOpen();
         QVERIFY(form.fileText().isEmpty()); // not yet: the browse is posted
         QTRY_COMPARE(form.outName(), QStringLiteral("report.doc"));
     }

@@ -3,11 +3,14 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "forms/bun_view.h"
@@ -15,7 +18,7 @@
 #include "program_fixture.h"
 #include "res/resource_ids.h"
 #include "shell/about_dlg.h"
-#include "shell/file_dialog.h"
+#include "ui/file_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/pelk_app.h"
 #include "shell/pelk_doc.h"
@@ -31,9 +34,7 @@ class TestMainFrame : public QObject {
 private Q_SLOTS:
     void init()
     {
-        test::ClearSettings();
-        qputenv("LC_ALL", "C");
-        FileDialog::clearNextFileName();
+        test::FreshStart();
         QGuiApplication::clipboard()->clear();
     }
 
@@ -200,6 +201,63 @@ private Q_SLOTS:
         QVERIFY(!frame->statusBarWidget()->isHidden());
     }
 
+    // New fits the window to the form as start-up does: it shrinks where the client area is larger and
+    // never grows, so a status bar shown again after New makes the form scroll instead of covering it.
+    void newFitsTheWindowToTheFormAndNeverGrowsIt()
+    {
+        Program program;
+        QVERIFY(program.waitActive());
+        CMainFrame* frame = program.frame();
+        const QSize started = frame->size();
+        QVERIFY(frame->executeCommand(ID_FILE_NEW));
+        QCOMPARE(frame->size(), started); // nothing to shrink
+
+        const int barHeight = frame->statusBarWidget()->height();
+        QVERIFY(frame->executeCommand(ID_VIEW_STATUS_BAR));
+        QVERIFY(frame->executeCommand(ID_FILE_NEW));
+        QCOMPARE(frame->size(), started - QSize(0, barHeight));
+        QTRY_COMPARE(program.bun()->size(), program.bun()->sizeHint());
+
+        QVERIFY(frame->executeCommand(ID_VIEW_STATUS_BAR));
+        QVERIFY(frame->executeCommand(ID_FILE_NEW));
+        QCOMPARE(frame->size(), started - QSize(0, barHeight));
+        auto* client = frame->findChild<QScrollArea*>();
+        QVERIFY(client != nullptr);
+        auto* statusLine = Control<QLabel>(program.bun(), IDC_STATUS);
+        QTRY_VERIFY(client->verticalScrollBar()->isVisible());
+        client->ensureWidgetVisible(statusLine, 0, 0);
+        const QRect shown(statusLine->mapTo(client->viewport(), QPoint(0, 0)), statusLine->size());
+        QVERIFY(client->viewport()->rect().contains(shown));
+        QVERIFY(!frame->statusBarWidget()->geometry().intersects(
+            QRect(statusLine->mapTo(frame, QPoint(0, 0)), statusLine->size())));
+    }
+
+    // The greeting's three lines are drawn whole: a taller box shows no more of them.
+    void theAboutBoxShowsItsGreetingWhole()
+    {
+        Program program;
+        CAboutDlg about(program.frame());
+        QLabel* greeting = nullptr;
+        const auto labels = about.findChildren<QLabel*>();
+        for (QLabel* label : labels) {
+            if (label->text().count(QLatin1Char('\n')) == 2)
+                greeting = label;
+        }
+        QVERIFY(greeting != nullptr);
+        const auto ink = [greeting] {
+            const QImage image = greeting->grab().toImage();
+            int dark = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    dark += qGray(image.pixel(x, y)) < 128;
+            return dark;
+        };
+        const int asBuilt = ink();
+        greeting->resize(greeting->width(), greeting->height() * 2);
+        QVERIFY(asBuilt > 0);
+        QCOMPARE(asBuilt, ink());
+    }
+
     void menuStatesBeforeTheMenuShows_data()
     {
         QTest::addColumn<int>("id");
@@ -215,15 +273,15 @@ private Q_SLOTS:
         QFETCH(int, id);
         QFETCH(bool, enabled);
         Program program;
-        QCOMPARE(program.frame()->QueryCommand(id).enabled, enabled);
+        QCOMPARE(program.frame()->commandState(id).enabled, enabled);
         QMenu* menu = program.menuOf(id);
         program.action(id)->setEnabled(!enabled); // the state query, not the last state, decides
         menu->popup(program.frame()->mapToGlobal(QPoint(0, 0)));
         QCOMPARE(program.action(id)->isEnabled(), enabled);
         menu->hide();
         // Unhandled commands stay out of reach of the keyboard and menu alike.
-        QCOMPARE(program.frame()->QueryCommand(ID_EDIT_COPY).enabled, false);
-        QCOMPARE(program.frame()->ExecuteCommand(ID_NEXT_PANE), false);
+        QCOMPARE(program.frame()->commandState(ID_EDIT_COPY).enabled, false);
+        QCOMPARE(program.frame()->executeCommand(ID_NEXT_PANE), false);
     }
 
     void menuPromptsShowInTheMessagePane()
@@ -400,8 +458,14 @@ private Q_SLOTS:
         Control<QPushButton>(program.bun(), IDC_EXECUTE)->click(); // the engine's message agrees
         QCOMPARE(Control<QLabel>(program.bun(), IDC_STATUS)->text(),
                  japanese ? QString::fromUtf8("ファイル名不明") : QStringLiteral("file not specified"));
-        // The framework's own texts are Japanese whatever the locale.
-        program.frame()->ExecuteCommand(ID_FILE_NEW);
+        // Qt's own texts follow the resources: the fields' menus, the file dialogs.
+        const std::unique_ptr<QMenu> fieldMenu(program.bunFile()->createStandardContextMenu());
+        QCOMPARE(fieldMenu->actions().front()->text().startsWith(QStringLiteral("&Undo")), !japanese);
+        // The framework's own texts are Japanese whatever the locale, the browse dialog's caption too.
+        FileDialog::setNextFileName(QString());
+        program.bun()->OnRef();
+        QCOMPARE(FileDialog::lastCaption(), QString::fromUtf8("開く"));
+        program.frame()->executeCommand(ID_FILE_NEW);
         QCOMPARE(program.frame()->windowTitle(), QString::fromUtf8("無題 - PELK"));
         qunsetenv("LC_MESSAGES");
         qunsetenv("LANG");

@@ -8,7 +8,7 @@
 
 #include "engine/status_messages.h"
 #include "program_fixture.h"
-#include "shell/file_dialog.h"
+#include "ui/file_dialog.h"
 #include "shell/pelk_doc.h"
 
 using namespace pelk;
@@ -23,16 +23,11 @@ enum class Mode { Dividing, Combining };
 void VerifyMode(const Program& program, Mode mode)
 {
     const bool dividing = mode == Mode::Dividing;
-    CFormView* shown = dividing ? static_cast<CFormView*>(program.bun()) : program.ketsu();
-    CFormView* hidden = dividing ? static_cast<CFormView*>(program.ketsu()) : program.bun();
+    CRunFormView* shown = dividing ? static_cast<CRunFormView*>(program.bun()) : program.ketsu();
+    CRunFormView* hidden = dividing ? static_cast<CRunFormView*>(program.ketsu()) : program.bun();
     QVERIFY(shown->isVisible());
     QVERIFY(hidden->isHidden());
     QCOMPARE(program.frame()->GetActiveView(), shown);
-    QCOMPARE(program.frame()->PaneId(shown), AFX_IDW_PANE_FIRST);
-    QCOMPARE(program.frame()->PaneId(hidden), AFX_IDW_PANE_FIRST + 1);
-    QCOMPARE(program.app.document()->views(), std::vector<CFormView*>{shown});
-    QCOMPARE(shown->GetDocument(), program.app.document());
-    QCOMPARE(hidden->GetDocument(), nullptr);
     QVERIFY(shown->geometry().height() > 0);
 
     QAction* bunItem = program.shownAction(ID_VIEW_BUN);
@@ -151,9 +146,9 @@ private Q_SLOTS:
     {
         Program program;
         QVERIFY(program.waitActive());
-        QVERIFY(program.frame()->ExecuteCommand(ID_VIEW_KETSU));
+        QVERIFY(program.frame()->executeCommand(ID_VIEW_KETSU));
         QCOMPARE(QApplication::focusWidget(), &program.ketsu()->fileEdit()); // its first control
-        QVERIFY(program.frame()->ExecuteCommand(ID_VIEW_BUN));
+        QVERIFY(program.frame()->executeCommand(ID_VIEW_BUN));
         QVERIFY(program.bun()->isAncestorOf(QApplication::focusWidget()));
     }
 
@@ -170,14 +165,14 @@ private Q_SLOTS:
         Program program;
         QVERIFY(program.waitActive());
         if (combining)
-            QVERIFY(program.frame()->ExecuteCommand(ID_VIEW_KETSU));
+            QVERIFY(program.frame()->executeCommand(ID_VIEW_KETSU));
         // After New the caption names the document; any switch would set it back to "PELK".
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
         const QString renewed = program.frame()->windowTitle();
         QVERIFY(renewed != QStringLiteral("PELK"));
 
         QTest::keyClick(QApplication::focusWidget(), combining ? Qt::Key_2 : Qt::Key_1, Qt::AltModifier);
-        QCOMPARE(program.frame()->ExecuteCommand(combining ? ID_VIEW_KETSU : ID_VIEW_BUN), false);
+        QCOMPARE(program.frame()->executeCommand(combining ? ID_VIEW_KETSU : ID_VIEW_BUN), false);
         VerifyMode(program, combining ? Mode::Combining : Mode::Dividing);
         QCOMPARE(program.frame()->windowTitle(), renewed);
     }
@@ -191,7 +186,7 @@ private Q_SLOTS:
         info.close();
         Program program;
         QVERIFY(program.waitActive());
-        QVERIFY(program.frame()->ExecuteCommand(ID_VIEW_KETSU));
+        QVERIFY(program.frame()->executeCommand(ID_VIEW_KETSU));
 
         FileDialog::setNextFileName(info.fileName());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
@@ -201,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(program.bun()->fileEdit().text().isEmpty());
 
         // Back in dividing mode the same key browses there.
-        QVERIFY(program.frame()->ExecuteCommand(ID_VIEW_BUN));
+        QVERIFY(program.frame()->executeCommand(ID_VIEW_BUN));
         FileDialog::setNextFileName(info.fileName());
         program.action(ID_FILE_OPEN)->trigger();
         QTRY_COMPARE(program.bun()->fileEdit().text(), info.fileName());
@@ -211,13 +206,13 @@ private Q_SLOTS:
     void newRenewsBothFormsAndKeepsTheMode()
     {
         Program program;
-        QVERIFY(program.frame()->ExecuteCommand(ID_VIEW_KETSU));
-        QVERIFY(program.frame()->ExecuteCommand(ID_FILE_NEW));
+        QVERIFY(program.frame()->executeCommand(ID_VIEW_KETSU));
+        QVERIFY(program.frame()->executeCommand(ID_FILE_NEW));
         VerifyMode(program, Mode::Combining);
         QCOMPARE(program.frame()->windowTitle(), program.app.document()->GetTitle() + QStringLiteral(" - PELK"));
         QCOMPARE(Control<QComboBox>(program.bun(), IDC_SIZE)->count(), 4);
         // The caption names the document only until the next switch.
-        QVERIFY(program.frame()->ExecuteCommand(ID_VIEW_BUN));
+        QVERIFY(program.frame()->executeCommand(ID_VIEW_BUN));
         QCOMPARE(program.frame()->windowTitle(), QStringLiteral("PELK"));
     }
 };

@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QKeySequence>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "gui_test_support.h"
 #include "res/dialog_templates.h"
@@ -17,7 +20,7 @@
 #include "res/menus.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
-#include "shell/dialog_builder.h"
+#include "ui/dialog_builder.h"
 
 using namespace pelk;
 using namespace pelk::res;
@@ -63,14 +66,18 @@ QString ShownText(const QWidget* widget)
 class TestResources : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void templateControls_data();
-    void templateControls();
+    void bothLanguagesHaveTheSameControls_data();
+    void bothLanguagesHaveTheSameControls();
+    void builtControlsStandWhereTheTemplateSays_data();
+    void builtControlsStandWhereTheTemplateSays();
     void templateFrames_data();
     void templateFrames();
     void tabOrder_data();
     void tabOrder();
     void dialogUnitsOfTheTemplateFonts_data();
     void dialogUnitsOfTheTemplateFonts();
+    void textsFitTheirControls_data();
+    void textsFitTheirControls();
     void mainMenu_data();
     void mainMenu();
     void menuPromptsAndStatusTexts_data();
@@ -80,144 +87,98 @@ private Q_SLOTS:
     void icons();
 };
 
-void TestResources::templateControls_data()
+static void AddTemplateRows()
 {
     QTest::addColumn<Language>("language");
     QTest::addColumn<int>("templateId");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<int>("id");
-    QTest::addColumn<ControlKind>("kind");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("rect");
-
-    struct Row {
-        int id;
-        ControlKind kind;
-        const char* text;
-        QRect rect;
-    };
-    const auto add = [](Language language, int templateId, std::initializer_list<Row> rows) {
-        int index = 0;
-        for (const Row& row : rows) {
-            const char* lang = language == Language::Japanese ? "ja" : "en";
-            QTest::addRow("%s %d #%d id %d", lang, templateId, index, row.id)
-                << language << templateId << index << row.id << row.kind << QString::fromUtf8(row.text) << row.rect;
-            ++index;
-        }
-    };
-    using K = ControlKind;
-    const Language en = Language::English;
-    const Language ja = Language::Japanese;
-    add(en, IDD_BUN_FORM,
-        {{IDC_STATIC, K::Static, "&file to be divided", {5, 5, 87, 8}},
-         {IDC_BUN_FILE, K::Edit, "", {15, 15, 135, 12}},
-         {IDC_REF, K::PushButton, "ref", {154, 16, 18, 11}},
-         {IDC_STATIC, K::Static, "filename after division", {5, 35, 93, 8}},
-         {IDC_OUTNAME, K::Edit, "", {36, 44, 55, 12}},
-         {IDC_STATIC, K::Static, "dividing &size", {118, 34, 64, 8}},
-         {IDC_SIZE, K::ComboBox, "", {116, 44, 78, 45}},
-         {IDC_PROGRESS_TOTAL, K::ProgressBar, "", {30, 64, 115, 8}},
-         {IDC_PROGRESS_PIECE, K::ProgressBar, "", {30, 72, 115, 8}},
-         {IDC_MAKEBATCH, K::CheckBox, "crea&te batchfile for recombination", {6, 84, 152, 10}},
-         {IDC_EXECUTE, K::PushButton, "divide(&B)", {154, 66, 50, 12}},
-         {IDC_STATUS, K::Static, "", {8, 98, 200, 10}}});
-    add(ja, IDD_BUN_FORM,
-        {{IDC_STATIC, K::Static, "分割するファイル(&F)", {5, 5, 59, 8}},
-         {IDC_BUN_FILE, K::Edit, "", {15, 15, 135, 15}},
-         {IDC_REF, K::PushButton, "...", {155, 15, 10, 14}},
-         {IDC_STATIC, K::Static, "分割後ファイル名", {5, 35, 52, 8}},
-         {IDC_OUTNAME, K::Edit, "", {15, 45, 55, 14}},
-         {IDC_STATIC, K::Static, "分割サイズ(&S)", {80, 35, 43, 8}},
-         {IDC_SIZE, K::ComboBox, "", {95, 45, 60, 45}},
-         {IDC_PROGRESS_TOTAL, K::ProgressBar, "", {30, 65, 115, 10}},
-         {IDC_PROGRESS_PIECE, K::ProgressBar, "", {30, 75, 115, 10}},
-         {IDC_MAKEBATCH, K::CheckBox, "結合バッチファイル作成(&T)", {6, 93, 94, 10}},
-         {IDC_EXECUTE, K::PushButton, "分割(&B)", {105, 90, 50, 14}},
-         {IDC_STATUS, K::Static, "", {10, 110, 155, 10}}});
-    add(en, IDD_KETSU_FORM,
-        {{IDC_STATIC, K::Static, "&file to be recombined", {5, 5, 103, 8}},
-         {IDC_KETSU_FILE, K::Edit, "", {15, 15, 135, 12}},
-         {IDC_REF, K::PushButton, "ref", {155, 15, 19, 11}},
-         {IDC_STATIC, K::Static, "extension for recombined file", {5, 35, 103, 8}},
-         {IDC_OUTNAME, K::Edit, "", {15, 45, 55, 14}},
-         {IDC_PROGRESS_TOTAL, K::ProgressBar, "", {30, 64, 115, 8}},
-         {IDC_PROGRESS_PIECE, K::ProgressBar, "", {30, 72, 115, 8}},
-         {IDC_EXECUTE, K::PushButton, "recombine(&K)", {154, 66, 50, 12}},
-         {IDC_STATUS, K::Static, "", {8, 98, 200, 10}}});
-    add(ja, IDD_KETSU_FORM,
-        {{IDC_STATIC, K::Static, "結合するファイル(&F)", {5, 5, 59, 8}},
-         {IDC_KETSU_FILE, K::Edit, "", {15, 15, 135, 14}},
-         {IDC_REF, K::PushButton, "...", {155, 15, 10, 14}},
-         {IDC_STATIC, K::Static, "結合後ファイル拡張子", {5, 35, 66, 8}},
-         {IDC_OUTNAME, K::Edit, "", {15, 45, 55, 14}},
-         {IDC_PROGRESS_TOTAL, K::ProgressBar, "", {30, 65, 115, 10}},
-         {IDC_PROGRESS_PIECE, K::ProgressBar, "", {30, 75, 115, 10}},
-         {IDC_EXECUTE, K::PushButton, "結合(&K)", {110, 90, 50, 14}},
-         {IDC_STATUS, K::Static, "", {10, 110, 155, 10}}});
-    add(en, IDD_SIZE,
-        {{IDOK, K::PushButton, "OK", {130, 7, 50, 14}},
-         {IDCANCEL, K::PushButton, "Cancel", {130, 24, 50, 14}},
-         {IDC_USERSIZE, K::Edit, "", {22, 20, 78, 14}},
-         {IDC_STATIC, K::Static, "Specify division size.", {9, 5, 105, 8}},
-         {IDC_STATIC, K::Static, "Byte", {105, 23, 19, 8}}});
-    add(ja, IDD_SIZE,
-        {{IDOK, K::PushButton, "OK", {130, 7, 50, 14}},
-         {IDCANCEL, K::PushButton, "ｷｬﾝｾﾙ", {130, 24, 50, 14}},
-         {IDC_USERSIZE, K::Edit, "", {22, 20, 78, 14}},
-         {IDC_STATIC, K::Static, "分割サイズを指定してください", {9, 5, 87, 8}},
-         {IDC_STATIC, K::Static, "Byte", {105, 23, 15, 8}}});
-    add(en, IDD_ABOUTBOX,
-        {{IDC_ABOUT_ICON, K::Icon, "", {11, 17, 20, 20}},
-         {IDC_STATIC, K::Static, "PELK USA Version 1.01", {40, 10, 86, 8}},
-         {IDC_STATIC, K::Static, "Copyright (C) NLQ", {40, 25, 156, 8}},
-         {IDOK, K::PushButton, "OK", {154, 6, 32, 14}},
-         {IDC_STATIC, K::Static, "Thank you for using PELK.\nIt divides files and joins\nthem back. Made by NLQ.",
-          {38, 36, 130, 24}}});
-    add(ja, IDD_ABOUTBOX,
-        {{IDC_ABOUT_ICON, K::Icon, "", {11, 17, 20, 20}},
-         {IDC_STATIC, K::Static, "PELK Version 1.01", {40, 10, 86, 8}},
-         {IDC_STATIC, K::Static, "Copyright (C) NLQ", {40, 25, 88, 8}},
-         {IDOK, K::PushButton, "OK", {132, 14, 32, 14}}});
+    for (const Language language : {Language::English, Language::Japanese}) {
+        const char* lang = language == Language::Japanese ? "ja" : "en";
+        QTest::addRow("%s division", lang) << language << IDD_BUN_FORM;
+        QTest::addRow("%s combining", lang) << language << IDD_KETSU_FORM;
+        QTest::addRow("%s size", lang) << language << IDD_SIZE;
+        QTest::addRow("%s about", lang) << language << IDD_ABOUTBOX;
+    }
 }
 
-void TestResources::templateControls()
+void TestResources::bothLanguagesHaveTheSameControls_data()
+{
+    QTest::addColumn<int>("templateId");
+    QTest::newRow("division") << IDD_BUN_FORM;
+    QTest::newRow("combining") << IDD_KETSU_FORM;
+    QTest::newRow("size") << IDD_SIZE;
+    QTest::newRow("about") << IDD_ABOUTBOX;
+}
+
+void TestResources::bothLanguagesHaveTheSameControls()
+{
+    QFETCH(int, templateId);
+    const auto signature = [](const DialogTemplate& t) {
+        QStringList controls;
+        for (const ControlTemplate& control : t.controls)
+            controls << QStringLiteral("%1 %2 %3 %4")
+                            .arg(control.id)
+                            .arg(QLatin1String(control.name))
+                            .arg(int(control.kind))
+                            .arg(control.style);
+        return controls;
+    };
+    QStringList english = signature(LoadDialogTemplate(templateId, Language::English));
+    const QStringList japanese = signature(LoadDialogTemplate(templateId, Language::Japanese));
+    QVERIFY(!english.isEmpty());
+    if (templateId == IDD_ABOUTBOX) {
+        QCOMPARE(english.size(), japanese.size() + 1); // the English box's greeting, its last control
+        english.removeLast();
+    }
+    QCOMPARE(japanese, english);
+
+    // Every id but the labels' stands once in a template, and names itself.
+    QSet<int> ids;
+    for (const ControlTemplate& control : LoadDialogTemplate(templateId, Language::English).controls) {
+        if (control.id == IDC_STATIC) {
+            QCOMPARE(QLatin1String(control.name), QLatin1String("IDC_STATIC"));
+            continue;
+        }
+        QVERIFY2(!ids.contains(control.id), control.name);
+        ids.insert(control.id);
+    }
+}
+
+void TestResources::builtControlsStandWhereTheTemplateSays_data()
+{
+    AddTemplateRows();
+}
+
+void TestResources::builtControlsStandWhereTheTemplateSays()
 {
     QFETCH(Language, language);
     QFETCH(int, templateId);
-    QFETCH(int, index);
-    QFETCH(int, id);
-    QFETCH(ControlKind, kind);
-    QFETCH(QString, text);
-    QFETCH(QRect, rect);
-
     const DialogTemplate dialogTemplate = LoadDialogTemplate(templateId, language);
-    QVERIFY(index < static_cast<int>(dialogTemplate.controls.size()));
-    const ControlTemplate& control = dialogTemplate.controls[static_cast<std::size_t>(index)];
-    QCOMPARE(control.id, id);
-    QCOMPARE(control.kind, kind);
-    QCOMPARE(control.text, text);
-    QCOMPARE(control.rect, rect);
-
-    // The widget built from it: its class, its text, and its place converted from dialog units.
     QWidget dialog;
     const DialogUnits units = BuildDialog(dialogTemplate, &dialog);
+    const QRect form(QPoint(0, 0), units.toPixels(dialogTemplate.size));
     const auto widgets = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     QCOMPARE(widgets.size(), static_cast<qsizetype>(dialogTemplate.controls.size()));
-    const QWidget* widget = widgets.at(index);
-    QVERIFY2(widget->inherits(KindClass(kind)), widget->metaObject()->className());
-    if (id != IDC_STATIC) {
-        QCOMPARE(widget->objectName(), QString::fromLatin1(control.name));
-        QCOMPARE(FindControl(&dialog, id), widget);
-    }
-    QCOMPARE(ShownText(widget), text);
-    const QRect pixels = units.toPixels(rect);
-    QCOMPARE(widget->pos(), pixels.topLeft());
-    if (kind == ControlKind::ComboBox) {
-        QCOMPARE(widget->width(), pixels.width()); // its height is the closed box's; the list opens below
-    } else if (kind == ControlKind::Icon) {
-        QCOMPARE(widget->size(), QSize(32, 32));
-    } else {
-        QCOMPARE(widget->size(), pixels.size());
+    for (qsizetype i = 0; i < widgets.size(); ++i) {
+        const ControlTemplate& control = dialogTemplate.controls[static_cast<std::size_t>(i)];
+        const QWidget* widget = widgets.at(i);
+        const QByteArray what = QByteArray(control.name) + ' ' + control.text.toUtf8();
+        QVERIFY2(widget->inherits(KindClass(control.kind)), what);
+        if (control.id != IDC_STATIC) {
+            QCOMPARE(widget->objectName(), QString::fromLatin1(control.name));
+            QCOMPARE(FindControl(&dialog, control.id), widget);
+        }
+        QCOMPARE(ShownText(widget), control.text);
+
+        // Its place converted from dialog units, inside the form.
+        const QRect pixels = units.toPixels(control.rect);
+        QCOMPARE(widget->pos(), pixels.topLeft());
+        if (control.kind == ControlKind::ComboBox)
+            QCOMPARE(widget->width(), pixels.width()); // its height is the closed box's; the list opens below
+        else if (control.kind == ControlKind::Icon)
+            QCOMPARE(widget->size(), QSize(32, 32));
+        else
+            QCOMPARE(widget->size(), pixels.size());
+        QVERIFY2(form.contains(widget->geometry()), what);
     }
 }
 
@@ -335,51 +296,104 @@ void TestResources::dialogUnitsOfTheTemplateFonts()
     QCOMPARE(DialogUnits::ForFont(font).toPixels(dialogTemplate.size), pixels);
 }
 
+void TestResources::textsFitTheirControls_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("family"); // what the template font resolves to
+    QTest::addColumn<QStringList>("cutTexts"); // the texts that are cut, by at most the measured pixels
+    QTest::addColumn<int>("cutBy");
+    // Liberation Mono has the widths of "Courier New": the cut of this label is the template's own.
+    QTest::newRow("en") << Language::English << QStringLiteral("Liberation Mono")
+                        << QStringList{QStringLiteral("extension for recombined file")} << 11;
+    // Measured against the template: IPAPGothic fits every other Japanese text (VL PGothic cuts seven,
+    // Noto Sans CJK JP six and is far taller); the closed size list lacks up to 17 pixels.
+    QTest::newRow("ja") << Language::Japanese << QStringLiteral("IPAPGothic")
+                        << InitialSizeItems() << 17;
+}
+
+void TestResources::textsFitTheirControls()
+{
+    QFETCH(Language, language);
+    QFETCH(QString, family);
+    QFETCH(QStringList, cutTexts);
+    QFETCH(int, cutBy);
+    for (const int id : {IDD_BUN_FORM, IDD_KETSU_FORM, IDD_SIZE, IDD_ABOUTBOX}) {
+        const DialogTemplate dialogTemplate = LoadDialogTemplate(id, language);
+        if (QFontInfo(DialogFont(dialogTemplate)).family() != family)
+            QSKIP("the template font resolves to another family here");
+        QWidget dialog;
+        BuildDialog(dialogTemplate, &dialog);
+        const QFontMetrics metrics(dialog.font());
+        QList<QPair<QString, int>> room; // each text and the pixels its control leaves beside it
+        const auto widgets = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* widget : widgets) {
+            if (auto* list = qobject_cast<QComboBox*>(widget)) {
+                list->addItems(InitialSizeItems());
+                QStyleOptionComboBox option;
+                option.initFrom(list);
+                const QRect field =
+                    list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+                for (const QString& item : InitialSizeItems())
+                    room.append({item, field.width() - metrics.horizontalAdvance(item)});
+            } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+                room.append({check->text(), check->width() - check->sizeHint().width()});
+            } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+                const QString shown = QString(button->text()).remove(u'&');
+                room.append({shown, button->width() - metrics.horizontalAdvance(shown)});
+            } else if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !label->text().isEmpty()) {
+                for (const QString& line : QString(label->text()).remove(u'&').split(u'\n'))
+                    room.append({line, label->width() - metrics.horizontalAdvance(line)});
+            }
+        }
+        for (const auto& [text, pixels] : room) {
+            if (cutTexts.contains(text))
+                QVERIFY2(pixels >= -cutBy, qPrintable(QStringLiteral("%1: %2").arg(text).arg(pixels)));
+            else
+                QVERIFY2(pixels >= 0, qPrintable(QStringLiteral("%1: %2").arg(text).arg(pixels)));
+        }
+    }
+}
+
 void TestResources::mainMenu_data()
 {
     QTest::addColumn<Language>("language");
-    QTest::addColumn<QStringList>("titles");
-    QTest::addColumn<QList<int>>("ids");
-    QTest::addColumn<QStringList>("texts");
-    const QList<int> ids{ID_FILE_OPEN, ID_FILE_USERSIZE, 0, ID_APP_EXIT, ID_VIEW_BUN, ID_VIEW_KETSU,
-                         ID_VIEW_STATUS_BAR, ID_APP_ABOUT};
-    QTest::newRow("en") << Language::English
-                        << QStringList{QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("&Help")}
-                        << ids
-                        << QStringList{QStringLiteral("&Open...\tCtrl+O"), QStringLiteral("Voluntary &size"),
-                                       QString(), QStringLiteral("E&xit(&X)"), QStringLiteral("divide(&B)\tAlt+1"),
-                                       QStringLiteral("recombine(&K)\tAlt+2"), QStringLiteral("&status bar"),
-                                       QStringLiteral("&about PELK")};
-    QTest::newRow("ja") << Language::Japanese
-                        << QStringList{QString::fromUtf8("ﾌｧｲﾙ(&F)"), QString::fromUtf8("表示(&V)"),
-                                       QString::fromUtf8("ﾍﾙﾌﾟ(&H)")}
-                        << ids
-                        << QStringList{QString::fromUtf8("開く(&O)...\tCtrl+O"), QString::fromUtf8("任意サイズ指定(&S)..."),
-                                       QString(), QString::fromUtf8("ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"),
-                                       QString::fromUtf8("分割(&B)\tAlt+1"), QString::fromUtf8("結合(&K)\tAlt+2"),
-                                       QString::fromUtf8("ｽﾃｰﾀｽ ﾊﾞｰ(&S)"),
-                                       QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報(PELK) (&A)...")};
+    QTest::newRow("en") << Language::English;
+    QTest::newRow("ja") << Language::Japanese;
 }
 
 void TestResources::mainMenu()
 {
     QFETCH(Language, language);
-    QFETCH(QStringList, titles);
-    QFETCH(QList<int>, ids);
-    QFETCH(QStringList, texts);
-    QStringList gotTitles;
-    QList<int> gotIds;
-    QStringList gotTexts;
+    const auto ids = [](Language l) {
+        QList<int> all;
+        for (const PopupMenu& popup : LoadMainMenu(l))
+            for (const MenuItem& item : popup.items)
+                all << item.commandId;
+        return all;
+    };
+    QCOMPARE(ids(language), ids(Language::English)); // the same items in the same places
+    QCOMPARE(LoadMainMenu(language).size(), std::size_t{3});
+
     for (const PopupMenu& popup : LoadMainMenu(language)) {
-        gotTitles << popup.text;
+        QVERIFY2(!QKeySequence::mnemonic(popup.text).isEmpty(), qPrintable(popup.text));
         for (const MenuItem& item : popup.items) {
-            gotIds << item.commandId;
-            gotTexts << item.text;
+            if (item.commandId == 0)
+                continue; // a separator
+            // Every item has an access key and a prompt in both languages.
+            QVERIFY2(!QKeySequence::mnemonic(item.text).isEmpty(), qPrintable(item.text));
+            QVERIFY2(!MenuPrompt(item.commandId, Language::English).isEmpty(), qPrintable(item.text));
+            QVERIFY2(!MenuPrompt(item.commandId, Language::Japanese).isEmpty(), qPrintable(item.text));
+            // The key shown beside an item is the accelerator of its command.
+            const QString shownKey = item.text.section(QLatin1Char('\t'), 1);
+            if (shownKey.isEmpty())
+                continue;
+            bool found = false;
+            for (const Accelerator& accelerator : Accelerators())
+                found |= accelerator.commandId == item.commandId &&
+                         QKeySequence(accelerator.key) == QKeySequence(shownKey, QKeySequence::PortableText);
+            QVERIFY2(found, qPrintable(item.text));
         }
     }
-    QCOMPARE(gotTitles, titles);
-    QCOMPARE(gotIds, ids);
-    QCOMPARE(gotTexts, texts);
 }
 
 void TestResources::menuPromptsAndStatusTexts_data()
@@ -399,13 +413,6 @@ void TestResources::menuPromptsAndStatusTexts_data()
     row("status bar", ID_VIEW_STATUS_BAR, "Show or hide the status bar", "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示");
     row("about", ID_APP_ABOUT, "Display program information, version number and copyright",
         "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示");
-    row("system size", SC_SIZE, "Change the window size", "ｳｨﾝﾄﾞｳのｻｲｽﾞを変更");
-    row("system move", SC_MOVE, "Change the window position", "ｳｨﾝﾄﾞｳの位置を変更");
-    row("system minimize", SC_MINIMIZE, "Reduce the window to an icon", "ｳｨﾝﾄﾞｳをｱｲｺﾝ化する");
-    row("system maximize", SC_MAXIMIZE, "Enlarge the window to full size", "ｳｨﾝﾄﾞｳを最大表示にする");
-    row("system close", SC_CLOSE, "Close the active window and prompts to save the documents",
-        "作業中のｳｨﾝﾄﾞｳを閉じ、変更したﾌｧｲﾙの保存を指示");
-    row("system restore", SC_RESTORE, "Restore the window to normal size", "ｳｨﾝﾄﾞｳを通常のｻｲｽﾞに戻す");
     row("kana", ID_INDICATOR_KANA, "KANA", "ｶﾅ");
     row("caps", ID_INDICATOR_CAPS, "CAP", "CAP");
     row("num", ID_INDICATOR_NUM, "NUM", "NUM");

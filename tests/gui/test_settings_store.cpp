@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "gui_test_support.h"
-#include "shell/settings_store.h"
+#include "ui/settings_store.h"
 
 using namespace pelk;
 

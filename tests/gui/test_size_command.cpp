@@ -9,8 +9,8 @@
 
 #include "forms/size_dlg.h"
 #include "program_fixture.h"
-#include "shell/message_box.h"
-#include "shell/settings_store.h"
+#include "ui/message_box.h"
+#include "ui/settings_store.h"
 
 using namespace pelk;
 using namespace pelk::res;
@@ -32,7 +32,7 @@ QString RunSizeCommand(Program& program, const QString& text, bool ok = true)
         if (dialog->isVisible())
             dialog->reject(); // a refused text must not leave the test hanging
     });
-    program.frame()->ExecuteCommand(ID_FILE_USERSIZE);
+    program.frame()->executeCommand(ID_FILE_USERSIZE);
     return opened;
 }
 
@@ -72,6 +72,49 @@ private Q_SLOTS:
         QCOMPARE(RunSizeCommand(program, QString(), false), shown);
     }
 
+    // Typed keys as the user presses them: Enter clicks the button that has the focus, and the default
+    // button OK while the field has it.
+    void enterClicksTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("in the field: OK") << 0 << "888";
+        QTest::newRow("on OK") << 1 << "888";
+        QTest::newRow("on Cancel") << 2 << "5";
+    }
+
+    void enterClicksTheFocusedButton()
+    {
+        QFETCH(int, tabs);
+        QFETCH(QString, stored);
+        test::WriteSetting(settings::kUserSize, 5);
+        Program program;
+        QVERIFY(program.waitActive());
+        bool focused = false;
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CSizeDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            focused = QTest::qWaitForWindowActive(dialog) && QTest::qWaitFor([&] { return dialog->sizeEdit().hasFocus(); });
+            if (focused) {
+                dialog->sizeEdit().selectAll();
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("888"));
+                for (int i = 0; i < tabs; ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            closed = !dialog->isVisible();
+            if (!closed)
+                dialog->reject(); // a failing check must not leave the test hanging
+        });
+        program.frame()->executeCommand(ID_FILE_USERSIZE);
+        QVERIFY(focused); // the dialog opens with the focus in its field
+        QVERIFY(closed);
+        QCOMPARE(test::StoredSetting(settings::kUserSize).toString(), stored);
+        QCOMPARE(Items(Control<QComboBox>(program.bun(), IDC_SIZE)).value(3), stored);
+    }
+
     void okReplacesTheFourthItem_data()
     {
         QTest::addColumn<bool>("combining");
@@ -91,7 +134,7 @@ private Q_SLOTS:
         test::WriteSetting(settings::kSize, storedSize);
         Program program;
         if (combining)
-            QVERIFY(program.frame()->ExecuteCommand(ID_VIEW_KETSU));
+            QVERIFY(program.frame()->executeCommand(ID_VIEW_KETSU));
         auto* list = Control<QComboBox>(program.bun(), IDC_SIZE);
         QCOMPARE(list->currentIndex(), selected);
         QSignalSpy chosen(list, &QComboBox::activated);

@@ -9,8 +9,8 @@
 #include "forms/size_dlg.h"
 #include "gui_test_support.h"
 #include "res/resource_ids.h"
-#include "shell/dialog_builder.h"
-#include "shell/message_box.h"
+#include "ui/dialog_builder.h"
+#include "ui/message_box.h"
 
 using namespace pelk;
 
@@ -21,11 +21,10 @@ constexpr std::uint32_t kPrevious = 77;
 
 // A dialog shown with kPrevious, active, with message boxes recorded instead of shown.
 struct ShownDialog {
-    CSizeDlg dialog;
+    CSizeDlg dialog{kPrevious};
     ShownDialog()
     {
         MessageBox::setRecording(true);
-        dialog.m_nUserSize = kPrevious;
         dialog.show();
         dialog.activateWindow();
     }

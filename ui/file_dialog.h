@@ -23,13 +23,16 @@ public:
     // Whether an answer set with setNextFileName() still waits for its dialog.
     static bool hasNextFileName() { return s_nextFileName.has_value(); }
     static void clearNextFileName() { s_nextFileName.reset(); }
-    // The filter the last dialog was opened with.
+    // The caption and the filter the last dialog was opened with.
+    static QString lastCaption() { return s_lastCaption; }
     static QString lastFilter() { return s_lastFilter; }
 
 private:
-    static std::optional<QString> TakeNextFileName();
+    // Notes how the dialog was opened; the answer set for it, if any.
+    static std::optional<QString> TakeNextFileName(const QString& caption, const QString& filter);
 
     static inline std::optional<QString> s_nextFileName;
+    static inline QString s_lastCaption;
     static inline QString s_lastFilter;
 };
 

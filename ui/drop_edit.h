@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QLineEdit>
 
+class QContextMenuEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
@@ -19,7 +20,7 @@ class CPathEdit : public QLineEdit {
 public:
     explicit CPathEdit(QWidget* parent = nullptr);
 
-    // Replaces the whole text with `path` and raises changed().
+    // Replaces the whole text with `path`, shows its beginning, and raises changed().
     void SetPath(const QByteArray& path);
     // The text as file-name bytes: exactly the bytes last set while the field still shows them, otherwise
     // the text's UTF-8.
@@ -27,6 +28,10 @@ public:
 
 Q_SIGNALS:
     void changed();
+
+protected:
+    // The field's own menu, without the keys that the main window's accelerator table takes from the field.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QByteArray m_path;
@@ -41,6 +46,9 @@ public:
     // The path of the one local file (or folder) that `mimeData` carries; empty when it carries none, two or
     // more, or anything that is not a local file.
     static QByteArray DroppedPath(const QMimeData* mimeData);
+    // Whether `mimeData` carries local files only, one or more: the field takes such a drag, as a window that
+    // accepts dropped files does, and a drop of more than one file then changes nothing.
+    static bool CarriesFiles(const QMimeData* mimeData);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -7,13 +7,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QVariant>
 
-#include "forms/drop_edit.h"
 #include "res/icons.h"
 #include "res/resource_ids.h"
+#include "ui/drop_edit.h"
 
 namespace pelk {
 namespace {
@@ -23,9 +25,13 @@ constexpr const char* kControlIdProperty = "pelkControlId";
 void RegisterFontSubstitutions()
 {
     static const bool done = [] {
-        // Nothing on Linux carries the Japanese dialog font; IPA's proportional gothic has its metrics' spirit.
-        QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
-        QFont::insertSubstitution(QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"));
+        // Nothing on Linux carries the Japanese dialog font. Measured against the templates, IPA's
+        // proportional gothic (and Takao's, made from it) fits every Japanese text but the closed size list;
+        // the others cut more, so they only stand in where it is missing.
+        const QStringList substitutes{QStringLiteral("IPAPGothic"), QStringLiteral("TakaoPGothic"),
+                                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL PGothic")};
+        QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), substitutes);
+        QFont::insertSubstitutions(QStringLiteral("MS PGothic"), substitutes);
         return true;
     }();
     (void)done;
@@ -50,12 +56,41 @@ protected:
     }
 };
 
+// Static text of several lines. The platform's static text puts each line one font height below the last,
+// and the templates' heights count in such lines; a label's own line spacing can leave the last line cut.
+class MultiLineText : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const int lineHeight = fontMetrics().height();
+        qreal y = 0;
+        const QStringList paragraphs = text().split(QLatin1Char('\n'));
+        for (const QString& paragraph : paragraphs) {
+            QTextLayout layout(paragraph, font());
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width());
+                line.setPosition(QPointF(0, y));
+                y += lineHeight;
+            }
+            layout.endLayout();
+            layout.draw(&painter, QPointF(0, 0));
+        }
+    }
+};
+
 QWidget* CreateControl(const res::ControlTemplate& control, QWidget* dialog)
 {
     using res::ControlKind;
     switch (control.kind) {
     case ControlKind::Static: {
-        auto* label = new QLabel(control.text, dialog);
+        auto* label = control.text.contains(QLatin1Char('\n')) ? new MultiLineText(control.text, dialog)
+                                                               : new QLabel(control.text, dialog);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
@@ -82,9 +117,9 @@ QWidget* CreateControl(const res::ControlTemplate& control, QWidget* dialog)
     }
     case ControlKind::PushButton: {
         auto* button = new QPushButton(control.text, dialog);
-        const bool isDefault = control.style & res::DefaultButton;
-        button->setAutoDefault(isDefault);
-        button->setDefault(isDefault);
+        // Enter clicks the focused push button, in dialogs and forms alike; elsewhere it clicks the default.
+        button->setAutoDefault(true);
+        button->setDefault(control.style & res::DefaultButton);
         return button;
     }
     case ControlKind::ComboBox: {

@@ -4,8 +4,10 @@
 
 namespace pelk {
 
-std::optional<QString> FileDialog::TakeNextFileName()
+std::optional<QString> FileDialog::TakeNextFileName(const QString& caption, const QString& filter)
 {
+    s_lastCaption = caption;
+    s_lastFilter = filter;
     auto name = s_nextFileName;
     s_nextFileName.reset();
     return name;
@@ -13,8 +15,7 @@ std::optional<QString> FileDialog::TakeNextFileName()
 
 QString FileDialog::GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
-    s_lastFilter = filter;
-    if (auto name = TakeNextFileName())
+    if (auto name = TakeNextFileName(caption, filter))
         return *name;
     // The filter's description stands alone, as "*.*", while its pattern may differ.
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter, nullptr,
@@ -24,8 +25,7 @@ QString FileDialog::GetOpenFileName(QWidget* parent, const QString& caption, con
 QString FileDialog::GetSaveFileName(QWidget* parent, const QString& caption, const QString& proposedName,
                                     const QString& filter)
 {
-    s_lastFilter = filter;
-    if (auto name = TakeNextFileName())
+    if (auto name = TakeNextFileName(caption, filter))
         return *name;
     return QFileDialog::getSaveFileName(parent, caption, proposedName, filter);
 }

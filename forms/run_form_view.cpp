@@ -1,0 +1,53 @@
+#include "run_form_view.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "res/resource_ids.h"
+#include "res/strings.h"
+#include "ui/file_dialog.h"
+
+namespace pelk {
+
+CRunFormView::CRunFormView(int templateId, int fileId, QString filter, QWidget* parent)
+    : CFormView(templateId, parent)
+    , m_editFile(Control<CDropEdit>(this, fileId))
+    , m_editOutName(Control<CPathEdit>(this, res::IDC_OUTNAME))
+    , m_filter(std::move(filter))
+    , m_progressTotal(Control<QProgressBar>(this, res::IDC_PROGRESS_TOTAL))
+    , m_progressPiece(Control<QProgressBar>(this, res::IDC_PROGRESS_PIECE))
+    , m_labelStatus(Control<QLabel>(this, res::IDC_STATUS))
+{
+    connect(Control<QPushButton>(this, res::IDC_REF), &QPushButton::clicked, this, &CRunFormView::OnRef);
+    connect(Control<QPushButton>(this, res::IDC_EXECUTE), &QPushButton::clicked, this, [this] { OnExecute(); });
+}
+
+QString CRunFormView::statusText() const
+{
+    return m_labelStatus->text();
+}
+
+void CRunFormView::OnRef()
+{
+    const QString chosen = FileDialog::GetOpenFileName(this, res::LoadString(res::IDS_FRAMEWORK_OPENFILE), m_filter);
+    if (chosen.isEmpty())
+        return;
+    QDir::setCurrent(QFileInfo(chosen).absolutePath());
+    m_editFile->SetPath(QFile::encodeName(chosen));
+}
+
+void CRunFormView::OnFileOpen()
+{
+    QMetaObject::invokeMethod(this, &CRunFormView::OnRef, Qt::QueuedConnection);
+}
+
+RunDisplay CRunFormView::runDisplays()
+{
+    return RunDisplay(*m_labelStatus, *m_progressTotal, *m_progressPiece);
+}
+
+} // namespace pelk
