@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "shell/command_line.h"
+#include "shell/interrupt_watch.h"
 #include "shell/pelk_app.h"
 
 int main(int argc, char** argv)
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
     const QByteArray commandLine = pelk::CPELKApp::CommandLineTail(argc, argv);
     pelk::QtArguments qtArguments(argv[0]);
     QApplication application(qtArguments.argc(), qtArguments.argv());
+    pelk::QuitOnInterrupt(application);
     pelk::CPELKApp app(commandLine);
     if (!app.InitInstance())
         return 1;

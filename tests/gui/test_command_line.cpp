@@ -1,6 +1,8 @@
 // The file named on the command line reaches the form of its kind: an info file switches to combining mode
 // and has already been read; anything else, also nothing at all, goes to the division form.
 
+#include <signal.h>
+
 #include <QProcess>
 
 #include "program_fixture.h"
@@ -83,6 +85,31 @@ private Q_SLOTS:
         QVERIFY2(!pelk.waitForFinished(1500), pelk.readAllStandardError().constData());
         pelk.kill();
         pelk.waitForFinished();
+    }
+
+    // A signal asks the program to end: it quits with 128 + the signal's number, as pelk-cli does.
+    void signalsEndTheProgram_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void signalsEndTheProgram()
+    {
+        QFETCH(int, signal);
+        QProcess pelk;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        pelk.setProcessEnvironment(environment);
+        pelk.start(QStringLiteral(PELK_PROGRAM), {});
+        QVERIFY(pelk.waitForStarted());
+        QTest::qWait(500); // past start-up, into the event loop
+        ::kill(static_cast<pid_t>(pelk.processId()), signal);
+        QVERIFY(pelk.waitForFinished(5000));
+        QCOMPARE(pelk.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(pelk.exitCode(), 128 + signal);
     }
 
     void quotesAroundThePathAreStripped_data()
