@@ -1,5 +1,6 @@
 // The recombination form on real info files and pieces in a temporary directory.
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -47,9 +48,9 @@ bool Drop(CDropEdit& edit, const QString& path)
     return true;
 }
 
-QString Message(MessageId id)
+QString Message(MessageId id, std::string_view insert = {})
 {
-    return QString::fromStdString(LoadStatusMessage(id));
+    return QString::fromStdString(FormatStatusMessage(id, insert));
 }
 
 // A fresh form in a fresh current directory.
@@ -272,6 +273,47 @@ private Q_SLOTS:
         // A run changes none of the form's inputs.
         QCOMPARE(form.outName(), QStringLiteral("report.doc"));
         QCOMPARE(form.view.pieceCount(), 3);
+    }
+
+    // A checksum file beside the pieces is checked as the pieces are appended: a damaged piece is named and
+    // nothing is joined.
+    void damagedPieceIsRefusedByItsChecksum()
+    {
+        Form form;
+        const QByteArray pieces[] = {"first-", "secnd-", "third"};
+        QByteArray sums;
+        for (int n = 0; n < 3; ++n) {
+            const QString name = QStringLiteral("report.00%1").arg(n + 1);
+            WriteBytes(form.dir.filePath(name), pieces[n]);
+            sums += QCryptographicHash::hash(pieces[n], QCryptographicHash::Sha256).toHex() + "  " +
+                    QFile::encodeName(name) + "\n";
+        }
+        WriteBytes(form.dir.filePath(QStringLiteral("report.sha256")), sums);
+        WriteBytes(form.dir.filePath(QStringLiteral("report.002")), "SECND-"); // same size, other bytes
+        form.nameInfoFile(QStringLiteral("report.PLK"), "report.doc\r\n3\r\n");
+
+        form.execute();
+        QCOMPARE(form.view.statusText(), Message(MessageId::IDS_PIECEDAMAGED, "report.002"));
+        QVERIFY(!QFile::exists(form.dir.filePath(QStringLiteral("report.doc"))));
+    }
+
+    // The window joins sets whose joined file passes 4 GiB; the pieces are sparse, so this costs little disk.
+    void joinsPastFourGiB()
+    {
+        Form form;
+        QFile first(form.dir.filePath(QStringLiteral("big.001")));
+        QVERIFY(first.open(QIODevice::WriteOnly));
+        if (!first.resize(qint64{4294967295}))
+            QSKIP("no room for a sparse 4 GiB piece here");
+        first.close();
+        WriteBytes(form.dir.filePath(QStringLiteral("big.002")), "end");
+        form.nameInfoFile(QStringLiteral("big.PLK"), "big.bin\r\n2\r\n");
+        form.execute();
+        QCOMPARE(form.view.statusText(), Message(MessageId::IDS_FINISHED));
+        QFile joined(form.dir.filePath(QStringLiteral("big.bin")));
+        QCOMPARE(joined.size(), qint64{4294967298});
+        QVERIFY(joined.open(QIODevice::ReadOnly) && joined.seek(qint64{4294967295}));
+        QCOMPARE(joined.read(3), QByteArray("end"));
     }
 
     void refusedRecombinations_data()
