@@ -12,6 +12,10 @@ if(PELK_WITH_SANITIZERS)
         -fno-sanitize-recover=undefined)
     target_link_options(pelk_flags INTERFACE -fsanitize=address,undefined)
 endif()
+if(PELK_WITH_TSAN)
+    target_compile_options(pelk_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(pelk_flags INTERFACE -fsanitize=thread)
+endif()
 if(PELK_BUILD_FUZZERS)
     # Coverage feedback for libFuzzer in every library a fuzz target links, and the sanitizers that turn a
     # quiet memory fault or undefined behaviour into a finding.

@@ -170,8 +170,11 @@ std::optional<MessageId> Division::writePiece(platform::File& input, std::int64_
         return fail(MessageId::IDS_DIVIDEERROR, name, EISDIR);
     platform::PendingFile piece;
     if (m_writers) {
-        if (auto failure = failed(m_writers->waitFor(n, 1), name)) // its file exists once a byte is in it
-            return failure;
+        // A piece whose file could not be made fails before it is shown, as on one thread; other faults are
+        // reported once its passes are shown, where one thread's queue reports them.
+        if (const PieceWriters::Progress begun = m_writers->waitFor(n, 1);
+            begun.state == PieceWriters::State::CreateFailed)
+            return failed(begun, name);
     } else {
         piece = platform::PendingFile::Create(m_folder, m_source.permissions);
         if (!piece.isOpen())
@@ -200,8 +203,9 @@ std::optional<MessageId> Division::writePiece(platform::File& input, std::int64_
         const std::uint64_t count = std::min<std::uint64_t>(length - kBlockSize * pass, kBlockSize);
         if (count == 0)
             continue;
-        if (auto failure = m_writers ? failed(m_writers->waitFor(n, inPiece + count), name)
-                                     : transferred(m_transfer.queue(input, piece.file(), count)))
+        if (m_writers)
+            m_writers->waitFor(n, inPiece + count); // bytes behind the display, or the piece has ended
+        else if (auto failure = transferred(m_transfer.queue(input, piece.file(), count)))
             return failure;
         inPiece += count;
         m_done += count;

@@ -37,6 +37,16 @@ protected:
     {
         Divide(source, SplitPath(source).name, pieceSize, makeBatch, recorder.sinks());
     }
+    // On this thread only: for a fault made at a moment of the run, which writers ahead would have passed.
+    void divideOnOneThread(const std::string& source, std::uint32_t pieceSize)
+    {
+        DivisionRequest request;
+        request.sourcePath = source;
+        request.baseName = SplitPath(source).name;
+        request.pieceSize = pieceSize;
+        request.workers = 1;
+        Divide(request, recorder.sinks());
+    }
 
     std::string makeSource(const std::string& name, std::size_t size)
     {
@@ -333,7 +343,7 @@ TEST_F(DivisionTest, FailedWriteRemovesTheIncompletePieceAndWritesNoInfoFile)
         if (text == "report.002")
             diskFull = std::make_unique<test::FileSizeLimit>(100000); // fails inside piece 2's second block
     };
-    divide("report.doc", kFloppy);
+    divideOnOneThread("report.doc", kFloppy);
     diskFull.reset();
     EXPECT_EQ(recorder.lastStatus(), "failed to divide file");
     EXPECT_EQ(ReadFile("report.001"), content.substr(0, kFloppy));

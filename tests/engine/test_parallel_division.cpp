@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -35,7 +36,8 @@ struct Result {
 class ParallelDivisionTest : public test::TempDirTest {
 protected:
     Result divide(const std::string& content, std::uint64_t pieceSize, unsigned workers,
-                  const std::function<void()>& arrange = {}, const std::string& raiseAt = {})
+                  const std::function<void()>& arrange = {}, const std::string& raiseAt = {},
+                  rlim_t fileSizeLimit = 0)
     {
         std::filesystem::create_directory("out");
         if (arrange)
@@ -58,7 +60,12 @@ protected:
         request.destination = "out";
         request.workers = workers;
         Result result;
-        result.outcome = Divide(request, recorder.sinks());
+        {
+            std::optional<test::FileSizeLimit> limit;
+            if (fileSizeLimit != 0)
+                limit.emplace(fileSizeLimit);
+            result.outcome = Divide(request, recorder.sinks());
+        }
         platform::ClearInterruption();
         std::signal(SIGINT, SIG_DFL);
         for (std::string event : recorder.events()) {
@@ -144,6 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"directory_at_the_last", 30, false}, FaultCase{"interrupted_at_the_first", 1, true},
                       FaultCase{"interrupted_in_the_middle", 15, true}, FaultCase{"interrupted_at_the_last", 30, true}),
     test::CaseLabel());
+
+// A write that fails in every writer (a file-size limit below the piece size) ends the run at piece 1.
+TEST_F(ParallelDivisionTest, WritesThatFailEverywhereEndAtTheFirstPiece)
+{
+    const std::string content = test::PatternBytes(30 * kPiece, 5);
+    const Result single = divide(content, kPiece, 1, {}, {}, kPiece / 2);
+    const Result parallel = divide(content, kPiece, 8, {}, {}, kPiece / 2);
+    EXPECT_EQ(single.outcome, MessageId::IDS_DIVIDEERROR);
+    EXPECT_EQ(parallel.outcome, single.outcome);
+    EXPECT_EQ(parallel.events, single.events);
+    EXPECT_TRUE(parallel.files.empty());
+}
 
 } // namespace
 } // namespace pelk
