@@ -131,19 +131,30 @@ RunOutcome RunDivide(const Options& options)
     return Ended(displays, outcome, detail, options.file);
 }
 
+// The set the command line names; empty, with the refusal shown, when there is none.
+std::optional<NamedSet> NamedSetOrRefusal(Displays& displays, const Options& options, RunOutcome& refusal)
+{
+    NamedSet set = MakeOutSet(options.file);
+    if (!set.problem)
+        return set;
+    refusal = Refused(displays, FormatStatusMessage(*set.problem, set.problemInsert),
+                      {set.problemInsert.empty() ? options.file : set.problemInsert, 0});
+    return std::nullopt;
+}
+
 RunOutcome RunRecombine(const Options& options)
 {
     Displays displays(Activity::Joining, options.quiet);
-    const NamedSet set = MakeOutSet(options.file);
-    if (set.problem)
-        return Refused(displays, FormatStatusMessage(*set.problem, set.problemInsert),
-                       {set.problemInsert.empty() ? options.file : set.problemInsert, 0});
+    RunOutcome refusal;
+    const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
+    if (!set)
+        return refusal;
     RecombinationRequest request;
-    request.infoPath = set.infoPath;
-    request.pieceBase = set.pieceBase;
-    request.targetName = set.targetName;
-    request.pieceCount = set.pieceCount;
-    request.piecesFolder = set.folder;
+    request.infoPath = set->infoPath;
+    request.pieceBase = set->pieceBase;
+    request.targetName = set->targetName;
+    request.pieceCount = set->pieceCount;
+    request.piecesFolder = set->folder;
     request.destination = options.directory.empty() ? "." : options.directory;
     request.durable = !options.noSync;
     FailureDetail detail;
@@ -154,10 +165,11 @@ RunOutcome RunRecombine(const Options& options)
 RunOutcome RunVerify(const Options& options)
 {
     Displays displays(Activity::Joining, options.quiet);
-    const NamedSet set = MakeOutSet(options.file);
-    if (set.problem)
-        return Refused(displays, FormatStatusMessage(*set.problem, set.problemInsert), {options.file, 0});
-    const MessageId verdict = VerifySet(set, displays.status());
+    RunOutcome refusal;
+    const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
+    if (!set)
+        return refusal;
+    const MessageId verdict = VerifySet(*set, displays.status());
     const std::string& last = displays.finish();
     const bool whole = verdict == MessageId::IDS_SETWHOLE || verdict == MessageId::IDS_SIZESONLY;
     return {whole, last, whole ? FailureDetail{} : FailureDetail{options.file, 0}, 0};
@@ -166,11 +178,12 @@ RunOutcome RunVerify(const Options& options)
 RunOutcome RunChecksum(const Options& options)
 {
     Displays displays(Activity::Joining, options.quiet);
-    const NamedSet set = MakeOutSet(options.file);
-    if (set.problem)
-        return Refused(displays, FormatStatusMessage(*set.problem, set.problemInsert), {options.file, 0});
+    RunOutcome refusal;
+    const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
+    if (!set)
+        return refusal;
     FailureDetail detail;
-    const MessageId outcome = WriteSetChecksums(set, displays.status(), !options.noSync, &detail);
+    const MessageId outcome = WriteSetChecksums(*set, displays.status(), !options.noSync, &detail);
     return Ended(displays, outcome, detail, options.file);
 }
 

@@ -128,34 +128,36 @@ File File::CreateExclusively(const std::string& path)
     return File(fd, fd < 0 ? errno : 0);
 }
 
+namespace {
+
+// Calls `transfer(done)` (a read or a write of the bytes from `done` on) until `count` bytes are moved, the
+// file ends or a call fails; returns the bytes moved.
+template <typename Transfer> std::size_t Fully(std::size_t count, Transfer transfer)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t moved = transfer(done);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved <= 0)
+            break;
+        done += static_cast<std::size_t>(moved);
+    }
+    return done;
+}
+
+} // namespace
+
 std::size_t File::readFully(void* buffer, std::size_t count)
 {
     auto* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::read(m_fd, bytes + done, count - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return Fully(count, [&](std::size_t done) { return ::read(m_fd, bytes + done, count - done); });
 }
 
 std::size_t File::writeFully(const void* buffer, std::size_t count)
 {
     const auto* bytes = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::write(m_fd, bytes + done, count - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            break;
-        done += static_cast<std::size_t>(put);
-    }
-    return done;
+    return Fully(count, [&](std::size_t done) { return ::write(m_fd, bytes + done, count - done); });
 }
 
 namespace {
@@ -181,11 +183,15 @@ bool MeansInKernelCopyUnsupported(int error)
 
 } // namespace
 
-InKernelCopy File::copyInKernelFrom(File& from, std::size_t count)
+namespace {
+
+// copy_file_range until `count` bytes are moved or it stops; from the source's own offset when
+// `fromOffset` is null.
+InKernelCopy CopyInKernel(int from, loff_t* fromOffset, int to, std::size_t count)
 {
     InKernelCopy result;
     while (result.moved < count) {
-        const ssize_t got = ::copy_file_range(from.m_fd, nullptr, m_fd, nullptr, count - result.moved, 0);
+        const ssize_t got = ::copy_file_range(from, fromOffset, to, nullptr, count - result.moved, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -202,41 +208,25 @@ InKernelCopy File::copyInKernelFrom(File& from, std::size_t count)
     return result;
 }
 
+} // namespace
+
+InKernelCopy File::copyInKernelFrom(File& from, std::size_t count)
+{
+    return CopyInKernel(from.m_fd, nullptr, m_fd, count);
+}
+
 InKernelCopy File::copyInKernelFrom(const File& from, std::uint64_t fromOffset, std::size_t count)
 {
-    InKernelCopy result;
     auto offset = static_cast<loff_t>(fromOffset);
-    while (result.moved < count) {
-        const ssize_t got = ::copy_file_range(from.m_fd, &offset, m_fd, nullptr, count - result.moved, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            result.stop =
-                MeansInKernelCopyUnsupported(errno) ? InKernelCopy::Stop::Unsupported : InKernelCopy::Stop::Failed;
-            return result;
-        }
-        if (got == 0) {
-            result.stop = InKernelCopy::Stop::EndOfSource;
-            return result;
-        }
-        result.moved += static_cast<std::size_t>(got);
-    }
-    return result;
+    return CopyInKernel(from.m_fd, &offset, m_fd, count);
 }
 
 std::size_t File::readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const
 {
     auto* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(m_fd, bytes + done, count - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return Fully(count, [&](std::size_t done) {
+        return ::pread(m_fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+    });
 }
 
 bool File::cutBackTo(std::uint64_t length)
