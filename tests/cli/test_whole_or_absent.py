@@ -289,6 +289,41 @@ class DamagedSets(Folder):
         self.assertEqual(last_line(result.stdout), "piece data.003 has the wrong size")
 
 
+class LargeSources(unittest.TestCase):
+    """A source past 4 GiB divides into FAT32-sized pieces and joins back (sparse: the run reads every byte,
+    about 5 GiB, which takes a few seconds in memory)."""
+
+    def setUp(self):
+        base = "/dev/shm" if os.path.isdir("/dev/shm") else tempfile.gettempdir()
+        if shutil.disk_usage(base).free < 12 << 30:
+            self.skipTest(f"{base} has too little room for a 5 GiB source and its pieces")
+        self.dir = tempfile.mkdtemp(prefix="pelk-large-", dir=base)
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def test_fat32_pieces_of_a_five_gib_source(self):
+        size = (5 << 30) + 12345
+        source = os.path.join(self.dir, "disk.img")
+        with open(source, "wb") as f:
+            f.truncate(size)
+            f.seek(size - 4)
+            f.write(b"tail")
+        os.mkdir(os.path.join(self.dir, "stick"))
+        result = run(["divide", "-q", "--no-sync", "-b", "fat32", "-C", "stick", "disk.img"], self.dir)
+        self.assertEqual(last_line(result.stdout), "finished")
+        stick = os.path.join(self.dir, "stick")
+        self.assertEqual(sorted(os.listdir(stick)), ["disk.001", "disk.002", "disk.PLK"])
+        self.assertEqual(os.path.getsize(os.path.join(stick, "disk.001")), 4294967295)
+        with open(os.path.join(stick, "disk.PLK"), "rb") as info:
+            self.assertEqual(info.read(), b"disk.img\r\n2\r\n")
+        os.unlink(source)
+        result = run(["recombine", "-q", "--no-sync", "stick/disk.PLK"], self.dir)
+        self.assertEqual(last_line(result.stdout), "finished")
+        self.assertEqual(os.path.getsize(source), size)
+        with open(source, "rb") as joined:
+            joined.seek(size - 4)
+            self.assertEqual(joined.read(), b"tail")
+
+
 @unittest.skipUnless(os.geteuid() == 0 and shutil.which("mount.exfat-fuse") and shutil.which("mkfs.exfat"),
                      "needs root, exfat-fuse and exfatprogs")
 class RemovableMedia(Folder):
