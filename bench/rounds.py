@@ -386,6 +386,7 @@ def main():
         parser.error(f"{args.disk} is in memory, not on a disk: pass --disk DIR")
     cli = os.path.abspath(args.cli)
     started = time.monotonic()
+    load_before = os.getloadavg()[0]
 
     def scratch(base, what):
         return os.path.join(base, f"pelk-bench-{what}-{os.getpid()}")
@@ -396,7 +397,6 @@ def main():
     bench_cores(rows, scratch(args.tmpfs, "cores"), cli, args.rounds, args.big,
                 [int(c) for c in args.cores.split(",") if c])
     stream = bench_checksums(rows, scratch(args.tmpfs, "sums"), cli, args.checksum_rounds, args.big)
-    fat32_from = len(rows)
     if args.huge:
         bench_fat32(rows, scratch(args.disk, "fat32"), cli, args.fat32_rounds, args.huge)
     counts = [int(c) for c in args.many.split(",") if c]
@@ -405,7 +405,8 @@ def main():
     print(f"Run of {time.strftime('%Y-%m-%d')}, {len(all_cores())} cores (sched_getaffinity), kernel "
           f"{os.uname().release}, {args.rounds} rounds ({args.checksum_rounds} for the checksum rows, "
           f"{args.fat32_rounds} for the fat32 rows); disk = {args.disk} ({fs_type(args.disk)}); "
-          f"{time.monotonic() - started:.0f} s in all.")
+          f"{time.monotonic() - started:.0f} s in all; load average {load_before:.1f} before, "
+          f"{os.getloadavg()[0]:.1f} after.")
     print("Times are medians over the rounds; the ratio is PELK time / peer time within one round. pelk-cli "
           "runs durable (its default) unless --no-sync is named; on disk the peers sync as the comparison says. "
           f"`met` also needs PELK's peak RSS under {RSS_LIMIT_MIB:g} MiB: \"NO (RSS)\" where the time is met and that is not.\n")
@@ -413,8 +414,7 @@ def main():
     print(f"\nOne SHA-256 stream (`openssl dgst -sha256` of the {args.big / GIB:g} GiB source on tmpfs, in the "
           f"checksum rounds): {stream:.3f} s, {args.big / stream / 1e9:.2f} GB/s.")
     if args.huge:
-        print(f"The fat32 rows are {len(rows) - fat32_from} of {args.fat32_rounds} rounds; their source is sparse, "
-              "but every side reads all of it and writes every byte.")
+        print("The fat32 rows' source is sparse, but every side reads all of it and writes every byte.")
     print(f"\n1-byte pieces on disk ({args.disk}), durable, median of {args.many_repeats} runs:\n")
     print("| pieces | divide s | divide µs/piece | join s | join µs/piece | peak RSS MiB | `cat` with a glob |")
     print("|---:|---:|---:|---:|---:|---:|---|")
