@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds pelk-cli and the division-form driver in Release, times pelk-cli against split and cat in
-# interleaved rounds, then the division form against pelk-cli.
+# Builds pelk-cli and the division-form driver in Release, times pelk-cli against split, cat and sha256sum in
+# interleaved rounds, then the division form against pelk-cli, both on four cores.
 # Usage: bench/run.sh [rounds.py options, e.g. --rounds 10 --disk /some/dir]; the tables go to stdout.
-# PELK_BENCH_GUI_ROUNDS sets the rounds of the form's comparison (default 5).
+# PELK_BENCH_GUI_ROUNDS sets the rounds of the form's comparison (default 9), PELK_BENCH_GUI_CORES its cores
+# (default 4).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -15,6 +16,7 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 command -v python3 >/dev/null || need+=(python3)
 [ -x /usr/bin/time ] || need+=(time)
+command -v openssl >/dev/null || need+=(openssl) # one SHA-256 stream, the floor of a checked run
 if [ ${#need[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -27,4 +29,4 @@ cmake --build "$build" --target pelk-cli pelk-gui-divide >/dev/null
 python3 "$here/rounds.py" --cli "$build/cli/pelk-cli" "$@"
 echo
 QT_QPA_PLATFORM=offscreen python3 "$here/gui_rounds.py" --gui "$build/bench/pelk-gui-divide" \
-    --cli "$build/cli/pelk-cli" --rounds "${PELK_BENCH_GUI_ROUNDS:-5}"
+    --cli "$build/cli/pelk-cli" --rounds "${PELK_BENCH_GUI_ROUNDS:-9}" --cores "${PELK_BENCH_GUI_CORES:-4}"
