@@ -93,6 +93,7 @@ private:
     bool m_transferBegun = false;
     std::unique_ptr<ChecksumWriter> m_checksums;
     std::unique_ptr<PieceWriters> m_writers; // empty: the pieces are written on this thread
+    std::vector<std::int64_t> m_takenPieces; // numbers whose names an entry held when the run began, ascending
 };
 
 std::optional<MessageId> Division::checkNames()
@@ -165,9 +166,12 @@ std::optional<MessageId> Division::failed(PieceWriters::Progress progress, const
 std::optional<MessageId> Division::writePiece(platform::File& input, std::int64_t n, const std::string& name,
                                               std::uint64_t length, SetPublisher& publisher)
 {
-    // Nothing can be published over a directory: say so before the piece is written, not after.
-    if (const std::optional<FileInfo> entry = m_folder.entry(name); entry && entry->isDirectory)
-        return fail(MessageId::IDS_DIVIDEERROR, name, EISDIR);
+    // Nothing can be published over a directory: say so before the piece is written, not after. Only a name
+    // taken when the run began needs the look-up; one taken since fails at its publication.
+    if (std::binary_search(m_takenPieces.begin(), m_takenPieces.end(), n)) {
+        if (const std::optional<FileInfo> entry = m_folder.entry(name); entry && entry->isDirectory)
+            return fail(MessageId::IDS_DIVIDEERROR, name, EISDIR);
+    }
     platform::PendingFile piece;
     if (m_writers) {
         // A piece whose file could not be made fails before it is shown, as on one thread; other faults are
@@ -222,7 +226,7 @@ std::optional<MessageId> Division::writePiece(platform::File& input, std::int64_
             return failure;
         piece.file().setTimes(m_source.times); // a piece that keeps the system's times is still a sound piece
     }
-    if (const SetPublisher::Result result = publisher.add(std::move(piece), name);
+    if (const SetPublisher::Result result = publisher.add(std::move(piece), name, length);
         result != SetPublisher::Result::Published)
         return failPublication(publisher, result);
     return std::nullopt;
@@ -236,7 +240,7 @@ std::optional<MessageId> Division::writeTextFile(const std::string& name, const 
         return fail(MessageId::IDS_DIVIDEERROR, name, file.errorCode());
     if (file.file().writeFully(text.data(), text.size()) != text.size())
         return fail(MessageId::IDS_DIVIDEERROR, name, errno);
-    if (const SetPublisher::Result result = publisher.add(std::move(file), name);
+    if (const SetPublisher::Result result = publisher.add(std::move(file), name, text.size());
         result != SetPublisher::Result::Published)
         return failPublication(publisher, result);
     return std::nullopt;
@@ -278,7 +282,7 @@ MessageId Division::run()
     const platform::RunLock lock = platform::RunLock::Acquire(m_folder, request.baseName);
     if (lock.state() == platform::RunLock::State::Busy)
         return show(MessageId::IDS_SETBUSY);
-    if (SplitSetWouldOverwrite(m_folder, m_source, request.baseName, m_pieceCount, request.makeBatch))
+    if (SplitSetWouldOverwrite(m_folder, m_source, request.baseName, m_pieceCount, request.makeBatch, &m_takenPieces))
         return show(MessageId::IDS_SOURCEINSET);
 
     const std::optional<std::uint64_t> freeBytes = m_folder.freeBytes();
@@ -352,8 +356,8 @@ MessageId Division::run()
             return endOfRun(*failure);
     }
     if (checksums) {
-        if (const SetPublisher::Result result =
-                publisher.add(std::move(*checksums), ChecksumFileName(request.baseName));
+        if (const SetPublisher::Result result = publisher.add(std::move(*checksums), ChecksumFileName(request.baseName),
+                                                              checksums->file().length().value_or(0));
             result != SetPublisher::Result::Published)
             return failPublication(publisher, result);
     }

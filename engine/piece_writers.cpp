@@ -60,7 +60,7 @@ void PieceWriters::work(std::stop_token stop)
                 return m_nextToClaim > m_layout.pieceCount ||
                        m_nextToClaim < m_nextToTake + static_cast<std::int64_t>(m_slots.size());
             };
-            if (!m_changed.wait(lock, stop, claimable) || m_nextToClaim > m_layout.pieceCount)
+            if (!m_claimable.wait(lock, stop, claimable) || m_nextToClaim > m_layout.pieceCount)
                 return;
             n = m_nextToClaim++;
             Slot& slot = slotOf(n);
@@ -114,7 +114,7 @@ void PieceWriters::write(std::stop_token stop, std::int64_t n, std::vector<char>
     Slot& slot = slotOf(n);
     slot.file = std::move(file);
     slot.progress = {State::Written, moved, 0};
-    m_changed.notify_all();
+    m_progressed.notify_one();
 }
 
 void PieceWriters::update(std::int64_t n, const Progress& progress)
@@ -122,14 +122,14 @@ void PieceWriters::update(std::int64_t n, const Progress& progress)
     std::lock_guard lock(m_mutex);
     if (Slot& slot = slotOf(n); slot.piece == n)
         slot.progress = progress;
-    m_changed.notify_all();
+    m_progressed.notify_one();
 }
 
 PieceWriters::Progress PieceWriters::waitFor(std::int64_t n, std::uint64_t bytes)
 {
     std::unique_lock lock(m_mutex);
     const Slot& slot = slotOf(n);
-    m_changed.wait(lock, [&] {
+    m_progressed.wait(lock, [&] {
         return slot.piece == n && (slot.progress.state != State::Writing || slot.progress.moved >= bytes);
     });
     return slot.progress;
@@ -142,7 +142,7 @@ platform::PendingFile PieceWriters::take(std::int64_t n)
     platform::PendingFile file = std::move(slot.file);
     slot.piece = 0;
     m_nextToTake = n + 1;
-    m_changed.notify_all();
+    m_claimable.notify_one(); // one place came free
     return file;
 }
 

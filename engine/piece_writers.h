@@ -65,7 +65,8 @@ private:
     const platform::File& m_source;
     const Layout m_layout;
     std::mutex m_mutex;
-    std::condition_variable_any m_changed;
+    std::condition_variable_any m_claimable;  // workers wait here for a free place in the window
+    std::condition_variable_any m_progressed; // the run waits here for its piece's bytes
     std::vector<Slot> m_slots;
     std::int64_t m_nextToClaim = 1;
     std::int64_t m_nextToTake = 1;

@@ -215,6 +215,7 @@ MessageId Recombination::run()
         break;
     case platform::PendingFile::Publication::NameTaken:
         return fail(MessageId::IDS_TARGETEXISTS, target, EEXIST);
+    case platform::PendingFile::Publication::Refused: // only a replacing publication refuses
     case platform::PendingFile::Publication::Failed:
         return fail(MessageId::IDS_TARGETCREATEERROR, target, errno);
     }

@@ -1,15 +1,29 @@
 #include "set_publisher.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
+
+#include <sys/resource.h>
 
 namespace pelk {
 namespace {
 
 // Held back until this many files or bytes wait. Measured on ext4 (bench/README.md): a flush per file made
-// a set of 10,000 one-kilobyte pieces take seconds of journal commits, one flush per batch a fraction.
-constexpr std::size_t kHeldFilesLimit = 64;
+// a set of 10,000 one-kilobyte pieces take 5.7 s of journal commits, a flush per 64 files 0.41 s, per 512
+// files 0.23 s. Each held file keeps its descriptor open, so a quarter of the process's limit is the most.
+constexpr std::size_t kHeldFilesLimit = 512;
 constexpr std::uint64_t kHeldBytesLimit = std::uint64_t{64} << 20;
+
+constexpr std::uint64_t kWritebackFrom = std::uint64_t{1} << 20;
+
+std::size_t HeldFilesLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kHeldFilesLimit;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 1, kHeldFilesLimit);
+}
 // Up to this many files a flush of each costs less than a flush of the whole file system, which also
 // writes what other programs left dirty there.
 constexpr std::size_t kFlushEachUpTo = 2;
@@ -32,14 +46,18 @@ SetPublisher::Result SetPublisher::fail(const std::string& name, int error)
     return Result::Failed;
 }
 
-SetPublisher::Result SetPublisher::add(platform::PendingFile file, const std::string& name)
+SetPublisher::Result SetPublisher::add(platform::PendingFile file, const std::string& name, std::uint64_t size)
 {
-    const std::uint64_t size = file.file().length().value_or(0);
+    // Writeback of a large file starts now, so that the flush before naming finds its bytes on their way;
+    // small ones wait for the batch's one flush (a call each would cost more than it saves).
+    if (m_durable && size >= kWritebackFrom)
+        file.file().startWriteback();
     m_held.push_back({std::move(file), name, size});
     m_heldBytes += size;
     // A file under a hidden name is published at once: after a crash at most one such name is left.
     const bool hidden = m_held.back().file.way() == platform::PendingFile::Way::HiddenName;
-    if (!m_durable || hidden || m_held.size() >= kHeldFilesLimit || m_heldBytes >= kHeldBytesLimit)
+    static const std::size_t heldFilesLimit = HeldFilesLimit();
+    if (!m_durable || hidden || m_held.size() >= heldFilesLimit || m_heldBytes >= kHeldBytesLimit)
         return flush();
     return Result::Published;
 }
@@ -67,14 +85,19 @@ SetPublisher::Result SetPublisher::flush()
 
 SetPublisher::Result SetPublisher::publish(Held& held)
 {
-    if (m_mayReplace && !m_mayReplace(held.name)) {
+    const auto mayReplace = [&] { return !m_mayReplace || m_mayReplace(held.name); };
+    switch (held.file.publishReplacing(held.name, mayReplace)) {
+    case platform::PendingFile::Publication::Published:
+        break;
+    case platform::PendingFile::Publication::Refused:
         m_failure = {held.name, 0};
         m_held.clear();
         m_heldBytes = 0;
         return Result::Refused;
-    }
-    if (held.file.publishReplacing(held.name) != platform::PendingFile::Publication::Published)
+    case platform::PendingFile::Publication::NameTaken:
+    case platform::PendingFile::Publication::Failed:
         return fail(held.name, errno);
+    }
     // A close that fails can mean bytes that never arrived (on a network file system): take the name back.
     if (!held.file.file().close()) {
         const int error = errno;

@@ -18,14 +18,14 @@ namespace pelk {
 // held has no name yet, and is published by the next flush().
 class SetPublisher {
 public:
-    // `mayReplace` is asked about each name before a file is published under it; false stops the
+    // `mayReplace` is asked about a name before a file replaces an entry that holds it; false stops the
     // publication (the entry is the source itself, say) and the run with it.
     SetPublisher(const platform::Folder& folder, bool durable, std::function<bool(const std::string&)> mayReplace);
 
     enum class Result { Published, Refused, Failed };
 
-    // Takes a complete file (times set) to be published under `name`.
-    Result add(platform::PendingFile file, const std::string& name);
+    // Takes a complete file of `size` bytes (times set) to be published under `name`.
+    Result add(platform::PendingFile file, const std::string& name, std::uint64_t size);
     // Publishes every held file.
     Result flush();
     // Publishes every held file and makes the folder's entries durable.

@@ -266,6 +266,11 @@ bool File::syncData()
     return result == 0;
 }
 
+void File::startWriteback()
+{
+    ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE); // advice: a system that cannot still flushes later
+}
+
 bool File::close()
 {
     if (m_fd < 0)

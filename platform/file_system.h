@@ -120,6 +120,8 @@ public:
     bool setTimes(const FileTimes& times);
     // Waits until the file's bytes are on the medium; false when the system reports a failure.
     bool syncData();
+    // Asks the system to start writing the file's bytes to the medium, without waiting.
+    void startWriteback();
     // Closes the descriptor; false when the close reported an error (data may not have reached the disk).
     bool close();
 

@@ -124,7 +124,7 @@ bool PendingFile::linkUnder(const std::string& name)
     return ::linkat(AT_FDCWD, procName, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-PendingFile::Publication PendingFile::publishReplacing(const std::string& name)
+PendingFile::Publication PendingFile::publishReplacing(const std::string& name, const std::function<bool()>& mayReplace)
 {
     const int folder = m_folder->descriptor();
     if (m_way == Way::Unnamed) {
@@ -134,6 +134,8 @@ PendingFile::Publication PendingFile::publishReplacing(const std::string& name)
         }
         if (errno != EEXIST)
             return Publication::Failed;
+        if (mayReplace && !mayReplace())
+            return Publication::Refused;
         // Something holds the name: link under a hidden name, then rename over it in one step.
         for (int attempt = 0; attempt < 100 && m_hiddenName.empty(); ++attempt) {
             std::string hidden = HiddenName();
@@ -145,6 +147,8 @@ PendingFile::Publication PendingFile::publishReplacing(const std::string& name)
         if (m_hiddenName.empty())
             return Publication::Failed;
     }
+    if (m_way == Way::HiddenName && mayReplace && !mayReplace())
+        return Publication::Refused;
     if (::renameat(folder, m_hiddenName.c_str(), folder, name.c_str()) != 0) {
         if (m_way == Way::Unnamed) {
             ::unlinkat(folder, m_hiddenName.c_str(), 0);

@@ -5,6 +5,7 @@
 // only when publish() is called, in one step: until then nothing under a final name is partial, and a file
 // that is never published leaves nothing behind (a hidden name only after the process was killed).
 
+#include <functional>
 #include <string>
 
 #include "file_system.h"
@@ -21,6 +22,7 @@ public:
     enum class Publication {
         Published,
         NameTaken, // only without replacing: something exists under the name; the file stays pending
+        Refused,   // only when replacing: the caller would not have the entry under the name replaced
         Failed,
     };
 
@@ -44,8 +46,10 @@ public:
     File& file() { return m_file; }
 
     // Gives the file the name `name`, replacing whatever entry holds that name (a symbolic link or another
-    // name of some file is replaced, never written through). The descriptor stays open.
-    Publication publishReplacing(const std::string& name);
+    // name of some file is replaced, never written through). `mayReplace`, when given, is asked first
+    // whenever an entry may hold the name (always on the hidden-name way, which cannot tell); false leaves
+    // the file pending. The descriptor stays open.
+    Publication publishReplacing(const std::string& name, const std::function<bool()>& mayReplace = {});
     // Gives the file the name `name` only when nothing exists under it, atomically.
     Publication publishWithoutReplacing(const std::string& name);
 
