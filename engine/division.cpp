@@ -112,8 +112,8 @@ std::optional<MessageId> Division::checkNames()
     return std::nullopt;
 }
 
-// Removes the info file (and the batch file, when one is written) of the base name, so that an info file
-// never describes pieces of two runs. The name of one that is there and stays, if any.
+// Removes the info file, the checksum file and (when one is written) the batch file of the base name, so
+// that none of them ever describes pieces of two runs. The name of one that is there and stays, if any.
 std::optional<std::string> Division::removeStaleSetFiles()
 {
     bool removed = false;
@@ -143,7 +143,7 @@ MessageId Division::failPublication(SetPublisher& publisher, SetPublisher::Resul
     return fail(MessageId::IDS_DIVIDEERROR, failure.file, failure.error);
 }
 
-// Writes one piece of `length` bytes from the source in block passes and hands it to the publisher.
+// The message that ends the run when a writer's piece ended in a fault; empty while it goes well.
 std::optional<MessageId> Division::failed(PieceWriters::Progress progress, const std::string& name)
 {
     switch (progress.state) {
@@ -304,7 +304,7 @@ MessageId Division::run()
         return fail(MessageId::IDS_DIVIDEERROR, *stays, errno);
 
     if (request.checksum) {
-        m_checksums = std::make_unique<ChecksumWriter>(m_folder, input, m_source.size, m_source.permissions, true);
+        m_checksums = std::make_unique<ChecksumWriter>(m_folder, input, m_source.size, m_source.permissions);
         if (!m_checksums->isOpen())
             return fail(MessageId::IDS_DIVIDEERROR, ChecksumFileName(request.baseName), errno);
     }
@@ -345,9 +345,8 @@ MessageId Division::run()
         return fail(MessageId::IDS_SOURCECHANGED, request.sourcePath, 0);
     m_checksums.reset();
     input.close();
-    if (const SetPublisher::Result result = publisher.flush(); result != SetPublisher::Result::Published)
-        return failPublication(publisher, result);
 
+    // The batch and checksum files go with the last pieces' flush; the info file comes after it.
     const auto count = static_cast<std::int32_t>(m_pieceCount);
     if (request.makeBatch) {
         const std::string sourceName = SplitPath(request.sourcePath).nameWithExtension();
@@ -356,8 +355,9 @@ MessageId Division::run()
             return endOfRun(*failure);
     }
     if (checksums) {
-        if (const SetPublisher::Result result = publisher.add(std::move(*checksums), ChecksumFileName(request.baseName),
-                                                              checksums->file().length().value_or(0));
+        const std::uint64_t size = checksums->file().length().value_or(0);
+        if (const SetPublisher::Result result =
+                publisher.add(std::move(*checksums), ChecksumFileName(request.baseName), size);
             result != SetPublisher::Result::Published)
             return failPublication(publisher, result);
     }
@@ -371,7 +371,7 @@ MessageId Division::run()
             failure = failPublication(publisher, result);
     }
     if (failure) {
-        // A batch file joins only what its info file describes.
+        // A batch or checksum file describes only what its info file does.
         if (request.makeBatch)
             m_folder.remove(JoinBatchName(request.baseName));
         if (request.checksum)

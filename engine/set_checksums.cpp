@@ -6,16 +6,28 @@
 
 namespace pelk {
 
+std::optional<ChecksumParse> ReadSetChecksumFile(const platform::Folder& folder, const std::string& pieceBase,
+                                                 std::int32_t pieceCount)
+{
+    const std::string name = ChecksumFileName(pieceBase);
+    if (!folder.entry(name))
+        return std::nullopt;
+    platform::File file = folder.openForReading(name);
+    const std::optional<platform::FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
+    if (!opened || !opened->isRegular)
+        return ChecksumParse{ChecksumList(std::vector<ChecksumEntry>{}),
+                             ChecksumFileError{ChecksumFileError::Kind::CannotRead, 0, 0, file.errorCode()}};
+    return ReadChecksumFile(file.descriptor(), ChecksumFileSizeLimit(pieceCount));
+}
+
 ChecksumWriter::ChecksumWriter(const platform::Folder& folder, const platform::File& source, std::uint64_t sourceSize,
-                               mode_t permissions, bool withSourceLine)
+                               mode_t permissions)
     : m_source(source)
     , m_file(platform::PendingFile::Create(folder, permissions))
+    , m_whole(std::make_unique<SequentialDigest>(source.descriptor()))
     , m_sourceSize(sourceSize)
 {
-    if (withSourceLine) {
-        m_whole = std::make_unique<SequentialDigest>(source.descriptor());
-        m_whole->finish(sourceSize);
-    }
+    m_whole->finish(sourceSize); // the source is complete: its digest runs beside the copy from the start
 }
 
 bool ChecksumWriter::collect(bool wait)
@@ -62,16 +74,14 @@ std::optional<platform::PendingFile> ChecksumWriter::finish(const std::string& s
     }
     if (m_failed)
         return std::nullopt;
-    if (m_whole) {
-        const DigestOutcome whole = m_whole->result();
-        if (whole.status != DigestOutcome::Status::Done || whole.bytesHashed != m_sourceSize) {
-            errno = whole.errorCode != 0 ? whole.errorCode : EIO;
-            return std::nullopt;
-        }
-        const std::string line = ChecksumLine(whole.digest, sourceName);
-        if (m_file.file().writeFully(line.data(), line.size()) != line.size())
-            return std::nullopt;
+    const DigestOutcome whole = m_whole->result();
+    if (whole.status != DigestOutcome::Status::Done || whole.bytesHashed != m_sourceSize) {
+        errno = whole.errorCode != 0 ? whole.errorCode : EIO;
+        return std::nullopt;
     }
+    const std::string line = ChecksumLine(whole.digest, sourceName);
+    if (m_file.file().writeFully(line.data(), line.size()) != line.size())
+        return std::nullopt;
     return std::move(m_file);
 }
 
@@ -79,25 +89,19 @@ std::optional<MessageId> ChecksumCheck::load(const platform::Folder& folder, con
                                              std::int32_t pieceCount, const std::string& targetName,
                                              std::string& insert)
 {
-    const std::string name = ChecksumFileName(pieceBase);
-    const std::optional<platform::FileInfo> entry = folder.entry(name);
-    if (!entry)
+    std::optional<ChecksumParse> parsed = ReadSetChecksumFile(folder, pieceBase, pieceCount);
+    if (!parsed)
         return std::nullopt;
-    insert = name;
-    platform::File file = folder.openForReading(name);
-    const std::optional<platform::FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
-    if (!opened || !opened->isRegular)
-        return MessageId::IDS_CHECKSUMUNUSABLE;
-    ChecksumParse parsed = ReadChecksumFile(file.descriptor(), ChecksumFileSizeLimit(pieceCount));
-    if (parsed.error)
+    insert = ChecksumFileName(pieceBase);
+    if (parsed->error)
         return MessageId::IDS_CHECKSUMUNUSABLE;
     for (std::int32_t n = 1; n <= pieceCount; ++n) {
-        if (std::string piece = MakePieceName(pieceBase, n); !parsed.list.find(piece)) {
+        if (std::string piece = MakePieceName(pieceBase, n); !parsed->list.find(piece)) {
             insert = std::move(piece);
             return MessageId::IDS_CHECKSUMLACKS;
         }
     }
-    m_list = std::move(parsed.list);
+    m_list = std::move(parsed->list);
     m_target = m_list->find(targetName);
     m_pool = std::make_unique<DigestPool>();
     return std::nullopt;

@@ -17,13 +17,18 @@
 
 namespace pelk {
 
+// The checksum file of the set `pieceBase` in `folder`: empty when there is none; a parse with its error set
+// when one is there but cannot be used (not a regular file, unreadable, malformed).
+std::optional<ChecksumParse> ReadSetChecksumFile(const platform::Folder& folder, const std::string& pieceBase,
+                                                 std::int32_t pieceCount);
+
 // Digests a division's pieces from the source while the pieces are written, and the whole source beside
 // them, into a pending checksum file. Memory stays bounded: lines are written as their digests come in.
 class ChecksumWriter {
 public:
     // `source` stays open and unchanged for the writer's life.
     ChecksumWriter(const platform::Folder& folder, const platform::File& source, std::uint64_t sourceSize,
-                   mode_t permissions, bool withSourceLine);
+                   mode_t permissions);
 
     bool isOpen() const { return m_file.isOpen(); }
     // The piece `name` holds the source's bytes [offset, offset + length). False when a digest failed.
