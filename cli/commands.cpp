@@ -172,7 +172,8 @@ RunOutcome RunVerify(const Options& options)
     const MessageId verdict = VerifySet(*set, displays.status());
     const std::string& last = displays.finish();
     const bool whole = verdict == MessageId::IDS_SETWHOLE || verdict == MessageId::IDS_SIZESONLY;
-    return {whole, last, whole ? FailureDetail{} : FailureDetail{options.file, 0}, 0};
+    const int signal = verdict == MessageId::IDS_INTERRUPTED ? platform::InterruptingSignal() : 0;
+    return {whole, last, whole ? FailureDetail{} : FailureDetail{options.file, 0}, signal};
 }
 
 RunOutcome RunChecksum(const Options& options)

@@ -8,7 +8,9 @@
 #include "digest_jobs.h"
 #include "piece_lookup.h"
 #include "platform/folder.h"
+#include "platform/interruption.h"
 #include "platform/pending_file.h"
+#include "set_checksums.h"
 #include "split_set_files.h"
 
 namespace pelk {
@@ -92,20 +94,16 @@ MessageId Verification::run()
     m_folder = platform::Folder::Open(m_set.folder);
     if (!m_folder.isOpen())
         return ShowMessage(m_status, MessageId::IDS_FOLDERERROR);
-    const std::string checksumName = ChecksumFileName(m_set.pieceBase);
-    if (m_folder.entry(checksumName)) {
-        platform::File file = m_folder.openForReading(checksumName);
-        const std::optional<platform::FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
-        if (!opened || !opened->isRegular)
-            return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, checksumName);
-        ChecksumParse parsed = ReadChecksumFile(file.descriptor(), ChecksumFileSizeLimit(m_set.pieceCount));
-        if (parsed.error)
-            return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, checksumName);
-        m_checksums = std::move(parsed.list);
+    if (std::optional<ChecksumParse> parsed = ReadSetChecksumFile(m_folder, m_set.pieceBase, m_set.pieceCount)) {
+        if (parsed->error)
+            return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(m_set.pieceBase));
+        m_checksums = std::move(parsed->list);
         m_pool = std::make_unique<DigestPool>(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers));
     }
 
     for (std::int32_t n = 1; n <= m_set.pieceCount; ++n) {
+        if (platform::InterruptingSignal() != 0)
+            return ShowMessage(m_status, MessageId::IDS_INTERRUPTED);
         Verdict& verdict = m_verdicts.emplace_back(Verdict{MakePieceName(m_set.pieceBase, n), {}, nullptr});
         const std::optional<platform::FileInfo> entry = m_folder.entry(verdict.name);
         verdict.message = shapeOf(n, entry);
@@ -184,6 +182,8 @@ MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durabl
         return std::nullopt;
     };
     for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
+        if (platform::InterruptingSignal() != 0) // the pending file goes, nothing of this run stays
+            return ShowMessage(status, MessageId::IDS_INTERRUPTED);
         std::string piece = MakePieceName(set.pieceBase, n);
         const platform::File opened = folder.openForReading(piece);
         const std::optional<platform::FileInfo> info = opened.isOpen() ? opened.status() : std::nullopt;

@@ -12,12 +12,14 @@ namespace pelk {
 // piece 1, the last one not empty and no longer) and, when the set's checksum file lies beside it, matching
 // its line. Shows one line per piece on `status`, in order ("NAME: OK" or what is wrong with it), then the
 // verdict, which it returns: IDS_SETWHOLE, IDS_SIZESONLY when there is no checksum file (only sizes were
-// checked), IDS_SETDAMAGED when any piece failed, or the message that kept it from checking at all.
+// checked), IDS_SETDAMAGED when any piece failed, IDS_INTERRUPTED when a signal stopped it
+// (platform/interruption.h), or the message that kept it from checking at all.
 MessageId VerifySet(const NamedSet& set, StatusSink& status);
 
 // Writes the checksum file of an existing set (the pieces' lines only: the source may be gone) beside its
-// pieces, replacing one that is there, once every piece is there in the shape a division writes. Returns
-// IDS_FINISHED or the message that stopped it, also shown on `status`.
+// pieces, replacing one that is there, once every piece is there in the shape a division writes; an
+// interruption leaves the old one as it was. Returns IDS_FINISHED or the message that stopped it, also
+// shown on `status`.
 MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durable, FailureDetail* detail = nullptr);
 
 } // namespace pelk
