@@ -1,7 +1,6 @@
 #include "file_system.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <utility>
 
 #include <fcntl.h>
@@ -49,32 +48,9 @@ std::optional<FileInfo> LookUp(const std::string& path)
     return InfoFromStat(st);
 }
 
-std::optional<FileInfo> LookUpEntry(const std::string& path)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return std::nullopt;
-    return InfoFromStat(st);
-}
-
 std::optional<FileInfo> LookUpWithoutPrompts(const std::string& path)
 {
     return LookUp(path);
-}
-
-std::optional<std::string> CanonicalPath(const std::string& path)
-{
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return std::nullopt;
-    std::string canonical(resolved);
-    std::free(resolved);
-    return canonical;
-}
-
-bool RemoveFile(const std::string& path)
-{
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 File::~File()
@@ -119,12 +95,6 @@ File File::CreateOrReplace(const std::string& path)
         else
             errno = ELOOP;
     }
-    return File(fd, fd < 0 ? errno : 0);
-}
-
-File File::CreateExclusively(const std::string& path)
-{
-    const int fd = OpenRetryingOnSignal(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, kNewFileMode);
     return File(fd, fd < 0 ? errno : 0);
 }
 

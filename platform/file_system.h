@@ -43,20 +43,10 @@ FileInfo InfoFromStat(const struct stat& st);
 // Looks the path up, following symbolic links. Empty when nothing exists under that path.
 std::optional<FileInfo> LookUp(const std::string& path);
 
-// Looks the directory entry itself up, not what a symbolic link points to. Empty when there is no entry.
-std::optional<FileInfo> LookUpEntry(const std::string& path);
-
-// The absolute path of what `path` names with every symbolic link, "." and ".." resolved. Empty when it
-// cannot be resolved.
-std::optional<std::string> CanonicalPath(const std::string& path);
-
 // LookUp for a path the user typed: while it runs the system asks the user nothing (a prompt to insert a
 // disk, say) and the previous error behaviour is restored afterwards. POSIX systems never ask, so here it is
 // LookUp itself; the separate name keeps the place where a run looks at a user's path visible.
 std::optional<FileInfo> LookUpWithoutPrompts(const std::string& path);
-
-// Removes a directory entry. True when it is gone.
-bool RemoveFile(const std::string& path);
 
 // How one in-kernel copy between two open files ended.
 struct InKernelCopy {
@@ -89,9 +79,6 @@ public:
     // Creates the file, or empties the file that exists under that name. A symbolic link under that name is
     // replaced by a new file, never written through.
     static File CreateOrReplace(const std::string& path);
-    // Creates the file only when nothing exists under that name, not even a dangling symbolic link.
-    // errorCode() tells EEXIST apart from other failures.
-    static File CreateExclusively(const std::string& path);
 
     bool isOpen() const { return m_fd >= 0; }
     int descriptor() const { return m_fd; }

@@ -2,6 +2,7 @@
 // the bytes asked for, keep a short source from putting anything into the output, and report which side
 // failed.
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -291,7 +292,7 @@ protected:
         Divide("source", "source", 130000, false, recorded.sinks());
         Recombine("source.PLK", "joined", 3, recorded.sinks());
         EXPECT_EQ(test::ReadFile("joined"), test::ReadFile("source"));
-        platform::RemoveFile("joined");
+        std::filesystem::remove("joined");
         std::vector<std::string> events = recorded.events();
         std::erase_if(events, [](const std::string& event) { return event.starts_with("status:drive space"); });
         return events; // without the free space, which other programs change between the runs
