@@ -72,7 +72,7 @@ FailureDetail DetailOf(MessageId outcome, FailureDetail detail, const std::strin
         MessageId::IDS_OPENERROR,       MessageId::IDS_SOURCEINSET,   MessageId::IDS_NAMEBREAKSINFO,
         MessageId::IDS_NAMEBREAKSBATCH, MessageId::IDS_NOTINFOFILE,   MessageId::IDS_NAMETOOLONG,
         MessageId::IDS_NOTREGULAR,      MessageId::IDS_SOURCECHANGED, MessageId::IDS_TOOMANYPIECES,
-        MessageId::IDS_BADTARGETNAME,   MessageId::IDS_NOPIECES,
+        MessageId::IDS_BADTARGETNAME,   MessageId::IDS_NOPIECES,      MessageId::IDS_SOURCEISSETFILE,
     };
     if (detail.file.empty() &&
         std::find(kAboutNamedFile.begin(), kAboutNamedFile.end(), outcome) != kAboutNamedFile.end())

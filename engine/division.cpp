@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <variant>
 
 #include "block_transfer.h"
+#include "division_plan.h"
 #include "piece_writers.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
@@ -16,14 +20,12 @@
 #include "source_guard.h"
 #include "split_path.h"
 #include "split_set_files.h"
+#include "staging_folder.h"
 
 namespace pelk {
 namespace {
 
 using platform::FileInfo;
-
-// Line 1 of an info file is read back with room for this many bytes of name (and its line feed).
-constexpr std::size_t kLongestSourceName = 253;
 
 bool SameTime(const timespec& a, const timespec& b)
 {
@@ -38,109 +40,218 @@ bool Changed(const FileInfo& before, const platform::File& source)
            !SameTime(now->times.lastWrite, before.times.lastWrite) || !SameTime(now->changeTime, before.changeTime);
 }
 
-// Whether the folder's file system creates files without a name: writers ahead of the run must not leave a
-// hidden name each behind when the process is killed.
-bool WritesUnnamedFiles(const platform::Folder& folder)
-{
-    const platform::PendingFile probe = platform::PendingFile::Create(folder, 0600);
-    return probe.isOpen() && probe.way() == platform::PendingFile::Way::Unnamed;
-}
-
-// One run: what it was asked, where it writes, and how it reports.
+// One run: what it was asked, what it holds while it goes, and how it reports. Every way out of a run that
+// does not finish is stop(), which undoes what the run made.
 class Division {
 public:
     Division(const DivisionRequest& request, const DisplaySinks& sinks, FailureDetail* detail)
         : m_request(request)
         , m_sinks(sinks)
         , m_detail(detail)
+        , m_sourceName(SplitPath(request.sourcePath).nameWithExtension())
     {
     }
 
     MessageId run();
 
 private:
-    MessageId show(MessageId id) { return ShowMessage(m_sinks.status, id); }
+    std::optional<MessageId> checkSource();
+    std::optional<MessageId> openSet();
+    std::optional<MessageId> openSource();
+    void beginTransfer();
+    std::optional<MessageId> writePieces();
+    std::optional<MessageId> writePiece(std::int64_t n, const std::string& name, std::uint64_t length);
+    std::optional<MessageId> movePieceBytes(std::int64_t n, platform::PendingFile& piece, const std::string& name,
+                                            std::uint64_t length);
+    std::optional<MessageId> failed(PieceWriters::Progress progress, const std::string& name);
+    std::optional<MessageId> writeSetFiles();
+    std::optional<MessageId> writeTextFile(const std::string& name, const std::string& text, bool nameTaken);
+    std::optional<MessageId> handOver(platform::PendingFile file, const std::string& name, std::uint64_t size,
+                                      bool nameTaken);
+    std::optional<MessageId> publish();
+    MessageId finish();
+
+    MessageId stop(MessageId id, const FailureDetail& detail = {}, const std::string& insert = {});
+    MessageId stop(const Publication& publication);
     MessageId show(MessageId id, std::uint64_t insert)
     {
         return ShowMessage(m_sinks.status, id, std::to_string(insert));
     }
-    // Ends the run with `id`, recording the file concerned and the system's error for the caller.
-    MessageId fail(MessageId id, const std::string& file, int error)
-    {
-        if (m_detail)
-            *m_detail = {file, error};
-        if (m_sinks.transfer && m_transferBegun)
-            m_sinks.transfer->transferEnded();
-        return show(id);
-    }
-    MessageId failPublication(SetPublisher& publisher, SetPublisher::Result result);
-
-    std::optional<MessageId> checkNames();
-    std::optional<std::string> removeStaleSetFiles();
-    std::optional<MessageId> writePiece(platform::File& input, std::int64_t n, const std::string& name,
-                                        std::uint64_t length, SetPublisher& publisher);
-    std::optional<MessageId> failed(PieceWriters::Progress progress, const std::string& name);
-    std::optional<MessageId> writeTextFile(const std::string& name, const std::string& text, SetPublisher& publisher);
 
     const DivisionRequest& m_request;
     const DisplaySinks& m_sinks;
     FailureDetail* m_detail;
+    const std::string m_sourceName;
     FileInfo m_source;
     std::int64_t m_pieceCount = 0;
-    platform::Folder m_folder;
-    BlockTransfer m_transfer;
     std::uint64_t m_done = 0;
     bool m_transferBegun = false;
+    DivisionPlan m_plan;
+    // In the order they are made; stop() and the destructor undo them in the reverse one.
+    platform::Folder m_folder;
+    platform::RunLock m_lock;
+    StagingFolder m_staging;
+    platform::File m_input;
+    BlockTransfer m_transfer;
     std::unique_ptr<ChecksumWriter> m_checksums;
+    std::optional<platform::PendingFile> m_checksumFile;
+    std::unique_ptr<SetPublisher> m_publisher;
     std::unique_ptr<PieceWriters> m_writers; // empty: the pieces are written on this thread
-    std::vector<std::int64_t> m_takenPieces; // numbers whose names an entry held when the run began, ascending
 };
 
-std::optional<MessageId> Division::checkNames()
+MessageId Division::run()
 {
-    const std::string sourceName = SplitPath(m_request.sourcePath).nameWithExtension();
-    if (BreaksInfoFile(sourceName))
-        return show(MessageId::IDS_NAMEBREAKSINFO);
-    if (m_request.makeBatch && (BreaksJoinBatch(sourceName) || BreaksJoinBatch(m_request.baseName)))
-        return show(MessageId::IDS_NAMEBREAKSBATCH);
-    // The set must be joinable again: the info file's line 1 read back whole, every name within the
-    // folder's limit (the last piece's name is the longest).
-    const std::size_t longest = m_folder.longestName();
-    if (sourceName.size() > kLongestSourceName || InfoFileName(m_request.baseName).size() > longest ||
-        MakePieceName(m_request.baseName, m_pieceCount).size() > longest)
-        return show(MessageId::IDS_NAMETOOLONG);
-    return std::nullopt;
-}
-
-// Removes the info file, the checksum file and (when one is written) the batch file of the base name, so
-// that none of them ever describes pieces of two runs. The name of one that is there and stays, if any.
-std::optional<std::string> Division::removeStaleSetFiles()
-{
-    bool removed = false;
-    // A checksum file describes the pieces as surely as the info file: a stale one would refuse the join.
-    for (const std::string& name :
-         {InfoFileName(m_request.baseName), ChecksumFileName(m_request.baseName), JoinBatchName(m_request.baseName)}) {
-        if (name == JoinBatchName(m_request.baseName) && !m_request.makeBatch)
-            continue;
-        const std::optional<FileInfo> entry = m_folder.entry(name);
-        if (!entry || entry->isDirectory) // a directory is no info file; publishing over it fails later
-            continue;
-        if (!m_folder.remove(name))
-            return name;
-        removed = true;
+    m_sinks.status.showStatus({});
+    for (const auto step : {&Division::checkSource, &Division::openSet, &Division::openSource}) {
+        if (const std::optional<MessageId> refused = (this->*step)())
+            return *refused;
     }
-    // The removal must reach the medium before any new piece does.
-    if (removed && m_request.durable && !m_folder.sync())
-        return m_request.destination;
+    beginTransfer();
+    for (const auto step : {&Division::writePieces, &Division::writeSetFiles, &Division::publish}) {
+        if (const std::optional<MessageId> failure = (this->*step)())
+            return *failure;
+    }
+    return finish();
+}
+
+// The one way out of a run that does not finish: what it wrote goes, the folder keeps what it held.
+MessageId Division::stop(MessageId id, const FailureDetail& detail, const std::string& insert)
+{
+    m_writers.reset(); // workers ahead of the failing piece stop, and what they wrote goes with them
+    m_publisher.reset();
+    m_checksumFile.reset();
+    m_checksums.reset();
+    m_input.close();
+    m_staging.remove();
+    if (m_detail && (!detail.file.empty() || detail.error != 0))
+        *m_detail = detail;
+    if (m_sinks.transfer && m_transferBegun)
+        m_sinks.transfer->transferEnded();
+    return ShowMessage(m_sinks.status, id, insert);
+}
+
+MessageId Division::stop(const Publication& publication)
+{
+    if (publication.state == Publication::State::Refused)
+        return stop(MessageId::IDS_SOURCEINSET, publication.failure);
+    return stop(MessageId::IDS_DIVIDEERROR, publication.failure);
+}
+
+// The source and the sizes: refusals that need nothing but a look-up.
+std::optional<MessageId> Division::checkSource()
+{
+    if (m_request.sourcePath.empty())
+        return stop(MessageId::IDS_NOFILENAME);
+    const std::optional<FileInfo> found = platform::LookUpWithoutPrompts(m_request.sourcePath);
+    if (!found)
+        return stop(MessageId::IDS_NOFILE);
+    if (found->isDirectory)
+        return stop(MessageId::IDS_ISDIRECTORY);
+    // Never opened: a FIFO or a device could wait for ever, and no size tells what they hold.
+    if (!found->isRegular)
+        return stop(MessageId::IDS_NOTREGULAR, {m_request.sourcePath, 0});
+    m_source = *found;
+    if (m_request.sourceBelow4GiB && (m_source.size >> 32) != 0)
+        return stop(MessageId::IDS_TOOLARGE);
+    if (m_request.pieceSize == 0)
+        return stop(MessageId::IDS_ZEROSIZE);
+    if (m_source.size < m_request.pieceSize)
+        return stop(MessageId::IDS_SMALLERTHANSIZE, {}, std::to_string(m_source.size));
+    const std::uint64_t pieceCount = (m_source.size + m_request.pieceSize - 1) / m_request.pieceSize;
+    if (pieceCount > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        return stop(MessageId::IDS_TOOMANYPIECES);
+    m_pieceCount = static_cast<std::int64_t>(pieceCount);
     return std::nullopt;
 }
 
-MessageId Division::failPublication(SetPublisher& publisher, SetPublisher::Result result)
+// The destination, what the set will write and remove there, the lock on it and the room it needs:
+// everything that can refuse the run before its first piece.
+std::optional<MessageId> Division::openSet()
 {
-    const FailureDetail& failure = publisher.failure();
-    if (result == SetPublisher::Result::Refused)
-        return fail(MessageId::IDS_SOURCEINSET, failure.file, 0);
-    return fail(MessageId::IDS_DIVIDEERROR, failure.file, failure.error);
+    m_folder = platform::Folder::Open(m_request.destination);
+    if (!m_folder.isOpen())
+        return stop(MessageId::IDS_FOLDERERROR, {m_request.destination, m_folder.errorCode()});
+    const DivisionPlanRequest planned{m_source,     m_sourceName,         m_request.baseName,
+                                      m_pieceCount, m_request.makeBatch, m_request.checksum};
+    // Held until the run returns: a second run on this set refuses at once instead of mixing pieces.
+    m_lock = platform::RunLock::Acquire(m_folder, m_request.baseName);
+    if (m_lock.state() == platform::RunLock::State::Busy)
+        return stop(MessageId::IDS_SETBUSY);
+    std::variant<DivisionPlan, DivisionRefusal> plan = PlanDivision(m_folder, planned);
+    if (const auto* refusal = std::get_if<DivisionRefusal>(&plan))
+        return stop(refusal->id, refusal->detail, refusal->insert);
+    m_plan = std::move(std::get<DivisionPlan>(plan));
+
+    const std::optional<std::uint64_t> freeBytes = m_folder.freeBytes();
+    if (!freeBytes)
+        return stop(MessageId::IDS_NOSPACEINFO);
+    show(MessageId::IDS_DRIVESPACE, *freeBytes);
+    if (*freeBytes < m_source.size)
+        return stop(MessageId::IDS_NOTENOUGHSPACE, {}, std::to_string(m_source.size));
+    // Also the proof that the destination takes new entries.
+    m_staging = StagingFolder::Prepare(m_folder, m_request.baseName);
+    if (!m_staging.isOpen())
+        return stop(MessageId::IDS_DIVIDEERROR, {m_request.destination, m_staging.errorCode()});
+    return std::nullopt;
+}
+
+std::optional<MessageId> Division::openSource()
+{
+    m_input = platform::File::OpenForReading(m_request.sourcePath);
+    if (!m_input.isOpen())
+        return stop(MessageId::IDS_OPENERROR, {m_request.sourcePath, m_input.errorCode()});
+    // Checked by descriptor: what was opened is what was looked up, and a file whose size is its content.
+    if (const std::optional<FileInfo> opened = m_input.status(); !opened || !opened->isRegular)
+        return stop(MessageId::IDS_NOTREGULAR, {m_request.sourcePath, 0});
+    if (Changed(m_source, m_input))
+        return stop(MessageId::IDS_SOURCECHANGED, {m_request.sourcePath, 0});
+    if (m_request.checksum) {
+        m_checksums = std::make_unique<ChecksumWriter>(m_staging.folder(), m_input, m_source.size,
+                                                       m_source.permissions);
+        if (!m_checksums->isOpen())
+            return stop(MessageId::IDS_DIVIDEERROR, {ChecksumFileName(m_request.baseName), errno});
+    }
+    m_publisher = std::make_unique<SetPublisher>(m_folder, m_staging, m_request.durable,
+                                                 [this](const FileInfo& entry) { return !entry.isSameFileAs(m_source); });
+    return std::nullopt;
+}
+
+void Division::beginTransfer()
+{
+    m_sinks.total.setRange(ProgressBound(m_source.size / m_request.pieceSize + 1));
+    m_sinks.total.setPosition(0);
+    if (m_sinks.transfer) {
+        m_sinks.transfer->transferBegun(m_source.size, m_pieceCount);
+        m_transferBegun = true;
+    }
+    const unsigned workers =
+        m_request.workers != 0 ? m_request.workers : PieceWriters::WorkerCount(m_request.pieceSize);
+    if (workers > 1) {
+        const PieceWriters::Layout layout{m_source.size, m_request.pieceSize, m_pieceCount, m_source.permissions,
+                                          m_source.times};
+        m_writers = std::make_unique<PieceWriters>(m_staging.folder(), m_input, layout, workers);
+    }
+}
+
+std::optional<MessageId> Division::writePieces()
+{
+    for (std::int64_t n = 1; n <= m_pieceCount; ++n) {
+        const std::uint64_t length = std::min(m_request.pieceSize, m_source.size - m_done);
+        if (const std::optional<MessageId> failure = writePiece(n, MakePieceName(m_request.baseName, n), length))
+            return failure;
+        m_sinks.total.setPosition(n + 1);
+    }
+    m_writers.reset();
+    if (m_checksums) {
+        m_checksumFile = m_checksums->finish(m_sourceName);
+        if (!m_checksumFile)
+            return stop(MessageId::IDS_DIVIDEERROR, {ChecksumFileName(m_request.baseName), errno});
+        m_checksums.reset();
+    }
+    if (Changed(m_source, m_input)) // the pieces staged are never published: they may mix two versions
+        return stop(MessageId::IDS_SOURCECHANGED, {m_request.sourcePath, 0});
+    m_input.close();
+    return std::nullopt;
 }
 
 // The message that ends the run when a writer's piece ended in a fault; empty while it goes well.
@@ -151,27 +262,20 @@ std::optional<MessageId> Division::failed(PieceWriters::Progress progress, const
     case PieceWriters::State::Written:
         return std::nullopt;
     case PieceWriters::State::ReadFailed:
-        return fail(MessageId::IDS_DIVIDEERROR, m_request.sourcePath, progress.error);
+        return stop(MessageId::IDS_DIVIDEERROR, {m_request.sourcePath, progress.error});
     case PieceWriters::State::Interrupted:
-        return fail(MessageId::IDS_INTERRUPTED, name, 0);
+        return stop(MessageId::IDS_INTERRUPTED, {name, 0});
     case PieceWriters::State::CreateFailed:
     case PieceWriters::State::WriteFailed:
         break;
     }
-    return fail(MessageId::IDS_DIVIDEERROR, name, progress.error);
+    return stop(MessageId::IDS_DIVIDEERROR, {name, progress.error});
 }
 
-// Writes piece `n` of `length` bytes from the source in block passes, here or through the writers, and
-// hands it to the publisher. The passes the run reports are the same either way.
-std::optional<MessageId> Division::writePiece(platform::File& input, std::int64_t n, const std::string& name,
-                                              std::uint64_t length, SetPublisher& publisher)
+// Writes piece `n` of `length` bytes from the source, here or through the writers, and hands it to the
+// publisher. The passes the run reports are the same either way.
+std::optional<MessageId> Division::writePiece(std::int64_t n, const std::string& name, std::uint64_t length)
 {
-    // Nothing can be published over a directory: say so before the piece is written, not after. Only a name
-    // taken when the run began needs the look-up; one taken since fails at its publication.
-    if (std::binary_search(m_takenPieces.begin(), m_takenPieces.end(), n)) {
-        if (const std::optional<FileInfo> entry = m_folder.entry(name); entry && entry->isDirectory)
-            return fail(MessageId::IDS_DIVIDEERROR, name, EISDIR);
-    }
     platform::PendingFile piece;
     if (m_writers) {
         // A piece whose file could not be made fails before it is shown, as on one thread; other faults are
@@ -180,207 +284,114 @@ std::optional<MessageId> Division::writePiece(platform::File& input, std::int64_
             begun.state == PieceWriters::State::CreateFailed)
             return failed(begun, name);
     } else {
-        piece = platform::PendingFile::Create(m_folder, m_source.permissions);
+        piece = platform::PendingFile::Create(m_staging.folder(), m_source.permissions);
         if (!piece.isOpen())
-            return fail(MessageId::IDS_DIVIDEERROR, name, piece.errorCode());
+            return stop(MessageId::IDS_DIVIDEERROR, {name, piece.errorCode()});
     }
     m_sinks.status.showStatus(name);
     if (m_sinks.transfer)
         m_sinks.transfer->pieceBegun(n);
     // Digested from the source beside the copy: the piece holds exactly these bytes once it is written.
     if (m_checksums && !m_checksums->addPiece(name, m_done, length))
-        return fail(MessageId::IDS_DIVIDEERROR, m_request.sourcePath, errno);
+        return stop(MessageId::IDS_DIVIDEERROR, {m_request.sourcePath, errno});
+    if (const std::optional<MessageId> failure = movePieceBytes(n, piece, name, length))
+        return failure;
+    if (m_writers)
+        piece = m_writers->take(n);
+    else
+        piece.file().setTimes(m_source.times); // a piece that keeps the system's times is still a sound piece
+    const bool taken = std::binary_search(m_plan.takenPieces.begin(), m_plan.takenPieces.end(), n);
+    return handOver(std::move(piece), name, length, taken);
+}
 
-    const std::uint64_t fullBlocks = length / kBlockSize;
-    m_sinks.piece.setRange(ProgressBound(fullBlocks));
+// The piece's bytes in block passes, each shown on the piece's bar.
+std::optional<MessageId> Division::movePieceBytes(std::int64_t n, platform::PendingFile& piece,
+                                                  const std::string& name, std::uint64_t length)
+{
     const auto transferred = [&](BlockTransfer::Outcome outcome) -> std::optional<MessageId> {
         if (outcome == BlockTransfer::Outcome::Moved)
             return std::nullopt;
         const bool reading = outcome == BlockTransfer::Outcome::ReadFailed;
-        return fail(MessageId::IDS_DIVIDEERROR, reading ? m_request.sourcePath : name, errno);
+        return stop(MessageId::IDS_DIVIDEERROR, {reading ? m_request.sourcePath : name, errno});
     };
+    const std::uint64_t fullBlocks = length / kBlockSize;
+    m_sinks.piece.setRange(ProgressBound(fullBlocks));
     std::uint64_t inPiece = 0;
     for (std::uint64_t pass = 0; pass <= fullBlocks; ++pass) {
         if (platform::InterruptingSignal() != 0)
-            return fail(MessageId::IDS_INTERRUPTED, name, 0);
+            return stop(MessageId::IDS_INTERRUPTED, {name, 0});
         m_sinks.piece.setPosition(static_cast<std::int64_t>(pass));
         const std::uint64_t count = std::min<std::uint64_t>(length - kBlockSize * pass, kBlockSize);
         if (count == 0)
             continue;
         if (m_writers)
             m_writers->waitFor(n, inPiece + count); // bytes behind the display, or the piece has ended
-        else if (auto failure = transferred(m_transfer.queue(input, piece.file(), count)))
+        else if (auto failure = transferred(m_transfer.queue(m_input, piece.file(), count)))
             return failure;
         inPiece += count;
         m_done += count;
         if (m_sinks.transfer)
             m_sinks.transfer->bytesMoved(m_done);
     }
-    if (m_writers) {
-        // Asking for a byte beyond the piece waits for its end: written, times set.
-        if (auto failure = failed(m_writers->waitFor(n, length + 1), name))
-            return failure;
-        piece = m_writers->take(n);
-    } else {
-        if (auto failure = transferred(m_transfer.flush()))
-            return failure;
-        piece.file().setTimes(m_source.times); // a piece that keeps the system's times is still a sound piece
-    }
-    if (const SetPublisher::Result result = publisher.add(std::move(piece), name, length);
-        result != SetPublisher::Result::Published)
-        return failPublication(publisher, result);
+    if (m_writers) // asking for a byte beyond the piece waits for its end: written, times set
+        return failed(m_writers->waitFor(n, length + 1), name);
+    return transferred(m_transfer.flush());
+}
+
+std::optional<MessageId> Division::handOver(platform::PendingFile file, const std::string& name, std::uint64_t size,
+                                            bool nameTaken)
+{
+    if (const Publication handed = m_publisher->add(std::move(file), name, size, nameTaken); !handed.done())
+        return stop(handed);
     return std::nullopt;
 }
 
-std::optional<MessageId> Division::writeTextFile(const std::string& name, const std::string& text,
-                                                 SetPublisher& publisher)
+std::optional<MessageId> Division::writeTextFile(const std::string& name, const std::string& text, bool nameTaken)
 {
-    platform::PendingFile file = platform::PendingFile::Create(m_folder, m_source.permissions);
+    platform::PendingFile file = platform::PendingFile::Create(m_staging.folder(), m_source.permissions);
     if (!file.isOpen())
-        return fail(MessageId::IDS_DIVIDEERROR, name, file.errorCode());
+        return stop(MessageId::IDS_DIVIDEERROR, {name, file.errorCode()});
     if (file.file().writeFully(text.data(), text.size()) != text.size())
-        return fail(MessageId::IDS_DIVIDEERROR, name, errno);
-    if (const SetPublisher::Result result = publisher.add(std::move(file), name, text.size());
-        result != SetPublisher::Result::Published)
-        return failPublication(publisher, result);
+        return stop(MessageId::IDS_DIVIDEERROR, {name, errno});
+    return handOver(std::move(file), name, text.size(), nameTaken);
+}
+
+// The batch and checksum files, then the info file: the publisher names the last one handed over last.
+std::optional<MessageId> Division::writeSetFiles()
+{
+    const auto count = static_cast<std::int32_t>(m_pieceCount);
+    const std::string& base = m_request.baseName;
+    if (m_request.makeBatch) {
+        if (auto failure =
+                writeTextFile(JoinBatchName(base), JoinBatchText(base, m_sourceName, count), m_plan.batchTaken))
+            return failure;
+    }
+    if (m_checksumFile) {
+        const std::uint64_t size = m_checksumFile->file().length().value_or(0);
+        if (auto failure = handOver(std::move(*m_checksumFile), ChecksumFileName(base), size, m_plan.checksumTaken))
+            return failure;
+        m_checksumFile.reset();
+    }
+    return writeTextFile(InfoFileName(base), InfoFileText(m_request.sourcePath, count), m_plan.infoTaken);
+}
+
+std::optional<MessageId> Division::publish()
+{
+    // The last moment a signal stops the run; the step itself is short and is not cut in two.
+    if (platform::InterruptingSignal() != 0)
+        return stop(MessageId::IDS_INTERRUPTED);
+    if (const Publication published = m_publisher->publish(m_plan.removals); !published.done())
+        return stop(published);
     return std::nullopt;
 }
 
-MessageId Division::run()
+MessageId Division::finish()
 {
-    const DivisionRequest& request = m_request;
-    m_sinks.status.showStatus({});
-    if (request.sourcePath.empty())
-        return show(MessageId::IDS_NOFILENAME);
-
-    const std::optional<FileInfo> found = platform::LookUpWithoutPrompts(request.sourcePath);
-    if (!found)
-        return show(MessageId::IDS_NOFILE);
-    if (found->isDirectory)
-        return show(MessageId::IDS_ISDIRECTORY);
-    m_source = *found;
-    if (request.sourceBelow4GiB && (m_source.size >> 32) != 0)
-        return show(MessageId::IDS_TOOLARGE);
-    if (request.pieceSize == 0)
-        return show(MessageId::IDS_ZEROSIZE);
-    if (m_source.size < request.pieceSize)
-        return show(MessageId::IDS_SMALLERTHANSIZE, m_source.size);
-    const std::uint64_t pieceCount = (m_source.size + request.pieceSize - 1) / request.pieceSize;
-    if (pieceCount > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-        return show(MessageId::IDS_TOOMANYPIECES);
-    m_pieceCount = static_cast<std::int64_t>(pieceCount);
-
-    m_folder = platform::Folder::Open(request.destination);
-    if (!m_folder.isOpen()) {
-        if (m_detail)
-            *m_detail = {request.destination, m_folder.errorCode()};
-        return show(MessageId::IDS_FOLDERERROR);
-    }
-    if (const std::optional<MessageId> refused = checkNames())
-        return *refused;
-    // Held until the run returns: a second run on this set refuses at once instead of mixing pieces.
-    const platform::RunLock lock = platform::RunLock::Acquire(m_folder, request.baseName);
-    if (lock.state() == platform::RunLock::State::Busy)
-        return show(MessageId::IDS_SETBUSY);
-    if (SplitSetWouldOverwrite(m_folder, m_source, request.baseName, m_pieceCount, request.makeBatch, &m_takenPieces))
-        return show(MessageId::IDS_SOURCEINSET);
-
-    const std::optional<std::uint64_t> freeBytes = m_folder.freeBytes();
-    if (!freeBytes)
-        return show(MessageId::IDS_NOSPACEINFO);
-    show(MessageId::IDS_DRIVESPACE, *freeBytes);
-    if (*freeBytes < m_source.size)
-        return show(MessageId::IDS_NOTENOUGHSPACE, m_source.size);
-
-    platform::File input = platform::File::OpenForReading(request.sourcePath);
-    if (!input.isOpen())
-        return fail(MessageId::IDS_OPENERROR, request.sourcePath, input.errorCode());
-    // Checked by descriptor: what was opened is what was looked up, and a file whose size is its content.
-    if (const std::optional<FileInfo> opened = input.status(); !opened || !opened->isRegular)
-        return fail(MessageId::IDS_NOTREGULAR, request.sourcePath, 0);
-    if (Changed(m_source, input))
-        return fail(MessageId::IDS_SOURCECHANGED, request.sourcePath, 0);
-    if (const std::optional<std::string> stays = removeStaleSetFiles())
-        return fail(MessageId::IDS_DIVIDEERROR, *stays, errno);
-
-    if (request.checksum) {
-        m_checksums = std::make_unique<ChecksumWriter>(m_folder, input, m_source.size, m_source.permissions);
-        if (!m_checksums->isOpen())
-            return fail(MessageId::IDS_DIVIDEERROR, ChecksumFileName(request.baseName), errno);
-    }
-    SetPublisher publisher(m_folder, request.durable,
-                           [this](const std::string& name) { return !IsSourceEntry(m_folder, m_source, name); });
-    m_sinks.total.setRange(ProgressBound(m_source.size / request.pieceSize + 1));
-    m_sinks.total.setPosition(0);
-    if (m_sinks.transfer) {
-        m_sinks.transfer->transferBegun(m_source.size, m_pieceCount);
-        m_transferBegun = true;
-    }
-    if (const unsigned workers = request.workers != 0 ? request.workers : PieceWriters::WorkerCount(request.pieceSize);
-        workers > 1 && WritesUnnamedFiles(m_folder)) {
-        const PieceWriters::Layout layout{m_source.size, request.pieceSize, m_pieceCount, m_source.permissions,
-                                          m_source.times};
-        m_writers = std::make_unique<PieceWriters>(m_folder, input, layout, workers);
-    }
-    const auto endOfRun = [&](MessageId id) {
-        m_writers.reset(); // workers ahead of the failing piece stop, and what they wrote goes with them
-        // Pieces complete before the failure keep their names, as they would have without the batching.
-        publisher.finish();
-        return id;
-    };
-    for (std::int64_t n = 1; n <= m_pieceCount; ++n) {
-        const std::string name = MakePieceName(request.baseName, n);
-        const std::uint64_t length = std::min(request.pieceSize, m_source.size - m_done);
-        if (const std::optional<MessageId> failure = writePiece(input, n, name, length, publisher))
-            return endOfRun(*failure);
-        m_sinks.total.setPosition(n + 1);
-    }
-    std::optional<platform::PendingFile> checksums;
-    if (m_checksums) {
-        checksums = m_checksums->finish(SplitPath(request.sourcePath).nameWithExtension());
-        if (!checksums)
-            return endOfRun(fail(MessageId::IDS_DIVIDEERROR, ChecksumFileName(request.baseName), errno));
-    }
-    if (Changed(m_source, input)) // the pieces held back are not published: they may mix two versions
-        return fail(MessageId::IDS_SOURCECHANGED, request.sourcePath, 0);
-    m_checksums.reset();
-    input.close();
-
-    // The batch and checksum files go with the last pieces' flush; the info file comes after it.
-    const auto count = static_cast<std::int32_t>(m_pieceCount);
-    if (request.makeBatch) {
-        const std::string sourceName = SplitPath(request.sourcePath).nameWithExtension();
-        if (auto failure = writeTextFile(JoinBatchName(request.baseName),
-                                         JoinBatchText(request.baseName, sourceName, count), publisher))
-            return endOfRun(*failure);
-    }
-    if (checksums) {
-        const std::uint64_t size = checksums->file().length().value_or(0);
-        if (const SetPublisher::Result result =
-                publisher.add(std::move(*checksums), ChecksumFileName(request.baseName), size);
-            result != SetPublisher::Result::Published)
-            return failPublication(publisher, result);
-    }
-    // The info file comes last: once it is there, everything it describes is.
-    if (const SetPublisher::Result result = publisher.flush(); result != SetPublisher::Result::Published)
-        return failPublication(publisher, result);
-    std::optional<MessageId> failure =
-        writeTextFile(InfoFileName(request.baseName), InfoFileText(request.sourcePath, count), publisher);
-    if (!failure) {
-        if (const SetPublisher::Result result = publisher.finish(); result != SetPublisher::Result::Published)
-            failure = failPublication(publisher, result);
-    }
-    if (failure) {
-        // A batch or checksum file describes only what its info file does.
-        if (request.makeBatch)
-            m_folder.remove(JoinBatchName(request.baseName));
-        if (request.checksum)
-            m_folder.remove(ChecksumFileName(request.baseName));
-        return *failure;
-    }
+    m_publisher.reset();
+    m_staging.remove(); // what the set replaced goes with it
     if (m_sinks.transfer)
         m_sinks.transfer->transferEnded();
-    return show(MessageId::IDS_FINISHED);
+    return ShowMessage(m_sinks.status, MessageId::IDS_FINISHED);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 namespace pelk {
 namespace {
 
+using Move = platform::Folder::Move;
+
 // Held back until this many files or bytes wait. Measured on ext4 (bench/README.md): a flush per file made
 // a set of 10,000 one-kilobyte pieces take 5.7 s of journal commits, a flush per 64 files 0.41 s, per 512
 // files 0.23 s. Each held file keeps its descriptor open, so a quarter of the process's limit is the most.
@@ -17,6 +19,10 @@ constexpr std::uint64_t kHeldBytesLimit = std::uint64_t{64} << 20;
 
 constexpr std::uint64_t kWritebackFrom = std::uint64_t{1} << 20;
 
+// Up to this many files a flush of each costs less than a flush of the whole file system, which also
+// writes what other programs left dirty there.
+constexpr std::size_t kFlushEachUpTo = 2;
+
 std::size_t HeldFilesLimit()
 {
     rlimit limit{};
@@ -24,96 +30,192 @@ std::size_t HeldFilesLimit()
         return kHeldFilesLimit;
     return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 1, kHeldFilesLimit);
 }
-// Up to this many files a flush of each costs less than a flush of the whole file system, which also
-// writes what other programs left dirty there.
-constexpr std::size_t kFlushEachUpTo = 2;
+
+Publication Failed(const std::string& name, int error)
+{
+    return {Publication::State::Failed, {name, error}};
+}
 
 } // namespace
 
-SetPublisher::SetPublisher(const platform::Folder& folder, bool durable,
-                           std::function<bool(const std::string&)> mayReplace)
-    : m_folder(folder)
+SetPublisher::SetPublisher(const platform::Folder& destination, const StagingFolder& staging, bool durable,
+                           std::function<bool(const platform::FileInfo&)> mayReplace)
+    : m_destination(destination)
+    , m_staging(staging.folder())
     , m_durable(durable)
     , m_mayReplace(std::move(mayReplace))
 {
 }
 
-SetPublisher::Result SetPublisher::fail(const std::string& name, int error)
+SetPublisher::~SetPublisher()
 {
-    m_failure = {name, error};
-    m_held.clear();
-    m_heldBytes = 0;
-    return Result::Failed;
+    undo();
 }
 
-SetPublisher::Result SetPublisher::add(platform::PendingFile file, const std::string& name, std::uint64_t size)
+std::string SetPublisher::nextStagedName()
 {
-    // Writeback of a large file starts now, so that the flush before naming finds its bytes on their way;
+    // Plain numbers: no name of a set, so nothing joins a staged file.
+    return std::to_string(++m_stagedCount);
+}
+
+Publication SetPublisher::add(platform::PendingFile file, const std::string& name, std::uint64_t size, bool nameTaken)
+{
+    // Writeback of a large file starts now, so that the flush before staging finds its bytes on their way;
     // small ones wait for the batch's one flush (a call each would cost more than it saves).
     if (m_durable && size >= kWritebackFrom)
         file.file().startWriteback();
-    m_held.push_back({std::move(file), name, size});
+    m_held.push_back({std::move(file), name, size, nameTaken});
     m_heldBytes += size;
-    // A file under a hidden name is published at once: after a crash at most one such name is left.
-    const bool hidden = m_held.back().file.way() == platform::PendingFile::Way::HiddenName;
     static const std::size_t heldFilesLimit = HeldFilesLimit();
-    if (!m_durable || hidden || m_held.size() >= heldFilesLimit || m_heldBytes >= kHeldBytesLimit)
-        return flush();
-    return Result::Published;
+    if (!m_durable || m_held.size() >= heldFilesLimit || m_heldBytes >= kHeldBytesLimit)
+        return stageHeld();
+    return {};
 }
 
-SetPublisher::Result SetPublisher::flush()
+// Flushes the held files (when durable) and gives each its name in the staging folder, closing it.
+Publication SetPublisher::stageHeld()
 {
-    if (m_held.empty())
-        return Result::Published;
     // A flush of the file system that fails or cannot be relied on falls back to a flush of each file,
     // which then reports what failed and where.
-    if (m_durable && (m_held.size() <= kFlushEachUpTo || !m_folder.syncFileSystem())) {
+    if (m_durable && !m_held.empty() && (m_held.size() <= kFlushEachUpTo || !m_destination.syncFileSystem())) {
         for (Held& held : m_held) {
             if (!held.file.file().syncData())
-                return fail(held.name, errno);
+                return Failed(held.name, errno);
         }
     }
     for (Held& held : m_held) {
-        if (const Result result = publish(held); result != Result::Published)
-            return result;
+        std::string stagedName = nextStagedName();
+        if (held.file.publishWithoutReplacing(stagedName) != platform::PendingFile::Publication::Published)
+            return Failed(held.name, errno);
+        // A close that fails can mean bytes that never arrived (on a network file system).
+        if (!held.file.file().close())
+            return Failed(held.name, errno);
+        m_staged.push_back({std::move(stagedName), std::move(held.name), held.nameTaken});
     }
     m_held.clear();
     m_heldBytes = 0;
-    return Result::Published;
+    return {};
 }
 
-SetPublisher::Result SetPublisher::publish(Held& held)
+Publication SetPublisher::publish(const std::vector<std::string>& removals)
 {
-    const auto mayReplace = [&] { return !m_mayReplace || m_mayReplace(held.name); };
-    switch (held.file.publishReplacing(held.name, mayReplace)) {
-    case platform::PendingFile::Publication::Published:
-        break;
-    case platform::PendingFile::Publication::Refused:
-        m_failure = {held.name, 0};
-        m_held.clear();
-        m_heldBytes = 0;
-        return Result::Refused;
-    case platform::PendingFile::Publication::NameTaken:
-    case platform::PendingFile::Publication::Failed:
-        return fail(held.name, errno);
-    }
-    // A close that fails can mean bytes that never arrived (on a network file system): take the name back.
-    if (!held.file.file().close()) {
-        const int error = errno;
-        m_folder.remove(held.name);
-        return fail(held.name, error);
-    }
-    return Result::Published;
+    if (Publication staged = stageHeld(); !staged.done())
+        return staged;
+    if (m_staged.empty())
+        return {};
+    const auto step = [&]() -> Publication {
+        const Staged& last = m_staged.back();
+        // Until the last file is in place no info file describes a mix of two sets.
+        if (Publication away = takeAway(last.name); !away.done())
+            return away;
+        for (std::size_t i = 0; i + 1 < m_staged.size(); ++i) {
+            if (Publication placed = place(m_staged[i]); !placed.done())
+                return placed;
+        }
+        for (const std::string& name : removals) {
+            if (Publication away = takeAway(name); !away.done())
+                return away;
+        }
+        // Every other name reaches the medium before the last one does.
+        if (m_durable && !m_destination.sync())
+            return Failed(last.name, errno);
+        if (Publication placed = place({last.stagedName, last.name, false}); !placed.done())
+            return placed;
+        if (m_durable && !m_destination.sync())
+            return Failed(last.name, errno);
+        return {};
+    };
+    const Publication published = step();
+    if (published.done())
+        m_changes.clear();
+    else
+        undo();
+    return published;
 }
 
-SetPublisher::Result SetPublisher::finish()
+// Gives the staged file its name, replacing what holds it.
+Publication SetPublisher::place(const Staged& staged)
 {
-    if (const Result result = flush(); result != Result::Published)
-        return result;
-    if (m_durable && !m_folder.sync())
-        return fail({}, errno);
-    return Result::Published;
+    bool taken = staged.nameTaken;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (taken) {
+            const int error = m_staging.move(staged.stagedName, m_destination, staged.name, Move::Exchanging);
+            if (error == 0) {
+                m_changes.push_back({Change::Kind::Exchanged, staged.stagedName, staged.name});
+                return refusedOrSafe(staged.stagedName, staged.name);
+            }
+            if (error == EINVAL) { // no exchange here: the entry goes aside first
+                if (Publication away = takeAway(staged.name); !away.done())
+                    return away;
+            } else if (error != ENOENT) {
+                return Failed(staged.name, error);
+            }
+        }
+        const int error = m_staging.move(staged.stagedName, m_destination, staged.name, Move::WithoutReplacing);
+        if (error == 0) {
+            m_changes.push_back({Change::Kind::Placed, staged.stagedName, staged.name});
+            return {};
+        }
+        if (error != EEXIST)
+            return Failed(staged.name, error);
+        taken = true; // an entry came after the run looked
+    }
+    return Failed(staged.name, EEXIST);
+}
+
+// After an exchange: whether the entry that went aside is one that may be replaced.
+Publication SetPublisher::refusedOrSafe(const std::string& stagedName, const std::string& name)
+{
+    const std::optional<platform::FileInfo> replaced = m_staging.entry(stagedName);
+    if (!replaced)
+        return {};
+    if (replaced->isDirectory)
+        return Failed(name, EISDIR);
+    if (m_mayReplace && !m_mayReplace(*replaced))
+        return {Publication::State::Refused, {name, 0}};
+    return {};
+}
+
+// Moves the entry `name`, if there is one, into the staging folder, where it goes with the folder.
+Publication SetPublisher::takeAway(const std::string& name)
+{
+    const std::optional<platform::FileInfo> entry = m_destination.entry(name);
+    if (!entry)
+        return {};
+    if (entry->isDirectory)
+        return Failed(name, EISDIR);
+    if (m_mayReplace && !m_mayReplace(*entry))
+        return {Publication::State::Refused, {name, 0}};
+    std::string aside = nextStagedName();
+    const int error = m_destination.move(name, m_staging, aside, Move::WithoutReplacing);
+    if (error == ENOENT)
+        return {};
+    if (error != 0)
+        return Failed(name, error);
+    m_changes.push_back({Change::Kind::TakenAway, std::move(aside), name});
+    return {};
+}
+
+void SetPublisher::undo()
+{
+    if (m_changes.empty())
+        return;
+    for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) {
+        switch (change->kind) {
+        case Change::Kind::Placed:
+            m_destination.move(change->name, m_staging, change->stagedName, Move::WithoutReplacing);
+            break;
+        case Change::Kind::Exchanged:
+            m_staging.move(change->stagedName, m_destination, change->name, Move::Exchanging);
+            break;
+        case Change::Kind::TakenAway:
+            m_staging.move(change->stagedName, m_destination, change->name, Move::WithoutReplacing);
+            break;
+        }
+    }
+    m_changes.clear();
+    if (m_durable)
+        m_destination.sync();
 }
 
 } // namespace pelk

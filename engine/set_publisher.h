@@ -6,49 +6,91 @@
 #include <vector>
 
 #include "display_sinks.h"
+#include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/pending_file.h"
+#include "staging_folder.h"
 
 namespace pelk {
 
-// Gives the complete files of a division their final names, in the order they were handed over, each
-// replacing what held its name. When durable, a file's bytes are on the medium before it gets its name, and
-// finish() makes the names durable too. Small files are held back and flushed together, so that a set of
-// thousands of tiny pieces pays for one flush of the file system instead of one per piece; a file that is
-// held has no name yet, and is published by the next flush().
+// What a publisher's step ended in, with the file concerned and the errno of the call that failed.
+struct Publication {
+    enum class State {
+        Done,
+        Refused, // an entry the set would replace or remove is one the caller keeps (the source itself)
+        Failed,
+    };
+    State state = State::Done;
+    FailureDetail failure;
+
+    bool done() const { return state == State::Done; }
+};
+
+// Collects the complete files of a set in its staging folder and publishes them together in one short step
+// at the end, the last file handed over (the info file) last. Until then nothing of the set is visible
+// under a name of its own. When durable, every file's bytes are on the medium before the step, and the
+// step's names are durable when it ends. Files are flushed and staged in batches, so that a set of
+// thousands of tiny pieces pays for a few flushes of the file system instead of one per piece.
 class SetPublisher {
 public:
-    // `mayReplace` is asked about a name before a file replaces an entry that holds it; false stops the
-    // publication (the entry is the source itself, say) and the run with it.
-    SetPublisher(const platform::Folder& folder, bool durable, std::function<bool(const std::string&)> mayReplace);
+    // `mayReplace` is asked about every entry the set replaces or removes; false refuses the publication.
+    SetPublisher(const platform::Folder& destination, const StagingFolder& staging, bool durable,
+                 std::function<bool(const platform::FileInfo&)> mayReplace);
+    // Moves back whatever a publication that did not end left in place.
+    ~SetPublisher();
+    SetPublisher(const SetPublisher&) = delete;
+    SetPublisher& operator=(const SetPublisher&) = delete;
 
-    enum class Result { Published, Refused, Failed };
+    // Takes a complete file of `size` bytes (times set) to be published under `name`. `nameTaken` says
+    // whether an entry held the name when the run began (a guess only: a wrong one costs a call).
+    Publication add(platform::PendingFile file, const std::string& name, std::uint64_t size, bool nameTaken);
 
-    // Takes a complete file of `size` bytes (times set) to be published under `name`.
-    Result add(platform::PendingFile file, const std::string& name, std::uint64_t size);
-    // Publishes every held file.
-    Result flush();
-    // Publishes every held file and makes the folder's entries durable.
-    Result finish();
-
-    // The file that failed or was refused, and the system's errno.
-    const FailureDetail& failure() const { return m_failure; }
+    // Publishes every file handed over, each replacing what holds its name, the last one last and only
+    // once every other is in place; takes away the entries `removals` (files of an older set the new one
+    // does not have). What the last file replaces is taken away first. When the step cannot end, every
+    // entry it moved is put back: the destination holds what it held before.
+    //
+    // A crash inside this step can leave the destination with no info file (the older one is taken away
+    // first, the new one named last), some new files under their names, some older ones, and the rest of
+    // both in the staging folder, which the next run of the set removes.
+    Publication publish(const std::vector<std::string>& removals);
 
 private:
     struct Held {
         platform::PendingFile file;
         std::string name;
         std::uint64_t size;
+        bool nameTaken;
     };
-    Result publish(Held& held);
-    Result fail(const std::string& name, int error);
+    struct Staged {
+        std::string stagedName;
+        std::string name;
+        bool nameTaken;
+    };
+    // One change publication made to the destination, to be undone if it cannot end.
+    struct Change {
+        enum class Kind { Placed, Exchanged, TakenAway } kind;
+        std::string stagedName;
+        std::string name;
+    };
 
-    const platform::Folder& m_folder;
+    Publication stageHeld();
+    Publication place(const Staged& staged);
+    Publication exchange(const Staged& staged);
+    Publication takeAway(const std::string& name);
+    Publication refusedOrSafe(const std::string& stagedName, const std::string& name);
+    void undo();
+    std::string nextStagedName();
+
+    const platform::Folder& m_destination;
+    const platform::Folder& m_staging;
     bool m_durable;
-    std::function<bool(const std::string&)> m_mayReplace;
+    std::function<bool(const platform::FileInfo&)> m_mayReplace;
     std::vector<Held> m_held;
     std::uint64_t m_heldBytes = 0;
-    FailureDetail m_failure;
+    std::vector<Staged> m_staged;
+    std::vector<Change> m_changes; // of a publication under way, in the order made
+    std::uint64_t m_stagedCount = 0;
 };
 
 } // namespace pelk

@@ -202,14 +202,11 @@ std::uint32_t ParseUnsigned32(std::string_view text)
     return negative ? static_cast<std::uint32_t>(0u - result) : result;
 }
 
-InfoFileContent ReadInfoFile(const std::string& infoPath)
+namespace {
+
+InfoFileContent ReadOpenInfoFile(platform::File file)
 {
     InfoFileContent content;
-    if (!HasInfoFileExtension(infoPath)) {
-        content.result = InfoFileContent::Result::NotInfoFile;
-        return content;
-    }
-    platform::File file = platform::File::OpenForReading(infoPath);
     const std::optional<platform::FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
     // A FIFO or device under the name holds no info file; a directory reads as an empty one.
     if (!opened || !(opened->isRegular || opened->isDirectory)) {
@@ -225,6 +222,22 @@ InfoFileContent ReadInfoFile(const std::string& infoPath)
     if (std::optional<std::string> line = reader.readLine(kLineRoom))
         content.pieceCount = static_cast<std::int32_t>(ParseUnsigned32(*line));
     return content;
+}
+
+} // namespace
+
+InfoFileContent ReadInfoFile(const std::string& infoPath)
+{
+    if (!HasInfoFileExtension(infoPath))
+        return {InfoFileContent::Result::NotInfoFile, {}, 0};
+    return ReadOpenInfoFile(platform::File::OpenForReading(infoPath));
+}
+
+InfoFileContent ReadInfoFile(const platform::Folder& folder, const std::string& name)
+{
+    if (!HasInfoFileExtension(name))
+        return {InfoFileContent::Result::NotInfoFile, {}, 0};
+    return ReadOpenInfoFile(folder.openForReading(name));
 }
 
 } // namespace pelk

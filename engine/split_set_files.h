@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/folder.h"
+
 namespace pelk {
 
 // The base name, a dot and n with at least three digits: report.001 ... report.999, report.1000.
@@ -40,6 +42,8 @@ struct InfoFileContent {
 // byte 0x1A ends the file, and each line is read with room for 254 bytes. A path whose extension is not
 // .plk (any letter case) is refused as NotInfoFile without being opened.
 InfoFileContent ReadInfoFile(const std::string& infoPath);
+// The same for the entry `name` of `folder`, a symbolic link not followed.
+InfoFileContent ReadInfoFile(const platform::Folder& folder, const std::string& name);
 
 // strtoul in base 10 with a 32-bit unsigned long: white space, optional sign, digits, clamped at
 // 4294967295, a minus negating modulo 2^32.

@@ -65,6 +65,10 @@ constexpr std::array kMessages{
                 "チェックサムファイルなし: サイズのみ確認しました"},
     MessageText{MessageId::IDS_SETWHOLE, "every piece is whole", "すべての分割ファイルが正常です"},
     MessageText{MessageId::IDS_SETDAMAGED, "the set is damaged", "分割ファイルに異常があります"},
+    MessageText{MessageId::IDS_SOURCEISSETFILE, "the file has a name its own pieces use",
+                "ファイル名が分割ファイルの名前と重なります"},
+    MessageText{MessageId::IDS_CHECKSUMNOTSET, "%1 is not a checksum file of these pieces",
+                "%1 はこの分割ファイルのチェックサムファイルではありません"},
 };
 
 bool IsJapaneseLocaleName(std::string_view name)

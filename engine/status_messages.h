@@ -55,6 +55,9 @@ enum class MessageId : std::uint16_t {
     IDS_SIZESONLY = 61244,
     IDS_SETWHOLE = 61245,
     IDS_SETDAMAGED = 61246,
+    // A division that would write over or remove a file that is not its own set's.
+    IDS_SOURCEISSETFILE = 61247,
+    IDS_CHECKSUMNOTSET = 61248,
 };
 
 enum class Language { English, Japanese };

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace pelk::platform {
@@ -40,12 +41,44 @@ constexpr mode_t kNewFileMode = 0666; // narrowed by the user's umask, as every 
 
 } // namespace
 
+namespace {
+
+// The kernel's own file systems: their files claim a size that is not their content (0, or a page), and a
+// read may wait or have effects.
+bool IsKernelFileSystem(const std::string& path)
+{
+    struct statfs fs {};
+    if (::statfs(path.c_str(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x9fa0:     // proc
+    case 0x62656572: // sysfs
+    case 0x64626720: // debugfs
+    case 0x74726163: // tracefs
+    case 0x73636673: // securityfs
+    case 0x63677270: // cgroup2
+    case 0x27e0eb:   // cgroup
+    case 0x62656570: // configfs
+    case 0xde5e81e4: // efivarfs
+    case 0x6165676c: // pstore
+    case 0xcafe4a11: // bpf
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 std::optional<FileInfo> LookUp(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return std::nullopt;
-    return InfoFromStat(st);
+    FileInfo info = InfoFromStat(st);
+    if (info.isRegular && IsKernelFileSystem(path))
+        info.isRegular = false;
+    return info;
 }
 
 std::optional<FileInfo> LookUpWithoutPrompts(const std::string& path)

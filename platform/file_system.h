@@ -25,7 +25,7 @@ struct FileTimes {
 // What a look-up by path found.
 struct FileInfo {
     bool isDirectory = false;
-    bool isRegular = false;
+    bool isRegular = false; // LookUp: also false for a file of the kernel's own file systems (/proc, /sys)
     std::uint64_t size = 0;
     FileTimes times;
     timespec changeTime{};  // moves with every write and every change of the entry's inode

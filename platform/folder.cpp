@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include <cstdio>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,6 +72,52 @@ File Folder::openForReading(const std::string& name) const
 bool Folder::remove(const std::string& name) const
 {
     return ::unlinkat(m_fd, name.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+Folder Folder::openFolder(const std::string& name, bool create) const
+{
+    Folder folder;
+    if (create && ::mkdirat(m_fd, name.c_str(), 0700) != 0 && errno != EEXIST) {
+        folder.m_error = errno;
+        return folder;
+    }
+    folder.m_fd = RetryingOnSignal(
+        [&] { return ::openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    folder.m_error = folder.m_fd < 0 ? errno : 0;
+    return folder;
+}
+
+int Folder::removeFolder(const std::string& name) const
+{
+    return ::unlinkat(m_fd, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+int Folder::move(const std::string& from, const Folder& target, const std::string& to, Move how) const
+{
+    const auto renamed = [&](unsigned flags) {
+        return ::renameat2(m_fd, from.c_str(), target.m_fd, to.c_str(), flags) == 0 ? 0 : errno;
+    };
+    switch (how) {
+    case Move::Replacing:
+        return ::renameat(m_fd, from.c_str(), target.m_fd, to.c_str()) == 0 ? 0 : errno;
+    case Move::Exchanging: {
+        const int error = renamed(RENAME_EXCHANGE);
+        return error == ENOSYS || error == EOPNOTSUPP ? EINVAL : error;
+    }
+    case Move::WithoutReplacing:
+        break;
+    }
+    const int error = renamed(RENAME_NOREPLACE);
+    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+        return error;
+    // A file system without the flag (exFAT through FUSE): look, then rename. Only another writer slipping
+    // in between could be replaced; the run lock keeps this program's own runs out.
+    struct stat st {};
+    if (::fstatat(target.m_fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return ::renameat(m_fd, from.c_str(), target.m_fd, to.c_str()) == 0 ? 0 : errno;
 }
 
 std::optional<std::uint64_t> Folder::freeBytes() const

@@ -39,6 +39,21 @@ public:
     // Removes the entry `name`; true when it is gone or was never there.
     bool remove(const std::string& name) const;
 
+    // Opens the folder `name` inside this one, without following a symbolic link; with `create`, makes it
+    // first when there is none (permission bits 0700).
+    Folder openFolder(const std::string& name, bool create) const;
+    // Removes the empty folder `name`: 0, or the errno of the failing call.
+    int removeFolder(const std::string& name) const;
+
+    enum class Move {
+        Replacing,        // whatever entry holds the target name is replaced in the same step
+        WithoutReplacing, // fails with EEXIST when an entry holds the target name
+        Exchanging,       // the two entries trade names in one step; both must exist
+    };
+    // Moves the entry `from` to the name `to` in `target`, a folder of the same file system: 0, or the
+    // errno of the failing call. Exchanging fails with EINVAL where the file system cannot do it.
+    int move(const std::string& from, const Folder& target, const std::string& to, Move how) const;
+
     // Bytes the calling user can still write on the folder's volume (blocks reserved for the superuser
     // count only for the superuser). Empty when the volume cannot be queried.
     std::optional<std::uint64_t> freeBytes() const;

@@ -167,7 +167,7 @@ mv small.doc kept.doc
 for row in "divide ../missing.doc|no such file existing|pelk-cli: no such file existing: ../missing.doc" \
            "divide ../adir|You cannot specify a directory.|pelk-cli: You cannot specify a directory.: ../adir" \
            "divide -b 6000 kept.doc|5000 smaller than dividing size|pelk-cli: 5000 smaller than dividing size" \
-           "divide -b 1000 small.001|the file would be overwritten by its own pieces|pelk-cli: the file would be overwritten by its own pieces: small.001" \
+           "divide -b 1000 small.001|the file has a name its own pieces use|pelk-cli: the file has a name its own pieces use: small.001" \
            "recombine small.txt|not an info file (.PLK)|pelk-cli: not an info file (.PLK): small.txt" \
            "recombine missing.PLK|no such file existing|pelk-cli: no such file existing: missing.PLK"; do
     IFS='|' read -r args message line <<< "$row"

@@ -99,11 +99,15 @@ class Signals(Folder):
                 code, out = self.divide_interrupted(sig)
                 if sig == signal.SIGKILL:
                     self.assertEqual(code, -sig)
+                    # Only the hidden staging folder is left, and the next run of the set removes it.
+                    self.assertEqual([n for n in self.entries("set") if not n.startswith(".pelk-")], [])
+                    self.assertEqual(run(["divide", "--size", str(PIECE), self.path("src", "big.bin")],
+                                         self.path("set")).returncode, 0)
+                    self.assert_no_partial_pieces(self.path("set"), "big", PIECE)
                 else:
                     self.assertEqual(code, 128 + sig)
                     self.assertEqual(last_line(out), "interrupted")
-                self.assertNotIn("big.PLK", os.listdir(self.path("set")))
-                self.assert_no_partial_pieces(self.path("set"), "big", PIECE)
+                    self.assertEqual(self.entries("set"), [])
 
     def test_recombination(self):
         self.assertEqual(run(["divide", "--size", str(PIECE), self.path("src", "big.bin")], self.path("set"))
@@ -119,14 +123,15 @@ class Signals(Folder):
         result = run(["recombine", "big.PLK"], self.path("set"))
         self.assertEqual(last_line(result.stdout), "finished")
 
-    def test_interrupted_redivision_leaves_no_info_file_for_mixed_pieces(self):
+    def test_interrupted_redivision_keeps_the_older_set(self):
         source = self.path("src", "big.bin")
         self.assertEqual(run(["divide", "--size", str(PIECE), source], self.path("set")).returncode, 0)
+        before = {name: open(self.path("set", name), "rb").read() for name in self.entries("set")}
         with open(source, "r+b") as edited:
             edited.write(b"edited")
         code, _ = self.divide_interrupted(signal.SIGINT)
         self.assertEqual(code, 128 + signal.SIGINT)
-        self.assertNotIn("big.PLK", os.listdir(self.path("set")))
+        self.assertEqual({name: open(self.path("set", name), "rb").read() for name in self.entries("set")}, before)
 
     def test_file_size_limit_takes_the_disk_full_path(self):
         result = subprocess.run(["prlimit", f"--fsize={PIECE // 2}", CLI, "divide", "--size", str(PIECE),

@@ -225,17 +225,49 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::string("huge.bin");
                     }, 1, false, "Error:over divide file size"},
         RefusalCase{"source_is_its_first_piece", SourceOfSize("report.001", 10), 5, false,
-                    "the file would be overwritten by its own pieces"},
+                    "the file has a name its own pieces use"},
         RefusalCase{"source_is_a_later_piece", SourceOfSize("report.002", 10), 2, false,
-                    "the file would be overwritten by its own pieces"},
+                    "the file has a name its own pieces use"},
         RefusalCase{"source_is_its_info_file", SourceOfSize("report.PLK", 10), 5, false,
-                    "the file would be overwritten by its own pieces"},
+                    "the file has a name its own pieces use"},
         RefusalCase{"source_is_its_batch_file", SourceOfSize("report.BAT", 10), 5, true,
-                    "the file would be overwritten by its own pieces"},
+                    "the file has a name its own pieces use"},
         RefusalCase{"source_spelled_otherwise", [] {
                         WriteFile("report.001", "0123456789");
                         return std::string("./report.001");
-                    }, 5, false, "the file would be overwritten by its own pieces"},
+                    }, 5, false, "the file has a name its own pieces use"},
+        // Every name the run writes or removes, in any letter case, with or without a batch file.
+        RefusalCase{"source_is_a_batch_file_it_removes", SourceOfSize("report.BAT", 10), 5, false, "the file has a name its own pieces use"},
+        RefusalCase{"source_is_its_checksum_file", SourceOfSize("report.sha256", 10), 5, false, "the file has a name its own pieces use"},
+        RefusalCase{"source_is_its_info_file_in_lower_case", SourceOfSize("report.plk", 10), 5, false, "the file has a name its own pieces use"},
+        RefusalCase{"source_is_its_batch_file_in_mixed_case", SourceOfSize("report.Bat", 10), 5, true, "the file has a name its own pieces use"},
+        RefusalCase{"source_is_an_older_sets_piece", [] {
+                        WriteFile("report.PLK", "report.doc\r\n9\r\n");
+                        WriteFile("report.007", "0123456789");
+                        return std::string("report.007");
+                    }, 5, false, "the file has a name its own pieces use"},
+        RefusalCase{"fifo", [] {
+                        EXPECT_EQ(::mkfifo("pipe.bin", 0600), 0); // opened, it would wait for a writer
+                        return std::string("pipe.bin");
+                    }, 5, false, "not a regular file"},
+        RefusalCase{"kernel_file", [] { return std::string("/proc/version"); }, 5, false, "not a regular file"},
+        RefusalCase{"device", [] { return std::string("/dev/null"); }, 5, false, "not a regular file"},
+        // What the set must publish cannot be a folder: found before piece 1, not after the last.
+        RefusalCase{"folder_under_a_piece_name", [] {
+                        EXPECT_EQ(::mkdir("report.003", 0755), 0);
+                        WriteFile("report.doc", PatternBytes(30));
+                        return std::string("report.doc");
+                    }, 10, true, "failed to divide file"},
+        RefusalCase{"folder_under_the_info_file_name", [] {
+                        EXPECT_EQ(::mkdir("report.PLK", 0755), 0);
+                        WriteFile("report.doc", PatternBytes(30));
+                        return std::string("report.doc");
+                    }, 10, true, "failed to divide file"},
+        RefusalCase{"folder_under_the_batch_file_name", [] {
+                        EXPECT_EQ(::mkdir("report.BAT", 0755), 0);
+                        WriteFile("report.doc", PatternBytes(30));
+                        return std::string("report.doc");
+                    }, 10, true, "failed to divide file"},
         RefusalCase{"hard_link_to_source_as_piece", [] {
                         ::mkdir("elsewhere", 0755);
                         WriteFile("elsewhere/x.doc", "0123456789");
@@ -255,22 +287,18 @@ TEST_F(DivisionTest, NamesThatOnlyTheBatchFileRefusesDivideWithoutIt)
     divide("a\"b.txt", 5);
     EXPECT_EQ(recorder.lastStatus(), "finished");
     EXPECT_EQ(ReadFile("a\"b.PLK"), "a\"b.txt\r\n2\r\n");
-
-    // A batch file's own name is free to divide when no batch file is asked for.
-    makeSource("report.BAT", 10);
-    divide("report.BAT", 5);
-    EXPECT_EQ(recorder.lastStatus(), "finished");
-    EXPECT_EQ(ReadFile("report.PLK"), "report.BAT\r\n2\r\n");
 }
 
-TEST_F(DivisionTest, BatchFileOnlyWhenAskedAndEarlierFilesStay)
+// A batch file under the set's name that the run was not asked for goes: it would join other pieces. A
+// piece no info file counted is not the set's and stays.
+TEST_F(DivisionTest, BatchFileOnlyWhenAskedAndUncountedPiecesStay)
 {
     makeSource("report.doc", 30);
     WriteFile("report.BAT", "earlier");
     WriteFile("report.009", "old piece");
     divide("report.doc", 10);
     EXPECT_EQ(recorder.lastStatus(), "finished");
-    EXPECT_EQ(ReadFile("report.BAT"), "earlier");
+    EXPECT_FALSE(Exists("report.BAT"));
     EXPECT_EQ(ReadFile("report.009"), "old piece");
     EXPECT_EQ(ReadFile("report.PLK"), "report.doc\r\n3\r\n");
 
@@ -301,18 +329,19 @@ TEST_F(DivisionTest, SymbolicLinkUnderAPieceNameIsReplacedNotWrittenThrough)
     EXPECT_EQ(FileSize("report.001"), 10);
 }
 
-TEST_F(DivisionTest, PieceThatCannotBeCreatedStopsWithCompletePiecesBeforeIt)
+// A folder that takes a piece's name while the run goes fails it at publication, and nothing moves.
+TEST_F(DivisionTest, FolderThatTakesAPieceNameDuringTheRunLeavesTheFolderAsItWas)
 {
-    const std::string content = makeSource("report.doc", 3000000);
-    ASSERT_EQ(::mkdir("report.003", 0755), 0);
+    makeSource("report.doc", 3000000);
+    recorder.onStatus = [](const std::string& text) {
+        if (text == "report.002") {
+            EXPECT_EQ(::mkdir("report.003", 0755), 0);
+        }
+    };
     divide("report.doc", kFloppy, true);
     EXPECT_EQ(recorder.lastStatus(), "failed to divide file");
-    EXPECT_EQ(test::FileTimesOf("report.002"), kSourceTimes);
-    EXPECT_EQ(ReadFile("report.001"), content.substr(0, kFloppy));
-    EXPECT_EQ(ReadFile("report.002"), content.substr(kFloppy, kFloppy));
-    EXPECT_FALSE(Exists("report.PLK"));
-    EXPECT_FALSE(Exists("report.BAT"));
-    EXPECT_EQ(recorder.eventsOf("total").back(), "total.pos:3");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"report.003", "report.doc"}));
+    EXPECT_TRUE(std::filesystem::is_empty("report.003"));
 }
 
 // A set must be joinable again: its info file's line 1 is read back with room for 253 bytes of name, and
@@ -335,7 +364,7 @@ TEST_F(DivisionTest, NamesTooLongForTheSetAreRefusedBeforeAnythingIsWritten)
     }
 }
 
-TEST_F(DivisionTest, FailedWriteRemovesTheIncompletePieceAndWritesNoInfoFile)
+TEST_F(DivisionTest, FailedWriteLeavesNothingOfTheSet)
 {
     const std::string content = makeSource("report.doc", 3000000);
     std::unique_ptr<test::FileSizeLimit> diskFull;
@@ -346,9 +375,7 @@ TEST_F(DivisionTest, FailedWriteRemovesTheIncompletePieceAndWritesNoInfoFile)
     divideOnOneThread("report.doc", kFloppy);
     diskFull.reset();
     EXPECT_EQ(recorder.lastStatus(), "failed to divide file");
-    EXPECT_EQ(ReadFile("report.001"), content.substr(0, kFloppy));
-    EXPECT_FALSE(Exists("report.002"));
-    EXPECT_FALSE(Exists("report.PLK"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"report.doc"});
     EXPECT_EQ(ReadFile("report.doc"), content);
 }
 
@@ -373,24 +400,6 @@ TEST_F(DivisionTest, SourceShorterThanItsLookUpStopsWithoutUnreadBytes)
     EXPECT_FALSE(Exists("report.PLK"));
 }
 
-TEST_F(DivisionTest, InfoOrBatchFileThatCannotBeWrittenIsAFailure)
-{
-    makeSource("report.doc", 30);
-    ASSERT_EQ(::mkdir("report.PLK", 0755), 0);
-    divide("report.doc", 10, true);
-    EXPECT_EQ(recorder.lastStatus(), "failed to divide file");
-    EXPECT_EQ(FileSize("report.003"), 10);
-    EXPECT_FALSE(Exists("report.BAT"));
-
-    // The info file comes last: a batch file that fails leaves none.
-    ASSERT_EQ(::rmdir("report.PLK"), 0);
-    ASSERT_EQ(::mkdir("report.BAT", 0755), 0);
-    divide("report.doc", 10, true);
-    EXPECT_EQ(recorder.lastStatus(), "failed to divide file");
-    EXPECT_FALSE(Exists("report.PLK"));
-    EXPECT_EQ(FileSize("report.003"), 10);
-}
-
 TEST_F(DivisionTest, SymbolicLinkToTheSourceAsAPieceNameIsReplaced)
 {
     ::mkdir("elsewhere", 0755);
@@ -402,9 +411,9 @@ TEST_F(DivisionTest, SymbolicLinkToTheSourceAsAPieceNameIsReplaced)
     EXPECT_EQ(ReadFile("x.001"), "01234");
 }
 
-TEST_F(DivisionTest, InterruptionKeepsCompletePiecesAndWritesNoInfoFile)
+TEST_F(DivisionTest, InterruptionLeavesTheOlderInfoFileAndNothingOfTheNewSet)
 {
-    const std::string content = makeSource("report.doc", 3000000);
+    makeSource("report.doc", 3000000);
     WriteFile("report.PLK", "report.doc\r\n9\r\n"); // an earlier division's info file
     platform::InstallInterruptHandlers();
     recorder.onStatus = [](const std::string& text) {
@@ -415,8 +424,8 @@ TEST_F(DivisionTest, InterruptionKeepsCompletePiecesAndWritesNoInfoFile)
     platform::ClearInterruption();
     std::signal(SIGTERM, SIG_DFL);
     EXPECT_EQ(recorder.lastStatus(), "interrupted");
-    EXPECT_EQ(ReadFile("report.001"), content.substr(0, kFloppy));
-    EXPECT_EQ(entries(), (std::vector<std::string>{"report.001", "report.doc"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"report.PLK", "report.doc"}));
+    EXPECT_EQ(ReadFile("report.PLK"), "report.doc\r\n9\r\n");
 }
 
 } // namespace

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FaultCase {
     const char* label;
     std::int64_t piece; // the piece the fault is at, of 30
-    bool interrupt;     // a signal while the piece is shown; otherwise a directory under its name
+    bool interrupt;     // a signal while the piece is shown; otherwise a directory under its name, refused at once
 };
 
 class ParallelFaultTest : public ParallelDivisionTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -141,8 +141,8 @@ TEST_P(ParallelFaultTest, EndsAtTheFailingPieceAsOneThreadDoes)
     EXPECT_EQ(parallel.outcome, single.outcome);
     EXPECT_EQ(parallel.files, single.files);
     EXPECT_EQ(parallel.events, single.events);
-    EXPECT_EQ(single.files.count("source.PLK"), 0u);
-    EXPECT_EQ(single.files.size(), static_cast<std::size_t>(c.piece - 1 + (c.interrupt ? 0 : 1)));
+    // The folder as it was: empty, or holding only the directory the case put there.
+    EXPECT_EQ(single.files.size(), c.interrupt ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,46 @@
+#pragma once
+
+// The hidden folder inside a destination where a run's files wait until the whole set is published. Its
+// name follows from the set's base name (letter case of A to Z aside, as the run lock's key), so the next
+// run of that set in that folder finds what a killed run left there and removes it. Nothing in it carries a
+// name of the set, so nothing joins what it holds.
+
+#include <string>
+#include <string_view>
+
+#include "platform/folder.h"
+
+namespace pelk {
+
+class StagingFolder {
+public:
+    // ".pelk-" and 16 hexadecimal digits of the base name's hash: a fixed length that fits every folder.
+    static std::string NameFor(std::string_view baseName);
+
+    // Makes the staging folder of `baseName` in `destination`, emptied of what a killed run left there.
+    // isOpen() is false when the destination takes no new entry (errorCode() says why).
+    static StagingFolder Prepare(const platform::Folder& destination, std::string_view baseName);
+
+    StagingFolder() = default;
+    // Removes the folder with every file in it: what was never published, and what publication replaced.
+    ~StagingFolder();
+    StagingFolder(StagingFolder&& other) noexcept;
+    StagingFolder& operator=(StagingFolder&& other) noexcept;
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    bool isOpen() const { return m_folder.isOpen(); }
+    int errorCode() const { return m_error; }
+    const platform::Folder& folder() const { return m_folder; }
+
+    // Removes the folder now; the destructor then has nothing left to do.
+    void remove();
+
+private:
+    const platform::Folder* m_destination = nullptr;
+    std::string m_name;
+    platform::Folder m_folder;
+    int m_error = 0;
+};
+
+} // namespace pelk

@@ -1,0 +1,249 @@
+#!/usr/bin/env python3
+"""pelk-cli divide as one step over the whole set: a run that does not finish leaves the folder as it was
+(an older set byte for byte), a finished one leaves the new set alone under the set's names, and what can be
+refused is refused before piece 1. Run with PELK_CLI set to the program; cases that need root skip."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import unittest
+
+CLI = os.environ.get("PELK_CLI", "pelk-cli")
+ENV = dict(os.environ, LC_ALL="C.UTF-8")
+ENV.pop("LANG", None)
+ENV.pop("LC_MESSAGES", None)
+
+PIECE = 16_000_000
+IS_ROOT = os.geteuid() == 0
+
+
+def write_pattern(path, size, seed=1):
+    block = bytes((i * 131 + seed) & 0xFF for i in range(65536))
+    with open(path, "wb") as out:
+        left = size
+        while left:
+            n = min(left, len(block))
+            out.write(block[:n])
+            left -= n
+
+
+def run(args, cwd, **kwargs):
+    return subprocess.run([CLI, *args], cwd=cwd, env=ENV, capture_output=True, text=True, **kwargs)
+
+
+def last_line(text):
+    lines = text.strip().splitlines()
+    return lines[-1] if lines else ""
+
+
+def snapshot(folder):
+    """Every entry of the folder with its bytes (a folder or a special file as a marker)."""
+    entries = {}
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        if os.path.isdir(path):
+            entries[name] = "<folder>"
+        else:  # a FIFO is never opened: it would wait for a writer
+            entries[name] = open(path, "rb").read() if os.path.isfile(path) else "<special>"
+    return entries
+
+
+def mount(test, kind, size_mib):
+    """A fresh file system of `kind` mounted in the test's folder, or a skip."""
+    if not IS_ROOT:
+        test.skipTest("needs root to mount")
+    point = tempfile.mkdtemp(prefix=f"pelk-{kind}-", dir=test.dir)
+    if kind == "tmpfs":
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size_mib}m", "tmpfs", point]).returncode != 0:
+            test.skipTest("cannot mount tmpfs here")
+        test.addCleanup(subprocess.run, ["umount", point])
+        return point
+    maker = {"ext4": ["mkfs.ext4", "-q"], "exfat": ["mkfs.exfat"]}[kind]
+    if not shutil.which(maker[0]) or (kind == "exfat" and not shutil.which("mount.exfat-fuse")):
+        test.skipTest(f"needs {maker[0]}" + (" and exfat-fuse" if kind == "exfat" else ""))
+    image = os.path.join(test.dir, f"{kind}.img")
+    with open(image, "wb") as out:
+        out.truncate(size_mib << 20)
+    subprocess.run([*maker, image], check=True, capture_output=True)
+    device = subprocess.run(["losetup", "-f", "--show", image], capture_output=True, text=True)
+    if device.returncode != 0:
+        test.skipTest("no loop device")
+    test.addCleanup(subprocess.run, ["losetup", "-d", device.stdout.strip()])
+    command = ["mount.exfat-fuse", device.stdout.strip(), point] if kind == "exfat" else \
+        ["mount", device.stdout.strip(), point]
+    if subprocess.run(command, capture_output=True).returncode != 0:
+        test.skipTest(f"cannot mount {kind} here")
+    test.addCleanup(subprocess.run, ["umount", point])
+    return point
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pelk-transaction-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+
+class Signals(Folder):
+    """Each signal once piece 3 has begun (its name on the output): the folder as before, byte for byte."""
+
+    def setUp(self):
+        super().setUp()
+        os.mkdir(self.path("set"))
+        self.source = self.path("big.bin")
+
+    def interrupt_at_piece_3(self, sig, args):
+        process = subprocess.Popen([CLI, "divide", "--size", str(PIECE), *args, self.source], cwd=self.path("set"),
+                                   env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        reached = False
+        for line in process.stdout:
+            if line.rstrip("\n") == "big.003":
+                reached = True
+                break
+        self.assertTrue(reached, "the run never reached piece 3")
+        process.send_signal(sig)
+        out, _ = process.communicate(timeout=120)
+        return process.returncode, last_line(out)
+
+    def test_each_signal_into_an_empty_folder_and_over_an_older_set(self):
+        for older in (False, True):
+            for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                with self.subTest(older_set=older, signal=sig.name):
+                    shutil.rmtree(self.path("set"))
+                    os.mkdir(self.path("set"))
+                    if older:
+                        write_pattern(self.source, 6 * PIECE, seed=1)
+                        self.assertEqual(run(["divide", "--size", str(PIECE), "--batch", "--checksum", self.source],
+                                             self.path("set")).returncode, 0)
+                    write_pattern(self.source, 24 * PIECE, seed=2)
+                    before = snapshot(self.path("set"))
+                    code, last = self.interrupt_at_piece_3(sig, ["--batch"])
+                    self.assertEqual((code, last), (128 + sig, "interrupted"))
+                    self.assertEqual(snapshot(self.path("set")), before)
+
+
+class FullDisk(Folder):
+    def test_full_tmpfs_over_an_older_set(self):
+        folder = mount(self, "tmpfs", 8)
+        write_pattern(self.path("data.bin"), 1_000_000, seed=1)
+        self.assertEqual(run(["divide", "--size", "100000", "--batch", "--checksum", self.path("data.bin")],
+                             folder).returncode, 0)
+        before = snapshot(folder)
+        # The free space passes the check, but each small piece takes a whole page: the disk fills part-way.
+        write_pattern(self.path("data.bin"), 3_000_000, seed=2)
+        result = run(["divide", "--size", "1000", "--no-sync", self.path("data.bin")], folder)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(last_line(result.stdout), "failed to divide file")
+        self.assertIn("No space left on device", result.stderr)
+        self.assertEqual(snapshot(folder), before)
+
+
+class OwnNames(Folder):
+    """A source under one of its own set's names is refused before anything is touched, on every file system."""
+
+    CASES = [  # source name, extra arguments
+        ("d.PLK", []), ("d.plk", []), ("e.Bat", ["--batch"]), ("e.BAT", []), ("x.sha256", []),
+        ("x.SHA256", ["--checksum"]), ("r.001", []), ("r.002", ["--batch"]),
+    ]
+
+    def check_on(self, folder):
+        for name, args in self.CASES:
+            with self.subTest(name=name, args=args):
+                source = os.path.join(folder, name)
+                write_pattern(source, 3000, seed=len(name))
+                content = open(source, "rb").read()
+                before = snapshot(folder)
+                result = run(["divide", "--size", "1000", *args, name], folder)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(last_line(result.stdout), "the file has a name its own pieces use")
+                self.assertEqual(open(source, "rb").read(), content)
+                self.assertEqual(snapshot(folder), before)
+                os.unlink(source)
+
+    def test_ext4(self):
+        self.check_on(mount(self, "ext4", 16))
+
+    def test_exfat(self):
+        self.check_on(mount(self, "exfat", 16))
+
+
+class EarlyRefusals(Folder):
+    """What can be known before piece 1 refuses the run then, and nothing is written."""
+
+    def refused(self, args, message, cwd=None, prefix=()):
+        before = snapshot(self.dir)
+        result = subprocess.run([*prefix, CLI, "divide", *args], cwd=cwd or self.dir, env=ENV, capture_output=True,
+                                text=True, timeout=20)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertEqual(last_line(result.stdout), message)
+        self.assertNotIn(".001", result.stdout)  # no piece was begun
+        self.assertEqual(snapshot(self.dir), before)
+
+    def test_checksum_name_past_the_folders_limit(self):
+        name = "n" * 253
+        write_pattern(self.path(name), 3000)
+        self.refused(["--size", "1", "--checksum", name], "file name is too long for its pieces")
+
+    def test_folder_under_the_info_file_name(self):
+        write_pattern(self.path("q.bin"), 3000)
+        os.mkdir(self.path("q.PLK"))
+        self.refused(["--size", "10", "q.bin"], "failed to divide file")
+
+    def test_folder_under_the_checksum_file_name(self):
+        write_pattern(self.path("q.bin"), 3000)
+        os.mkdir(self.path("q.sha256"))
+        self.refused(["--size", "10", "--batch", "--checksum", "q.bin"], "failed to divide file")
+
+    def test_checksum_file_of_other_files(self):
+        write_pattern(self.path("r.doc"), 3000)
+        listing = subprocess.run(["sha256sum", "r.doc"], cwd=self.dir, capture_output=True, check=True).stdout
+        with open(self.path("r.sha256"), "wb") as out:
+            out.write(listing)
+        self.refused(["--size", "1000", "--checksum", "r.doc"], "r.sha256 is not a checksum file of these pieces")
+        self.assertEqual(run(["divide", "--size", "1000", "r.doc"], self.dir).returncode, 0)
+        self.assertEqual(open(self.path("r.sha256"), "rb").read(), listing)
+
+    def test_read_only_destination(self):
+        if not IS_ROOT:
+            self.skipTest("needs root to run as another user")
+        write_pattern(self.path("q.bin"), 3000)
+        os.chmod(self.dir, 0o755)
+        os.chmod(self.path("q.bin"), 0o644)
+        self.refused(["--size", "10", "q.bin"], "failed to divide file",
+                     prefix=("setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"))
+
+    def test_sources_that_are_not_regular_files_are_never_opened(self):
+        os.mkfifo(self.path("pipe"))
+        for source in (self.path("pipe"), "/dev/zero", "/proc/version"):
+            with self.subTest(source=source):
+                self.refused(["--size", "10", source], "not a regular file")
+
+
+class Shrinking(Folder):
+    """A re-division into fewer pieces leaves only the new set: what the older info file counted goes."""
+
+    def test_with_and_without_batch(self):
+        for batch in (False, True):
+            with self.subTest(batch=batch):
+                for name in os.listdir(self.dir):
+                    os.unlink(self.path(name))
+                write_pattern(self.path("s"), 450, seed=1)
+                self.assertEqual(run(["divide", "--batch", "--checksum", "-b", "100", "s"], self.dir).returncode, 0)
+                write_pattern(self.path("s"), 250, seed=2)
+                args = ["--batch"] if batch else []
+                self.assertEqual(last_line(run(["divide", *args, "-b", "100", "s"], self.dir).stdout), "finished")
+                expected = {"s", "s.001", "s.002", "s.003", "s.PLK"} | ({"s.BAT"} if batch else set())
+                self.assertEqual(set(os.listdir(self.dir)), expected)
+                joined = b"".join(open(self.path(f"s.00{n}"), "rb").read() for n in (1, 2, 3))
+                self.assertEqual(joined, open(self.path("s"), "rb").read())
+                if batch:
+                    self.assertEqual(open(self.path("s.BAT"), "rb").read(),
+                                     b'copy /b "s.001"+"s.002"+"s.003" "s"\r\n')
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,124 @@
+// The publication step of a set: all of it, or the folder as it was.
+
+#include <filesystem>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "engine/set_publisher.h"
+#include "engine/staging_folder.h"
+#include "platform/pending_file.h"
+#include "support/labelled_cases.h"
+#include "support/temp_dir.h"
+
+namespace pelk {
+namespace {
+
+using test::PrintTo;
+using test::ReadFile;
+using test::WriteFile;
+
+std::map<std::string, std::string> Snapshot()
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        entries[entry.path().filename().string()] = ReadFile(entry.path().filename().string());
+    return entries;
+}
+
+struct PublisherCase {
+    const char* label;
+    bool unnamedFiles; // O_TMPFILE, or the hidden-name way of file systems without it
+    bool durable;
+};
+
+class SetPublisherTest : public test::TempDirTest, public ::testing::WithParamInterface<PublisherCase> {
+protected:
+    void SetUp() override
+    {
+        test::TempDirTest::SetUp();
+        platform::PendingFile::SetUnnamedAllowed(GetParam().unnamedFiles);
+        m_folder = platform::Folder::Open(".");
+    }
+    void TearDown() override
+    {
+        platform::PendingFile::SetUnnamedAllowed(true);
+        test::TempDirTest::TearDown();
+    }
+
+    // Hands over a new file for each name, the last one last, and publishes with `removals`.
+    Publication publish(const StagingFolder& staging, const std::vector<std::string>& names,
+                        const std::vector<std::string>& removals, const std::string& keep = {})
+    {
+        const std::optional<platform::FileInfo> kept = keep.empty() ? std::nullopt : m_folder.entry(keep);
+        SetPublisher publisher(m_folder, staging, GetParam().durable, [&](const platform::FileInfo& entry) {
+            return !kept || !entry.isSameFileAs(*kept);
+        });
+        for (const std::string& name : names) {
+            platform::PendingFile file = platform::PendingFile::Create(staging.folder(), 0644);
+            EXPECT_TRUE(file.isOpen());
+            const std::string text = "new " + name;
+            EXPECT_EQ(file.file().writeFully(text.data(), text.size()), text.size());
+            EXPECT_TRUE(publisher.add(std::move(file), name, text.size(), m_folder.entry(name).has_value()).done());
+        }
+        return publisher.publish(removals);
+    }
+
+    platform::Folder m_folder;
+};
+
+TEST_P(SetPublisherTest, PublishesEveryFileAndTakesAwayTheRemovals)
+{
+    WriteFile("a.001", "old a.001");
+    WriteFile("a.004", "old a.004");
+    WriteFile("a.PLK", "old a.PLK");
+    {
+        StagingFolder staging = StagingFolder::Prepare(m_folder, "a");
+        ASSERT_TRUE(staging.isOpen());
+        EXPECT_TRUE(publish(staging, {"a.001", "a.002", "a.PLK"}, {"a.004", "a.005"}).done());
+    }
+    EXPECT_EQ(Snapshot(), (std::map<std::string, std::string>{
+                              {"a.001", "new a.001"}, {"a.002", "new a.002"}, {"a.PLK", "new a.PLK"}}));
+}
+
+// The entry under a.002 is one the caller keeps: everything moved before it goes back.
+TEST_P(SetPublisherTest, RefusedEntryPutsEverythingBack)
+{
+    WriteFile("a.001", "old a.001");
+    WriteFile("a.002", "the source");
+    WriteFile("a.004", "old a.004");
+    WriteFile("a.PLK", "old a.PLK");
+    const auto before = Snapshot();
+    {
+        StagingFolder staging = StagingFolder::Prepare(m_folder, "a");
+        const Publication published = publish(staging, {"a.001", "a.003", "a.002", "a.PLK"}, {"a.004"}, "a.002");
+        EXPECT_EQ(published.state, Publication::State::Refused);
+        EXPECT_EQ(published.failure.file, "a.002");
+    }
+    EXPECT_EQ(Snapshot(), before);
+}
+
+// A removal that cannot happen (a folder under the name) fails the step after every piece was placed.
+TEST_P(SetPublisherTest, FailureAtTheEndPutsEverythingBack)
+{
+    WriteFile("a.001", "old a.001");
+    WriteFile("a.PLK", "old a.PLK");
+    ASSERT_TRUE(std::filesystem::create_directory("a.BAT"));
+    const auto before = Snapshot();
+    {
+        StagingFolder staging = StagingFolder::Prepare(m_folder, "a");
+        const Publication published = publish(staging, {"a.001", "a.002", "a.PLK"}, {"a.BAT"});
+        EXPECT_EQ(published.state, Publication::State::Failed);
+        EXPECT_EQ(published.failure.error, EISDIR);
+    }
+    EXPECT_EQ(Snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SetPublisherTest,
+                         ::testing::Values(PublisherCase{"unnamed_files", true, false},
+                                           PublisherCase{"hidden_names", false, false},
+                                           PublisherCase{"unnamed_files_durable", true, true}),
+                         test::CaseLabel());
+
+} // namespace
+} // namespace pelk
