@@ -27,17 +27,19 @@ struct DivisionRequest {
 };
 
 // Divides the source into pieces of `pieceSize` bytes in the destination folder, each stamped with the
-// source's times and its permission bits, then writes the join batch file (`makeBatch`), the checksum file
-// (`checksum`) and last the info file. Returns the message the run ends with, also the last text shown on
-// `sinks.status`: IDS_FINISHED once every file is complete under its name (and on the medium when durable), or the
-// message of the first check that failed. An info, checksum or batch file of the base name is removed before piece 1 (a
-// batch file only when one is written), so none of them ever describes pieces of two runs. Before anything is written
-// it refuses a piece size of 0, a source that is not a regular file or that one of its own set's names holds, names
-// that would break the info or batch file or not fit the folder, and a set another run is using. Every file is written
-// under a temporary entry and named only when complete; a failure, an interruption (platform/interruption.h) or a
-// source that changed while it was read ends the run without an info file, pieces before the failing one published,
-// nothing of the failing one left. `detail`, when given, receives the file concerned and the system's error. Never
-// throws.
+// source's times and its permission bits, with the join batch file (`makeBatch`), the checksum file
+// (`checksum`) and the info file. Every file waits in the set's hidden staging folder until all of them are
+// complete (and on the medium when durable); then they are published in one short step, the info file
+// last, and files of an older set of that name that the new one does not have go with it (its batch or
+// checksum file when none is made, its pieces above the new count). A run that does not finish (any failure
+// message, an interruption through platform/interruption.h, a source that changed while it was read) leaves
+// the folder as it was. Before piece 1 it refuses a piece size of 0, a source that is not a regular file, a
+// source under one of the names its set writes or removes, names that would break the info or batch file or
+// not fit the folder, a folder under a name the set publishes, a checksum file of other files under the
+// set's checksum name (with `checksum`), a set another run is using, and a destination that takes no new
+// entry. Returns the message the run ends with, also the last text shown on `sinks.status`: IDS_FINISHED
+// once the set is published. `detail`, when given, receives the file concerned and the system's error.
+// Never throws.
 MessageId Divide(const DivisionRequest& request, const DisplaySinks& sinks, FailureDetail* detail = nullptr);
 
 // The window's division: into the current directory, with its rules.
