@@ -65,6 +65,7 @@ constexpr std::array kMessages{
                 "チェックサムファイルなし: サイズのみ確認しました"},
     MessageText{MessageId::IDS_SETWHOLE, "every piece is whole", "すべての分割ファイルが正常です"},
     MessageText{MessageId::IDS_SETDAMAGED, "the set is damaged", "分割ファイルに異常があります"},
+    MessageText{MessageId::IDS_NOTFIRSTPIECE, "the first piece is %1", "最初の分割ファイルは %1 です"},
 };
 
 bool IsJapaneseLocaleName(std::string_view name)

@@ -55,6 +55,8 @@ enum class MessageId : std::uint16_t {
     IDS_SIZESONLY = 61244,
     IDS_SETWHOLE = 61245,
     IDS_SETDAMAGED = 61246,
+    // Naming another tool's set by a piece that is not its first.
+    IDS_NOTFIRSTPIECE = 61250,
 };
 
 enum class Language { English, Japanese };
