@@ -128,13 +128,19 @@ std::string FormatStatusMessage(MessageId id, std::string_view insert)
 
 MessageId ShowMessage(StatusSink& status, MessageId id)
 {
-    status.showStatus(LoadStatusMessage(id));
+    if (auto* worded = dynamic_cast<MessageSink*>(&status))
+        worded->showMessage(id, {});
+    else
+        status.showStatus(LoadStatusMessage(id));
     return id;
 }
 
 MessageId ShowMessage(StatusSink& status, MessageId id, std::string_view insert)
 {
-    status.showStatus(FormatStatusMessage(id, insert));
+    if (auto* worded = dynamic_cast<MessageSink*>(&status))
+        worded->showMessage(id, insert);
+    else
+        status.showStatus(FormatStatusMessage(id, insert));
     return id;
 }
 
