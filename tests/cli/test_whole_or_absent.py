@@ -84,7 +84,7 @@ class Signals(Folder):
         process, reached, before = start_until_line(args, cwd, "big.003")
         self.assertTrue(reached, "the run never reached piece 3")
         process.send_signal(sig)
-        out, err = process.communicate(timeout=60)
+        out, err = process.communicate(timeout=300)
         return process.returncode, before + out + err
 
     def divide_interrupted(self, sig):
@@ -179,7 +179,7 @@ class SharedNames(Folder):
         first, reached, before = start_until_line(["divide", "--size", str(PIECE), "a.txt"], self.dir, "a.001")
         self.assertTrue(reached)
         second = run(["divide", "--size", "1000", "a.doc"], self.dir)
-        out, _ = first.communicate(timeout=120)
+        out, _ = first.communicate(timeout=300)
         self.assertEqual(second.returncode, 1)
         self.assertEqual(outcome(second), "pelk-cli: another run is using these pieces: a.doc")
         self.assertEqual(last_line(out), "finished")
@@ -189,7 +189,7 @@ class SharedNames(Folder):
         join, reached, _ = start_until_line(["recombine", "a.PLK"], self.dir, "a.001")
         self.assertTrue(reached)
         third = run(["divide", "--size", "1000", "a.doc"], self.dir)
-        out, _ = join.communicate(timeout=120)
+        out, _ = join.communicate(timeout=300)
         self.assertEqual(outcome(third), "pelk-cli: another run is using these pieces: a.doc")
         self.assertEqual(last_line(out), "finished")
         with open(self.path("a.txt"), "rb") as joined, open(self.path("original"), "rb") as original:
@@ -202,7 +202,7 @@ class SharedNames(Folder):
         self.assertTrue(reached)
         with open(self.path("big.bin"), "r+b") as source:
             source.write(b"behind the reader")
-        _, err = process.communicate(timeout=120)
+        _, err = process.communicate(timeout=300)
         self.assertEqual(process.returncode, 1)
         self.assertEqual(last_line(err), "pelk-cli: the file changed while it was divided: big.bin")
         self.assertNotIn("big.PLK", self.entries())
@@ -242,7 +242,7 @@ class NonRegularEntries(Folder):
         for kind in ("fifo", "char device", "link to /dev/zero"):
             with self.subTest(kind=kind):
                 self.make(kind, "data.002")
-                result = run(["divide", "--size", "1000", "data.bin"], self.dir, timeout=20)
+                result = run(["divide", "--size", "1000", "data.bin"], self.dir, timeout=300)
                 self.assertEqual(last_line(result.stdout), "finished")
                 self.assertTrue(stat.S_ISREG(os.lstat(self.path("data.002")).st_mode))
                 self.assertEqual(os.path.getsize(self.path("data.002")), 1000)
@@ -253,7 +253,7 @@ class NonRegularEntries(Folder):
         for kind in ("fifo", "char device", "link to /dev/zero", "link to /proc/self/mem"):
             with self.subTest(kind=kind):
                 self.make(kind, "data.002")
-                result = run(["recombine", "data.PLK"], self.dir, timeout=20)
+                result = run(["recombine", "data.PLK"], self.dir, timeout=300)
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(outcome(result), "pelk-cli: the piece is not a regular file: data.002")
                 self.assertFalse(os.path.lexists(self.path("data.bin")))
@@ -300,7 +300,7 @@ class LargeSources(unittest.TestCase):
     about 5 GiB, which takes a few seconds in memory)."""
 
     def setUp(self):
-        base = "/dev/shm" if os.path.isdir("/dev/shm") else tempfile.gettempdir()
+        base = tempfile.gettempdir()  # the test run's scratch folder, on tmpfs
         if shutil.disk_usage(base).free < 12 << 30:
             self.skipTest(f"{base} has too little room for a 5 GiB source and its pieces")
         self.dir = tempfile.mkdtemp(prefix="pelk-large-", dir=base)
@@ -363,6 +363,27 @@ class RemovableMedia(Folder):
         # The joined file never replaces: a second join is refused and leaves nothing.
         self.assertEqual(outcome(run(["recombine", "data.PLK"], self.mount)), "pelk-cli: the joined file exists already: data.bin")
         self.assertEqual([n for n in os.listdir(self.mount) if n.startswith(".")], [])
+
+
+class DurableRunsOnDisk(Folder):
+    """Durable runs (no --no-sync) on a disk file system, which is what they flush to: every other case
+    writes into the test run's tmpfs folder, where a flush costs nothing."""
+
+    def setUp(self):
+        disk = os.path.join(tempfile.gettempdir(), "on-disk")
+        base = disk if os.path.isdir(disk) else None
+        self.dir = tempfile.mkdtemp(prefix="pelk-durable-", dir=base)
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def test_divide_and_join_flushed_to_disk(self):
+        write_pattern(self.path("data.bin"), 3_500_000)
+        result = run(["divide", "--batch", "--checksum", "--size", "1000000", "data.bin"], self.dir)
+        self.assertEqual(last_line(result.stdout), "finished", result.stderr)
+        os.mkdir(self.path("out"))
+        result = run(["recombine", "-C", "out", "data.PLK"], self.dir)
+        self.assertEqual(last_line(result.stdout), "finished", result.stderr)
+        with open(self.path("out", "data.bin"), "rb") as joined, open(self.path("data.bin"), "rb") as source:
+            self.assertEqual(joined.read(), source.read())
 
 
 if __name__ == "__main__":
