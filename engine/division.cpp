@@ -155,7 +155,7 @@ std::optional<MessageId> Division::checkSource()
         return stop(MessageId::IDS_TOOLARGE);
     if (m_request.pieceSize == 0)
         return stop(MessageId::IDS_ZEROSIZE);
-    if (m_source.size < m_request.pieceSize)
+    if (m_source.size == 0 || (m_request.sourceAtLeastPieceSize && m_source.size < m_request.pieceSize))
         return stop(MessageId::IDS_SMALLERTHANSIZE, {}, std::to_string(m_source.size));
     const std::uint64_t pieceCount = (m_source.size + m_request.pieceSize - 1) / m_request.pieceSize;
     if (pieceCount > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))

@@ -69,6 +69,7 @@ constexpr std::array kMessages{
                 "ファイル名が分割ファイルの名前と重なります"},
     MessageText{MessageId::IDS_CHECKSUMNOTSET, "%1 is not a checksum file of these pieces",
                 "%1 はこの分割ファイルのチェックサムファイルではありません"},
+    MessageText{MessageId::IDS_NOTFIRSTPIECE, "the first piece is %1", "最初の分割ファイルは %1 です"},
 };
 
 bool IsJapaneseLocaleName(std::string_view name)
@@ -131,13 +132,19 @@ std::string FormatStatusMessage(MessageId id, std::string_view insert)
 
 MessageId ShowMessage(StatusSink& status, MessageId id)
 {
-    status.showStatus(LoadStatusMessage(id));
+    if (auto* worded = dynamic_cast<MessageSink*>(&status))
+        worded->showMessage(id, {});
+    else
+        status.showStatus(LoadStatusMessage(id));
     return id;
 }
 
 MessageId ShowMessage(StatusSink& status, MessageId id, std::string_view insert)
 {
-    status.showStatus(FormatStatusMessage(id, insert));
+    if (auto* worded = dynamic_cast<MessageSink*>(&status))
+        worded->showMessage(id, insert);
+    else
+        status.showStatus(FormatStatusMessage(id, insert));
     return id;
 }
 

@@ -38,6 +38,11 @@ def last_line(text):
     return lines[-1] if lines else ""
 
 
+def failure(result):
+    """The message of a failed run's one line on standard error, without the program and the file."""
+    return last_line(result.stderr).removeprefix("pelk-cli: ").rsplit(": ", 1)[0]
+
+
 def snapshot(folder):
     """Every entry of the folder with its bytes (a folder or a special file as a marker)."""
     entries = {}
@@ -97,7 +102,8 @@ class Signals(Folder):
         self.source = self.path("big.bin")
 
     def interrupt_at_piece_3(self, sig, args):
-        process = subprocess.Popen([CLI, "divide", "--size", str(PIECE), *args, self.source], cwd=self.path("set"),
+        # -v: each file's name as it is begun
+        process = subprocess.Popen([CLI, "divide", "-v", "--size", str(PIECE), *args, self.source], cwd=self.path("set"),
                                    env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         reached = False
         for line in process.stdout:
@@ -106,8 +112,8 @@ class Signals(Folder):
                 break
         self.assertTrue(reached, "the run never reached piece 3")
         process.send_signal(sig)
-        out, _ = process.communicate(timeout=120)
-        return process.returncode, last_line(out)
+        _, err = process.communicate(timeout=120)
+        return process.returncode, last_line(err).removeprefix("pelk-cli: ").split(":")[0]
 
     def test_each_signal_into_an_empty_folder_and_over_an_older_set(self):
         for older in (False, True):
@@ -137,7 +143,7 @@ class FullDisk(Folder):
         write_pattern(self.path("data.bin"), 3_000_000, seed=2)
         result = run(["divide", "--size", "1000", "--no-sync", self.path("data.bin")], folder)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(last_line(result.stdout), "failed to divide file")
+        self.assertEqual(failure(result), "cannot write")
         self.assertIn("No space left on device", result.stderr)
         self.assertEqual(snapshot(folder), before)
 
@@ -159,7 +165,7 @@ class OwnNames(Folder):
                 before = snapshot(folder)
                 result = run(["divide", "--size", "1000", *args, name], folder)
                 self.assertEqual(result.returncode, 1)
-                self.assertEqual(last_line(result.stdout), "the file has a name its own pieces use")
+                self.assertEqual(last_line(result.stderr), "pelk-cli: the file has a name its own pieces use: " + name)
                 self.assertEqual(open(source, "rb").read(), content)
                 self.assertEqual(snapshot(folder), before)
                 os.unlink(source)
@@ -176,34 +182,35 @@ class EarlyRefusals(Folder):
 
     def refused(self, args, message, cwd=None, prefix=()):
         before = snapshot(self.dir)
-        result = subprocess.run([*prefix, CLI, "divide", *args], cwd=cwd or self.dir, env=ENV, capture_output=True,
-                                text=True, timeout=20)
+        # -v names each file as it is begun: none may be
+        result = subprocess.run([*prefix, CLI, "divide", "-v", *args], cwd=cwd or self.dir, env=ENV,
+                                capture_output=True, text=True, timeout=20)
         self.assertEqual(result.returncode, 1, result.stdout)
-        self.assertEqual(last_line(result.stdout), message)
-        self.assertNotIn(".001", result.stdout)  # no piece was begun
+        self.assertEqual(failure(result), message)
+        self.assertFalse([line for line in result.stdout.splitlines() if line.endswith(".001")], result.stdout)
         self.assertEqual(snapshot(self.dir), before)
 
     def test_checksum_name_past_the_folders_limit(self):
         name = "n" * 253
         write_pattern(self.path(name), 3000)
-        self.refused(["--size", "1", "--checksum", name], "file name is too long for its pieces")
+        self.refused(["--size", "1", "--checksum", name], "the file name is too long for its pieces")
 
     def test_folder_under_the_info_file_name(self):
         write_pattern(self.path("q.bin"), 3000)
         os.mkdir(self.path("q.PLK"))
-        self.refused(["--size", "10", "q.bin"], "failed to divide file")
+        self.refused(["--size", "10", "q.bin"], "cannot write")
 
     def test_folder_under_the_checksum_file_name(self):
         write_pattern(self.path("q.bin"), 3000)
         os.mkdir(self.path("q.sha256"))
-        self.refused(["--size", "10", "--batch", "--checksum", "q.bin"], "failed to divide file")
+        self.refused(["--size", "10", "--batch", "--checksum", "q.bin"], "cannot write")
 
     def test_checksum_file_of_other_files(self):
         write_pattern(self.path("r.doc"), 3000)
         listing = subprocess.run(["sha256sum", "r.doc"], cwd=self.dir, capture_output=True, check=True).stdout
         with open(self.path("r.sha256"), "wb") as out:
             out.write(listing)
-        self.refused(["--size", "1000", "--checksum", "r.doc"], "r.sha256 is not a checksum file of these pieces")
+        self.refused(["--size", "1000", "--checksum", "r.doc"], "not a checksum file of these pieces")
         self.assertEqual(run(["divide", "--size", "1000", "r.doc"], self.dir).returncode, 0)
         self.assertEqual(open(self.path("r.sha256"), "rb").read(), listing)
 
@@ -213,7 +220,7 @@ class EarlyRefusals(Folder):
         write_pattern(self.path("q.bin"), 3000)
         os.chmod(self.dir, 0o755)
         os.chmod(self.path("q.bin"), 0o644)
-        self.refused(["--size", "10", "q.bin"], "failed to divide file",
+        self.refused(["--size", "10", "q.bin"], "cannot write",
                      prefix=("setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"))
 
     def test_sources_that_are_not_regular_files_are_never_opened(self):
@@ -235,7 +242,7 @@ class Shrinking(Folder):
                 self.assertEqual(run(["divide", "--batch", "--checksum", "-b", "100", "s"], self.dir).returncode, 0)
                 write_pattern(self.path("s"), 250, seed=2)
                 args = ["--batch"] if batch else []
-                self.assertEqual(last_line(run(["divide", *args, "-b", "100", "s"], self.dir).stdout), "finished")
+                self.assertEqual(run(["divide", *args, "-b", "100", "s"], self.dir).returncode, 0)
                 expected = {"s", "s.001", "s.002", "s.003", "s.PLK"} | ({"s.BAT"} if batch else set())
                 self.assertEqual(set(os.listdir(self.dir)), expected)
                 joined = b"".join(open(self.path(f"s.00{n}"), "rb").read() for n in (1, 2, 3))
