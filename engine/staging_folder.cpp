@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "ascii_case.h"
 
 namespace pelk {
 namespace {
@@ -15,7 +14,7 @@ std::uint64_t NameHash(std::string_view baseName)
     // FNV-1a: stable across builds and machines, which a staging folder left by one build needs.
     std::uint64_t hash = 0xcbf29ce484222325u;
     for (const char c : baseName) {
-        hash ^= static_cast<unsigned char>(AsciiLower(c));
+        hash ^= static_cast<unsigned char>(c);
         hash *= 0x100000001b3u;
     }
     return hash;

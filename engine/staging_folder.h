@@ -1,9 +1,10 @@
 #pragma once
 
 // The hidden folder inside a destination where a run's files wait until the whole set is published. Its
-// name follows from the set's base name (letter case of A to Z aside, as the run lock's key), so the next
-// run of that set in that folder finds what a killed run left there and removes it. Nothing in it carries a
-// name of the set, so nothing joins what it holds.
+// name follows from the set's base name, byte for byte, so the next run of that set in that folder finds
+// what a killed run left there and removes it, and two sets whose names differ in letter case (which the run
+// lock lets run side by side where the file system tells them apart) never share one. Nothing in it carries
+// a name of the set, so nothing joins what it holds.
 
 #include <string>
 #include <string_view>

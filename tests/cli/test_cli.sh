@@ -32,6 +32,9 @@ check "-v first prints the free space in human units" 0 $?
 out=$("$cli" divide -q report.doc 2>err); rc=$?
 check "-q prints nothing when finished" "0 |" "$rc $out|$(cat err)"
 check "info file" "report.doc|3|" "$(tr -d '\n' < report.PLK | tr '\r' '|')"
+# The first run's batch file went with its set: it would join what this run did not make.
+test -e report.BAT; check "a batch file the run was not asked for goes with the older set" 1 $?
+"$cli" divide -q --batch report.doc
 test -f report.BAT; check "batch file written with --batch" 0 $?
 
 mkdir join && cd join || exit 1

@@ -39,8 +39,8 @@ def last_line(text):
 
 
 def failure(result):
-    """The message of a failed run's one line on standard error, without the program and the file."""
-    return last_line(result.stderr).removeprefix("pelk-cli: ").rsplit(": ", 1)[0]
+    """A failed run's one line on standard error, without the program's name."""
+    return last_line(result.stderr).removeprefix("pelk-cli: ")
 
 
 def snapshot(folder):
@@ -98,20 +98,27 @@ class Signals(Folder):
 
     def setUp(self):
         super().setUp()
+        if not shutil.which("strace"):
+            self.skipTest("needs strace to slow the run down")
         os.mkdir(self.path("set"))
         self.source = self.path("big.bin")
 
     def interrupt_at_piece_3(self, sig, args):
-        # -v: each file's name as it is begun
-        process = subprocess.Popen([CLI, "divide", "-v", "--size", str(PIECE), *args, self.source], cwd=self.path("set"),
-                                   env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # -v: each file's name as it is begun. Each staged piece's link is slowed down, so that the run is
+        # still writing when the signal comes, however fast the machine.
+        slow = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=linkat:delay_enter=100000"]
+        process = subprocess.Popen([*slow, CLI, "divide", "-v", "--size", str(PIECE), *args, self.source],
+                                   cwd=self.path("set"), env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   text=True)
         reached = False
         for line in process.stdout:
             if line.rstrip("\n") == "big.003":
                 reached = True
                 break
         self.assertTrue(reached, "the run never reached piece 3")
-        process.send_signal(sig)
+        # To pelk-cli itself, strace's child: strace would keep the signal to itself.
+        with open(f"/proc/{process.pid}/task/{process.pid}/children") as children:
+            os.kill(int(children.read().split()[0]), sig)
         _, err = process.communicate(timeout=120)
         return process.returncode, last_line(err).removeprefix("pelk-cli: ").split(":")[0]
 
@@ -143,8 +150,7 @@ class FullDisk(Folder):
         write_pattern(self.path("data.bin"), 3_000_000, seed=2)
         result = run(["divide", "--size", "1000", "--no-sync", self.path("data.bin")], folder)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(failure(result), "cannot write")
-        self.assertIn("No space left on device", result.stderr)
+        self.assertRegex(failure(result), "^cannot write: .*: No space left on device$")
         self.assertEqual(snapshot(folder), before)
 
 
@@ -186,7 +192,7 @@ class EarlyRefusals(Folder):
         result = subprocess.run([*prefix, CLI, "divide", "-v", *args], cwd=cwd or self.dir, env=ENV,
                                 capture_output=True, text=True, timeout=20)
         self.assertEqual(result.returncode, 1, result.stdout)
-        self.assertEqual(failure(result), message)
+        self.assertTrue(failure(result).startswith(message), result.stderr)
         self.assertFalse([line for line in result.stdout.splitlines() if line.endswith(".001")], result.stdout)
         self.assertEqual(snapshot(self.dir), before)
 
