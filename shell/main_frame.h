@@ -64,6 +64,7 @@ public:
     CStatusBar* statusBarWidget() const { return m_wndStatusBar; }
 
 protected:
+    // Closing stores the position. During a run it stops the run first and closes once the run has ended.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -77,6 +78,7 @@ private:
     void updateMenuStates(QMenu* menu);
     void OnViewStatusBar();
     void storePosition();
+    void OnRunEnded();
     // Makes `view` the one that File > Open reaches and gives it the keyboard focus.
     void SetActiveView(CRunFormView* view);
 
@@ -93,6 +95,7 @@ private:
     CPELKDoc& m_document;
     QPoint m_storedPosition;
     std::optional<QPoint> m_reachablePosition; // where the window went because its stored place is on no screen
+    bool m_closeAfterRun = false;              // a close request came during a run
 };
 
 } // namespace pelk
