@@ -21,6 +21,12 @@ using platform::FileInfo;
 
 constexpr std::size_t kTargetNameRoom = 254;
 
+// A joined file's lock key: a slash, which no set's base name holds, keeps it apart from the sets' keys.
+std::string JoinedFileLockKey(const std::string& name)
+{
+    return "/" + name;
+}
+
 class Recombination {
 public:
     Recombination(const RecombinationRequest& request, const DisplaySinks& sinks, FailureDetail* detail)
@@ -161,6 +167,11 @@ MessageId Recombination::run()
     // The same lock a division of this set takes: a join never reads pieces that are being written.
     const platform::RunLock lock = platform::RunLock::Acquire(m_pieces, m_pieceBase);
     if (lock.state() == platform::RunLock::State::Busy)
+        return show(MessageId::IDS_SETBUSY);
+    // Two joins into one name take turns, so that the second finds the first's file where the file system
+    // can only look before it renames.
+    const platform::RunLock targetLock = platform::RunLock::Acquire(m_destination, JoinedFileLockKey(target));
+    if (targetLock.state() == platform::RunLock::State::Busy)
         return show(MessageId::IDS_SETBUSY);
     if (m_destination.entry(target))
         return show(MessageId::IDS_TARGETEXISTS);

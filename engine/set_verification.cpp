@@ -10,6 +10,7 @@
 #include "platform/folder.h"
 #include "platform/interruption.h"
 #include "platform/pending_file.h"
+#include "platform/run_lock.h"
 #include "set_checksums.h"
 #include "split_set_files.h"
 
@@ -94,6 +95,11 @@ MessageId Verification::run()
     m_folder = platform::Folder::Open(m_set.folder);
     if (!m_folder.isOpen())
         return ShowMessage(m_status, MessageId::IDS_FOLDERERROR);
+    // Shared: checks may run side by side, never beside a run that writes the set.
+    const platform::RunLock lock =
+        platform::RunLock::Acquire(m_folder, m_set.pieceBase, platform::RunLock::Mode::Shared);
+    if (lock.state() == platform::RunLock::State::Busy)
+        return ShowMessage(m_status, MessageId::IDS_SETBUSY);
     if (std::optional<ChecksumParse> parsed = ReadSetChecksumFile(m_folder, m_set.pieceBase, m_set.pieceCount)) {
         if (parsed->error)
             return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(m_set.pieceBase));
@@ -154,6 +160,9 @@ MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durabl
     const platform::Folder folder = platform::Folder::Open(set.folder);
     if (!folder.isOpen())
         return failed(MessageId::IDS_FOLDERERROR, set.folder, folder.errorCode());
+    const platform::RunLock lock = platform::RunLock::Acquire(folder, set.pieceBase);
+    if (lock.state() == platform::RunLock::State::Busy)
+        return ShowMessage(status, MessageId::IDS_SETBUSY);
     const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount);
     if (pieces.problem)
         return failed(*pieces.problem, pieces.problemPiece, 0);
