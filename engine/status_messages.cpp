@@ -95,6 +95,8 @@ MessageText TextsOf(MessageId id)
         return {"every piece is whole", "すべての分割ファイルが正常です"};
     case IDS_SETDAMAGED:
         return {"the set is damaged", "分割ファイルに異常があります"};
+    case IDS_NOTFIRSTPIECE:
+        return {"the first piece is %1", "最初の分割ファイルは %1 です"};
     }
     return {}; // a number that names no message
 }
@@ -123,13 +125,19 @@ std::string FormatStatusMessage(MessageId id, std::string_view insert)
 
 MessageId ShowMessage(StatusSink& status, MessageId id)
 {
-    status.showStatus(LoadStatusMessage(id));
+    if (auto* worded = dynamic_cast<MessageSink*>(&status))
+        worded->showMessage(id, {});
+    else
+        status.showStatus(LoadStatusMessage(id));
     return id;
 }
 
 MessageId ShowMessage(StatusSink& status, MessageId id, std::string_view insert)
 {
-    status.showStatus(FormatStatusMessage(id, insert));
+    if (auto* worded = dynamic_cast<MessageSink*>(&status))
+        worded->showMessage(id, insert);
+    else
+        status.showStatus(FormatStatusMessage(id, insert));
     return id;
 }
 
