@@ -18,7 +18,6 @@
 #include "res/resource_ids.h"
 #include "res/strings.h"
 #include "shell/command_line.h"
-#include "shell/pelk_app.h"
 #include "shell/pelk_doc.h"
 #include "shell/status_bar.h"
 #include "ui/key_filter.h"
@@ -58,10 +57,9 @@ bool IsReachable(const QPoint& topLeft, const QSize& size)
 
 } // namespace
 
-CMainFrame::CMainFrame(CPELKApp& app, CPELKDoc& document)
+CMainFrame::CMainFrame(CPELKDoc& document)
     : m_wndStatusBar(new CStatusBar(this))
     , m_pBunView(nullptr)
-    , m_app(app)
     , m_document(document)
 {
     // Caption, system menu and minimise box: the user can move and minimise the window, not resize it.
@@ -112,12 +110,12 @@ void CMainFrame::mapCommands()
         };
     };
     m_commands = {
-        {res::ID_FILE_NEW, {[this] { m_app.OnFileNew(); }, {}}},
+        {res::ID_FILE_NEW, {[this] { Q_EMIT fileNewRequested(); }, {}}},
         {res::ID_FILE_OPEN, {[this] { m_pActiveView->OnFileOpen(); }, {}}},
         {res::ID_FILE_SAVE, {[this] { m_document.OnFileSave(this); }, {}}},
         {res::ID_FILE_USERSIZE, {[this] { OnFileUserSize(); }, {}}},
-        {res::ID_APP_EXIT, {[this] { m_app.OnAppExit(); }, {}}},
-        {res::ID_APP_ABOUT, {[this] { m_app.OnAppAbout(); }, {}}},
+        {res::ID_APP_EXIT, {[this] { Q_EMIT exitRequested(); }, {}}},
+        {res::ID_APP_ABOUT, {[this] { Q_EMIT aboutRequested(); }, {}}},
         {res::ID_VIEW_BUN, {[this] { SwitchView(); }, modeState(true)}},
         {res::ID_VIEW_KETSU, {[this] { SwitchView(); }, modeState(false)}},
         {res::ID_VIEW_STATUS_BAR,
@@ -213,9 +211,9 @@ void CMainFrame::OnCreateKetsuView()
     m_pKetsuView->OnInitialUpdate();
 }
 
-void CMainFrame::OnTakeCommandLine()
+void CMainFrame::OnTakeCommandLine(const QByteArray& commandLineTail)
 {
-    const QByteArray path = CommandLinePath(m_app.commandLineTail());
+    const QByteArray path = CommandLinePath(commandLineTail);
     if (m_pKetsuView != nullptr &&
         HasInfoFileExtension(std::string_view(path.constData(), static_cast<std::size_t>(path.size())))) {
         // The mode command runs from the event loop, after the hidden form has read the file.
