@@ -208,8 +208,8 @@ InfoFileContent ReadOpenInfoFile(platform::File file)
 {
     InfoFileContent content;
     const std::optional<platform::FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
-    // A FIFO or device under the name holds no info file; a directory reads as an empty one.
-    if (!opened || !(opened->isRegular || opened->isDirectory)) {
+    // A folder, FIFO or device under the name holds no info file.
+    if (!opened || !opened->isRegular) {
         content.result = InfoFileContent::Result::CannotOpen;
         return content;
     }
