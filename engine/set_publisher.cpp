@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <utility>
 
-#include <sys/resource.h>
+#include "platform/open_files.h"
 
 namespace pelk {
 namespace {
@@ -13,7 +13,7 @@ using Move = platform::Folder::Move;
 
 // Held back until this many files or bytes wait. Measured on ext4 (bench/README.md): a flush per file made
 // a set of 10,000 one-kilobyte pieces take 5.7 s of journal commits, a flush per 64 files 0.41 s, per 512
-// files 0.23 s. Each held file keeps its descriptor open, so a quarter of the process's limit is the most.
+// files 0.23 s. Each held file keeps its descriptor open, so a quarter of the process's room is the most.
 constexpr std::size_t kHeldFilesLimit = 512;
 constexpr std::uint64_t kHeldBytesLimit = std::uint64_t{64} << 20;
 
@@ -25,10 +25,15 @@ constexpr std::size_t kFlushEachUpTo = 2;
 
 std::size_t HeldFilesLimit()
 {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return kHeldFilesLimit;
-    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 1, kHeldFilesLimit);
+    return std::clamp<std::size_t>(platform::OpenFileRoom() / 4, 1, kHeldFilesLimit);
+}
+
+// Staged files held open and unnamed: linked at the step, each costs one call where a name in the staging
+// folder costs two (a link there, a move out of it: measured 34 µs a move on ext4). Half of the process's
+// room; the rest is for the held files, the writers, the digests and whatever the program has open.
+std::size_t OpenUnnamedLimit()
+{
+    return platform::OpenFileRoom() / 2;
 }
 
 Publication Failed(const std::string& name, int error)
@@ -44,6 +49,8 @@ SetPublisher::SetPublisher(const platform::Folder& destination, const StagingFol
     , m_staging(staging.folder())
     , m_durable(durable)
     , m_mayReplace(std::move(mayReplace))
+    , m_heldFilesLimit(HeldFilesLimit())
+    , m_openUnnamedLimit(OpenUnnamedLimit())
 {
 }
 
@@ -66,8 +73,7 @@ Publication SetPublisher::add(platform::PendingFile file, const std::string& nam
         file.file().startWriteback();
     m_held.push_back({std::move(file), name, size, nameTaken});
     m_heldBytes += size;
-    static const std::size_t heldFilesLimit = HeldFilesLimit();
-    if (!m_durable || m_held.size() >= heldFilesLimit || m_heldBytes >= kHeldBytesLimit)
+    if (!m_durable || m_held.size() >= m_heldFilesLimit || m_heldBytes >= kHeldBytesLimit)
         return stageHeld();
     return {};
 }
@@ -84,13 +90,18 @@ Publication SetPublisher::stageHeld()
         }
     }
     for (Held& held : m_held) {
+        if (held.file.way() == platform::PendingFile::Way::Unnamed && m_openUnnamed < m_openUnnamedLimit) {
+            ++m_openUnnamed;
+            m_staged.push_back({std::move(held.file), {}, std::move(held.name), held.nameTaken});
+            continue;
+        }
         std::string stagedName = nextStagedName();
         if (held.file.publishWithoutReplacing(stagedName) != platform::PendingFile::Publication::Published)
             return Failed(held.name, errno);
         // A close that fails can mean bytes that never arrived (on a network file system).
         if (!held.file.file().close())
             return Failed(held.name, errno);
-        m_staged.push_back({std::move(stagedName), std::move(held.name), held.nameTaken});
+        m_staged.push_back({{}, std::move(stagedName), std::move(held.name), held.nameTaken});
     }
     m_held.clear();
     m_heldBytes = 0;
@@ -104,7 +115,7 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
     if (m_staged.empty())
         return {};
     const auto step = [&]() -> Publication {
-        const Staged& last = m_staged.back();
+        Staged& last = m_staged.back();
         // Until the last file is in place no info file describes a mix of two sets.
         if (Publication away = takeAway(last.name); !away.done())
             return away;
@@ -119,7 +130,8 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
         // Every other name reaches the medium before the last one does.
         if (m_durable && !m_destination.sync())
             return Failed(last.name, errno);
-        if (Publication placed = place({last.stagedName, last.name, false}); !placed.done())
+        last.nameTaken = false; // what held its name is gone
+        if (Publication placed = place(last); !placed.done())
             return placed;
         if (m_durable && !m_destination.sync())
             return Failed(last.name, errno);
@@ -134,9 +146,33 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
 }
 
 // Gives the staged file its name, replacing what holds it.
-Publication SetPublisher::place(const Staged& staged)
+Publication SetPublisher::place(Staged& staged)
 {
-    bool taken = staged.nameTaken;
+    if (!staged.stagedName.empty())
+        return placeNamed(staged, staged.nameTaken);
+    if (!staged.nameTaken) {
+        const int error = staged.file.publishInto(m_destination, staged.name);
+        if (error == 0) {
+            m_changes.push_back({Change::Kind::Linked, {}, staged.name});
+            // A close that fails can mean bytes that never arrived (on a network file system).
+            return staged.file.file().close() ? Publication{} : Failed(staged.name, errno);
+        }
+        if (error != EEXIST)
+            return Failed(staged.name, error);
+    }
+    // A name is needed to trade places with what holds the name.
+    std::string stagedName = nextStagedName();
+    if (staged.file.publishWithoutReplacing(stagedName) != platform::PendingFile::Publication::Published)
+        return Failed(staged.name, errno);
+    staged.stagedName = std::move(stagedName);
+    if (!staged.file.file().close())
+        return Failed(staged.name, errno);
+    return placeNamed(staged, true);
+}
+
+// Moves the staged file from the staging folder to its name.
+Publication SetPublisher::placeNamed(const Staged& staged, bool taken)
+{
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (taken) {
             const int error = m_staging.move(staged.stagedName, m_destination, staged.name, Move::Exchanging);
@@ -202,6 +238,9 @@ void SetPublisher::undo()
         return;
     for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) {
         switch (change->kind) {
+        case Change::Kind::Linked: // the file goes with the name: it is never published
+            m_destination.remove(change->name);
+            break;
         case Change::Kind::Placed:
             m_destination.move(change->name, m_staging, change->stagedName, Move::WithoutReplacing);
             break;

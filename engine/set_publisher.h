@@ -62,20 +62,25 @@ private:
         std::uint64_t size;
         bool nameTaken;
     };
+    // A complete file waiting for the step: still open and unnamed where the file system makes such files
+    // and the process may hold that many open (the step then links it straight under its name), otherwise
+    // closed under its name in the staging folder.
     struct Staged {
-        std::string stagedName;
+        platform::PendingFile file;
+        std::string stagedName; // empty while the file is open and unnamed
         std::string name;
         bool nameTaken;
     };
     // One change publication made to the destination, to be undone if it cannot end.
     struct Change {
-        enum class Kind { Placed, Exchanged, TakenAway } kind;
+        enum class Kind { Linked, Placed, Exchanged, TakenAway } kind;
         std::string stagedName;
         std::string name;
     };
 
     Publication stageHeld();
-    Publication place(const Staged& staged);
+    Publication place(Staged& staged);
+    Publication placeNamed(const Staged& staged, bool taken);
     Publication exchange(const Staged& staged);
     Publication takeAway(const std::string& name);
     Publication refusedOrSafe(const std::string& stagedName, const std::string& name);
@@ -91,6 +96,9 @@ private:
     std::vector<Staged> m_staged;
     std::vector<Change> m_changes; // of a publication under way, in the order made
     std::uint64_t m_stagedCount = 0;
+    std::size_t m_openUnnamed = 0; // staged files held open
+    const std::size_t m_heldFilesLimit;
+    const std::size_t m_openUnnamedLimit;
 };
 
 } // namespace pelk

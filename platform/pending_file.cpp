@@ -113,7 +113,11 @@ PendingFile PendingFile::Create(const Folder& folder, mode_t permissions, Access
 
 bool PendingFile::linkUnder(const std::string& name)
 {
-    const int folder = m_folder->descriptor();
+    return linkInto(m_folder->descriptor(), name);
+}
+
+bool PendingFile::linkInto(int folder, const std::string& name)
+{
     if (::linkat(m_file.descriptor(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
         return true;
     if (errno == EEXIST)
@@ -199,6 +203,16 @@ PendingFile::Publication PendingFile::publishWithoutReplacing(const std::string&
     if (::renameat(folder, m_hiddenName.c_str(), folder, name.c_str()) != 0)
         return Publication::Failed;
     return published();
+}
+
+int PendingFile::publishInto(const Folder& folder, const std::string& name)
+{
+    if (m_way != Way::Unnamed || m_published)
+        return EINVAL;
+    if (!linkInto(folder.descriptor(), name))
+        return errno;
+    m_published = true;
+    return 0;
 }
 
 void PendingFile::discard()

@@ -52,6 +52,9 @@ public:
     Publication publishReplacing(const std::string& name, const std::function<bool()>& mayReplace = {});
     // Gives the file the name `name` only when nothing exists under it, atomically.
     Publication publishWithoutReplacing(const std::string& name);
+    // Gives an unnamed file the name `name` in `folder`, another folder of the same file system, only when
+    // nothing exists under it: 0, or the errno of the failing call (EEXIST when the name is taken).
+    int publishInto(const Folder& folder, const std::string& name);
 
     // Closes the file and removes it unless it was published.
     void discard();
@@ -61,6 +64,7 @@ public:
 
 private:
     bool linkUnder(const std::string& name);
+    bool linkInto(int folder, const std::string& name);
 
     const Folder* m_folder = nullptr;
     File m_file;
