@@ -107,8 +107,10 @@ class Signals(Folder):
         # -v: each file's name as it is begun. Each staged piece's link is slowed down, so that the run is
         # still writing when the signal comes, however fast the machine.
         slow = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=linkat:delay_enter=100000"]
+        # A sanitizer build's leak check cannot run under a tracer.
+        traced = dict(ENV, ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
         process = subprocess.Popen([*slow, CLI, "divide", "-v", "--size", str(PIECE), *args, self.source],
-                                   cwd=self.path("set"), env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   cwd=self.path("set"), env=traced, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                    text=True)
         reached = False
         for line in process.stdout:
