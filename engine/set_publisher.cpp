@@ -28,9 +28,11 @@ std::size_t HeldFilesLimit()
     return std::clamp<std::size_t>(platform::OpenFileRoom() / 4, 1, kHeldFilesLimit);
 }
 
-// Staged files held open and unnamed: linked at the step, each costs one call where a name in the staging
-// folder costs two (a link there, a move out of it: measured 34 µs a move on ext4). Half of the process's
-// room; the rest is for the held files, the writers, the digests and whatever the program has open.
+// Small staged files are held open and unnamed: linked at the step, each costs one call where a name in the
+// staging folder costs two (a link there, a move out of it: measured 34 µs a move on ext4, a third more
+// time for 10,000 one-kilobyte pieces). Large ones are named at once: held open, 746 pieces of 1.44 MB made
+// a division of 1 GiB on tmpfs 1.3 times slower. Half of the process's room; the rest is for the held
+// files, the writers, the digests and whatever the program has open.
 std::size_t OpenUnnamedLimit()
 {
     return platform::OpenFileRoom() / 2;
@@ -90,7 +92,8 @@ Publication SetPublisher::stageHeld()
         }
     }
     for (Held& held : m_held) {
-        if (held.file.way() == platform::PendingFile::Way::Unnamed && m_openUnnamed < m_openUnnamedLimit) {
+        if (held.file.way() == platform::PendingFile::Way::Unnamed && held.size < kWritebackFrom &&
+            m_openUnnamed < m_openUnnamedLimit) {
             ++m_openUnnamed;
             m_staged.push_back({std::move(held.file), {}, std::move(held.name), held.nameTaken});
             continue;
