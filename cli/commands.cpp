@@ -5,9 +5,6 @@
 #include <cerrno>
 #include <optional>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "engine/division.h"
 #include "engine/recombination.h"
 #include "engine/set_discovery.h"
@@ -15,7 +12,9 @@
 #include "engine/split_path.h"
 #include "engine/split_set_files.h"
 #include "engine/status_messages.h"
+#include "platform/file_system.h"
 #include "platform/interruption.h"
+#include "platform/terminal.h"
 #include "progress_line.h"
 #include "terminal_sinks.h"
 
@@ -38,9 +37,9 @@ class Displays {
 public:
     Displays(Activity activity, bool quiet)
     {
-        if (isatty(STDERR_FILENO) == 1)
+        if (platform::StandardErrorIsTerminal())
             m_line.emplace(activity);
-        m_status.emplace(quiet, m_line ? &*m_line : nullptr, isatty(STDOUT_FILENO) == 1);
+        m_status.emplace(quiet, m_line ? &*m_line : nullptr, platform::StandardOutputIsTerminal());
     }
 
     DisplaySinks sinks()
@@ -100,10 +99,10 @@ std::variant<std::uint32_t, std::string> PieceSizeFor(const Options& options)
 {
     if (!options.pieceCount)
         return options.pieceSize.value_or(kDefaultPieceSize);
-    struct stat source {};
-    if (stat(options.file.c_str(), &source) != 0 || !S_ISREG(source.st_mode))
+    const std::optional<platform::FileInfo> source = platform::LookUp(options.file);
+    if (!source || !source->isRegular)
         return kDefaultPieceSize;
-    const auto sourceSize = static_cast<std::uint64_t>(source.st_size);
+    const std::uint64_t sourceSize = source->size;
     const PieceSizeForCountOrRefusal size = PieceSizeForCount(sourceSize, *options.pieceCount);
     if (const auto* refusal = std::get_if<CountRefusal>(&size))
         return PieceCountRefusalMessage(*refusal, sourceSize, *options.pieceCount);

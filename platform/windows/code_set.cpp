@@ -1,0 +1,10 @@
+#include "platform/code_set.h"
+
+namespace pelk::platform {
+
+std::string NamesCodeSet()
+{
+    return "UTF-8";
+}
+
+} // namespace pelk::platform
