@@ -14,6 +14,7 @@
 #include "engine/status_messages.h"
 #include "platform/file_system.h"
 #include "platform/interruption.h"
+#include "platform/names.h"
 #include "platform/terminal.h"
 #include "progress_line.h"
 #include "terminal_sinks.h"
@@ -76,6 +77,10 @@ FailureDetail DetailOf(MessageId outcome, FailureDetail detail, const std::strin
     if (detail.file.empty() &&
         std::find(kAboutNamedFile.begin(), kAboutNamedFile.end(), outcome) != kAboutNamedFile.end())
         detail.file = namedFile;
+    // A name the system cannot hold is why nothing was found under it (on Windows: CON, "x.", "a?b").
+    if (outcome == MessageId::IDS_NOFILE && detail.error == 0 &&
+        !platform::SystemCanHoldName(SplitPath(detail.file).nameWithExtension()))
+        detail.error = platform::kNameNotHoldable;
     return detail;
 }
 

@@ -1,7 +1,7 @@
 #include "split_path.h"
 
 #include "ascii_case.h"
-#include "platform/code_set.h"
+#include "platform/names.h"
 
 namespace pelk {
 namespace {

@@ -1,4 +1,4 @@
-#include "code_set.h"
+#include "names.h"
 
 #include <langinfo.h>
 
@@ -8,6 +8,11 @@ std::string NamesCodeSet()
 {
     const char* codeSet = nl_langinfo(CODESET);
     return codeSet ? codeSet : "";
+}
+
+bool SystemCanHoldName(std::string_view name)
+{
+    return !name.empty() && name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 } // namespace pelk::platform
