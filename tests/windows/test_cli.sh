@@ -5,6 +5,7 @@
 set -u
 exe=$(realpath "${PELK_CLI_EXE:?set PELK_CLI_EXE to pelk-cli.exe}")
 linux=${PELK_CLI:-}
+[ -n "$linux" ] || echo "PELK_CLI not set: sets are not joined across the Linux and Windows builds"
 command -v wine > /dev/null || { echo "wine is not installed"; exit 77; }
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 work=$(mktemp -d)
