@@ -55,6 +55,8 @@ enum class MessageId : std::uint16_t {
     IDS_SIZESONLY = 61244,
     IDS_SETWHOLE = 61245,
     IDS_SETDAMAGED = 61246,
+    // Naming another tool's set by a piece that is not its first.
+    IDS_NOTFIRSTPIECE = 61250,
 };
 
 enum class Language { English, Japanese };
@@ -74,8 +76,16 @@ std::string LoadStatusMessage(MessageId id, Language language);
 // The message with every "%1" replaced by `insert`.
 std::string FormatStatusMessage(MessageId id, std::string_view insert);
 
-// Shows the message, with its insert, on a run's status line, and returns its id: a run ends with
-// `return ShowMessage(...)`.
+// A status display that words the engine's messages itself (the command line's, after its own conventions)
+// instead of showing the table's text. showStatus still receives the texts that are no message: the name
+// of the file being written.
+class MessageSink : public StatusSink {
+public:
+    virtual void showMessage(MessageId id, std::string_view insert) = 0;
+};
+
+// Shows the message, with its insert, on a run's status line (a MessageSink gets the id itself), and returns
+// its id: a run ends with `return ShowMessage(...)`.
 MessageId ShowMessage(StatusSink& status, MessageId id);
 MessageId ShowMessage(StatusSink& status, MessageId id, std::string_view insert);
 
