@@ -48,10 +48,11 @@ head -c 2500000 /dev/urandom > data.bin
 touch -d "$stamp" data.bin
 
 echo "== divide, join, checksums"
-out=$(win divide -b 1000000 --batch --checksum data.bin 2> err); rc=$?
+out=$(win divide -v -b 1000000 --batch --checksum data.bin 2> err); rc=$?
 check "divide exits 0" 0 "$rc"
-check "divide names each piece, then finished" "data.001|data.002|data.003|finished" \
+check "divide -v names each piece, then finished" "data.001|data.002|data.003|finished" \
     "$(printf '%s\n' "$out" | tail -n 4 | paste -sd'|')"
+check "... after the free space" "free space:" "$(head -n 1 <<< "$out" | cut -d' ' -f1-2)"
 check "no progress line when standard error is no console" "" "$(lines err)"
 check "info file in CR LF" "data.bin|3|" "$(tr -d '\n' < data.PLK | tr '\r' '|')"
 check "pieces carry the source's time" "$(times_of data.bin data.bin data.bin)" "$(times_of data.00?)"
@@ -61,11 +62,12 @@ check "no hidden file left" 0 "$(hidden_left)"
 
 mkdir out
 out=$(win recombine -q -C out data.PLK); rc=$?
-check "recombine -C exits 0" "0 finished" "$rc $out"
+check "recombine -q -C prints nothing" "0 " "$rc $out"
 cmp -s data.bin out/data.bin; check "joined file equals the source" 0 $?
 check "joined file carries the last piece's time" "$(times_of data.003)" "$(times_of out/data.bin)"
-out=$(win recombine -q -C out data.PLK); rc=$?
-check "an existing joined file is never replaced" "1 recombined file exists already" "$rc $out"
+out=$(win recombine -q -C out data.PLK 2> err); rc=$?
+check "an existing joined file is never replaced" "1 |pelk-cli: the joined file exists already: out/data.bin" \
+    "$rc $out|$(lines err)"
 out=$(win verify data.PLK | tail -n 1); rc=$?
 check "verify of a whole set" "every piece is whole" "$out"
 rm data.sha256
@@ -73,23 +75,28 @@ out=$(win checksum data.PLK | tail -n 1)
 check "checksum writes the checksum file again" "finished" "$out"
 sha256sum --quiet -c data.sha256 --ignore-missing; check "... which sha256sum accepts" 0 $?
 cp data.002 keep.002 && printf 'X' | dd of=data.002 bs=1 seek=5000 conv=notrunc status=none
-out=$(win verify data.PLK); rc=$?
-check "verify finds a damaged piece" 1 "$rc"
+out=$(win verify data.PLK 2> err); rc=$?
+check "verify finds a damaged piece" "1 pelk-cli: the set is damaged: data.PLK" "$rc $(lines err)"
 mv keep.002 data.002
 
 echo "== first-piece joins"
 mkdir first && split -b 700000 -d -a 3 --numeric-suffixes=1 data.bin first/data.bin.
 out=$(cd first && win recombine -q data.bin.001); rc=$?
-check "a set named by its first piece joins" "0 finished" "$rc $out"
+check "a set named by its first piece joins" "0 " "$rc $out"
 cmp -s data.bin first/data.bin; check "... into the original bytes" 0 $?
 
 echo "== pipes"
-out=$(win divide -b 1000000 data.bin | cat); rc=$?
+out=$(win divide -v -b 1000000 data.bin | cat); rc=$?
 check "status lines through a pipe" "data.001|data.002|data.003|finished" \
     "$(printf '%s\n' "$out" | tail -n 4 | paste -sd'|')"
 rm -f data.00?
-wine "$exe" divide -b 100000 data.bin < /dev/null 2> err | head -n 1 > /dev/null; rc=${PIPESTATUS[0]}
-check "a reader that leaves early fails the run" 1 "$rc"
+# A pipe whose reader is gone before the first line.
+python3 -c 'import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+sys.exit(subprocess.call(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=w))' \
+    wine "$exe" divide -v -b 100000 data.bin 2> err; rc=$?
+check "a reader that has left fails the run" 1 "$rc"
 check "... saying so" "pelk-cli: cannot write to standard output" "$(lines err | tail -n 1)"
 check "... with every piece written whole" "25 2500000" "$(ls data.0?? | wc -l) $(cat data.0?? | wc -c)"
 rm -f data.0?? data.PLK
@@ -99,12 +106,12 @@ echo "== names"
 name='報告書 2019.doc'
 cp data.bin "$name"
 out=$(win divide -q -b 1000000 "$name"); rc=$?
-check "a Japanese name divides" "0 finished" "$rc $out"
+check "a Japanese name divides" "0 " "$rc $out"
 check "... into pieces named in UTF-8" "報告書 2019.001 報告書 2019.002 報告書 2019.003" \
     "$(ls '報告書 2019.'0?? | paste -sd' ')"
 check "... and an info file naming it" "$name|3|" "$(tr -d '\n' < '報告書 2019.PLK' | tr '\r' '|')"
 mkdir ja && out=$(win recombine -q -C ja '報告書 2019.PLK'); rc=$?
-check "... that joins back" "0 finished" "$rc $out"
+check "... that joins back" "0 " "$rc $out"
 cmp -s data.bin "ja/$name"; check "... byte for byte" 0 $?
 
 for refused in con.doc 'NUL.txt' 'aux' 'com1.bin' 'name.' 'name ' 'a?b.doc' 'a*b.doc' 'a<b.doc' 'a"b.doc' 'a|b.doc'; do
@@ -129,9 +136,9 @@ rm devnul.*
 deep=$work/t/$(printf 'folder-with-a-long-name-%02d/' $(seq 1 12))
 mkdir -p "$deep"
 out=$(win divide -q -b 1000000 -C "$deep" data.bin); rc=$?
-check "divide into a folder past 260 characters" "0 finished ${#deep}>260" "$rc $out ${#deep}>260"
+check "divide into a folder past 260 characters" "0  ${#deep}>260" "$rc $out ${#deep}>260"
 out=$(win recombine -q -C "$deep" "$deep/data.PLK"); rc=$?
-check "... and join there" "0 finished" "$rc $out"
+check "... and join there" "0 " "$rc $out"
 cmp -s data.bin "$deep/data.bin"; check "... byte for byte" 0 $?
 
 echo "== the batch file, run by cmd"
@@ -156,7 +163,7 @@ stop_when_first_piece() { # signal, then the divide's arguments
 }
 stop_when_first_piece INT divide -q --no-sync -b 10M big.bin; rc=$?
 check "Ctrl+C stops a division with 130" 130 "$rc"
-check "... saying so" "interrupted" "$(lines stop.out)"
+check "... saying so" "pelk-cli: interrupted:" "$(lines stop.err | cut -d' ' -f1-2)"
 check "... removing what it was writing" 0 "$(hidden_left)"
 check "... every piece left whole, and no info file" "0 absent" \
     "$(find . -name 'big.0*' ! -size 10240k | wc -l) $([ -e big.PLK ] && echo present || echo absent)"
@@ -178,9 +185,9 @@ if [ -n "$linux" ]; then
     check "pieces' times the same from both builds" "$(times_of from-linux/data.00?)" "$(times_of from-windows/data.00?)"
     rm from-linux/data.bin from-windows/data.bin
     out=$(cd from-linux && win recombine -q data.PLK); rc=$?
-    check "Windows joins the Linux set" "0 finished" "$rc $out"
+    check "Windows joins the Linux set" "0 " "$rc $out"
     out=$(cd from-windows && "$linux" recombine -q data.PLK); rc=$?
-    check "Linux joins the Windows set" "0 finished" "$rc $out"
+    check "Linux joins the Windows set" "0 " "$rc $out"
     for dir in from-linux from-windows; do
         cmp -s data.bin "$dir/data.bin"; check "$dir joined byte for byte" 0 $?
         check "$dir joined with its time" "$(times_of data.bin)" "$(times_of "$dir/data.bin")"
