@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "engine/split_path.h"
+#include "forms/background_run.h"
 #include "forms/bun_view.h"
 #include "forms/ketsu_view.h"
 #include "forms/size_dlg.h"
@@ -86,6 +87,7 @@ CMainFrame::CMainFrame(CPELKDoc& document)
     auto* layout = new QVBoxLayout(m_client);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pBunView = new CBUNView(m_client);
+    connect(m_pBunView, &CRunFormView::runEnded, this, &CMainFrame::OnRunEnded);
     layout->addWidget(m_pBunView);
     scroller->setWidget(m_client);
     setCentralWidget(scroller);
@@ -206,6 +208,7 @@ void CMainFrame::OnCreateKetsuView()
     if (m_pKetsuView != nullptr)
         return;
     m_pKetsuView = new CKETSUView(m_client);
+    connect(m_pKetsuView, &CRunFormView::runEnded, this, &CMainFrame::OnRunEnded);
     m_pKetsuView->hide();
     m_client->layout()->addWidget(m_pKetsuView);
     m_pKetsuView->OnInitialUpdate();
@@ -288,9 +291,23 @@ void CMainFrame::storePosition()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (IsRunInProgress()) {
+        // The run stops as on SIGTERM, removing what it wrote; the window closes once it has ended.
+        m_closeAfterRun = true;
+        StopRun();
+        event->ignore();
+        return;
+    }
     // The document is never modified, so closing never asks to save.
     storePosition();
     event->accept();
+}
+
+void CMainFrame::OnRunEnded()
+{
+    // Closed from the event loop, once the form's run has returned.
+    if (m_closeAfterRun)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace pelk

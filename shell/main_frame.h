@@ -70,6 +70,7 @@ Q_SIGNALS:
     void exitRequested();
 
 protected:
+    // Closing stores the position. During a run it stops the run first and closes once the run has ended.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -83,6 +84,7 @@ private:
     void updateMenuStates(QMenu* menu);
     void OnViewStatusBar();
     void storePosition();
+    void OnRunEnded();
     // Makes `view` the one that File > Open reaches and gives it the keyboard focus.
     void SetActiveView(CRunFormView* view);
 
@@ -98,6 +100,7 @@ private:
     CPELKDoc& m_document;
     QPoint m_storedPosition;
     std::optional<QPoint> m_reachablePosition; // where the window went because its stored place is on no screen
+    bool m_closeAfterRun = false;              // a close request came during a run
 };
 
 } // namespace pelk
