@@ -50,7 +50,8 @@ QMap<QString, QByteArray> FolderContent(const QString& path)
     const auto names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         QFile file(dir.filePath(name));
-        content.insert(name, file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray("?"));
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        content.insert(name, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
     }
     return content;
 }
@@ -98,7 +99,8 @@ void RequestClose(QWidget* window)
 {
 #ifdef PELK_TEST_HAVE_X11
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (Display* display = x11 != nullptr && QGuiApplication::platformName() == QStringLiteral("xcb") ? x11->display() : nullptr) {
+    const bool onX = x11 != nullptr && QGuiApplication::platformName() == QStringLiteral("xcb");
+    if (Display* display = onX ? x11->display() : nullptr) {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = static_cast<Window>(window->winId());
