@@ -25,10 +25,7 @@ int MaximumFor(int upper)
 
 } // namespace
 
-RunDisplay::Bar::Bar(QProgressBar& bar)
-    : control(bar)
-    , upper(std::clamp(bar.maximum(), 0, 0xFFFF))
-    , value(bar.value())
+RunDisplay::Bar::Bar(QProgressBar& bar) : control(bar), upper(std::clamp(bar.maximum(), 0, 0xFFFF)), value(bar.value())
 {
 }
 
