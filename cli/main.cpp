@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands.h"
+#include "engine/display_text.h"
 #include "platform/interruption.h"
 
 using namespace pelk::cli;
@@ -33,7 +34,8 @@ int main(int argc, char** argv)
         std::printf("pelk-cli %s\n", PELK_VERSION);
         return Flushed(kExitFinished);
     case ParsedCommandLine::Action::UsageError:
-        std::fprintf(stderr, "pelk-cli: %s\n%s\n", parsed.problem.c_str(), TryHelpText().c_str());
+        std::fprintf(stderr, "pelk-cli: %s\n%s\n", pelk::EscapedForDisplay(parsed.problem).c_str(),
+                     TryHelpText().c_str());
         return kExitUsage;
     case ParsedCommandLine::Action::Run:
         break;

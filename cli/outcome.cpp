@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/display_text.h"
+
 namespace pelk::cli {
 
 std::string OutcomeLine(const RunOutcome& outcome)
@@ -14,7 +16,7 @@ std::string OutcomeLine(const RunOutcome& outcome)
         line += ": " + outcome.detail.file;
     if (outcome.detail.error != 0)
         line += std::string(": ") + std::strerror(outcome.detail.error);
-    return line;
+    return EscapedForDisplay(line);
 }
 
 int ExitStatus(const RunOutcome& outcome)

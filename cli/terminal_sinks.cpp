@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/display_text.h"
 #include "progress_line.h"
 
 namespace pelk::cli {
@@ -15,7 +16,8 @@ void StatusPrinter::showStatus(const std::string& text)
         return;
     if (m_progress != nullptr && m_sharesTerminal)
         m_progress->clear();
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    const std::string shown = EscapedForDisplay(text);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
     std::fputc('\n', stdout);
     if (m_progress != nullptr)
         std::fflush(stdout); // before the line is drawn again under it
@@ -26,7 +28,7 @@ void StatusPrinter::finish()
     if (m_progress != nullptr)
         m_progress->finish();
     if (m_quiet && !m_last.empty())
-        std::printf("%s\n", m_last.c_str());
+        std::printf("%s\n", EscapedForDisplay(m_last).c_str());
     std::fflush(stdout);
 }
 

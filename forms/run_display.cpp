@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QRegion>
 
+#include "engine/display_text.h"
+
 namespace pelk {
 namespace {
 
@@ -90,7 +92,7 @@ StatusLineSink::StatusLineSink(QLabel& label, PaintPacer& pacer)
 
 void StatusLineSink::showStatus(const std::string& text)
 {
-    const QString shown = QString::fromStdString(text);
+    const QString shown = QString::fromStdString(pelk::EscapedForDisplay(text));
     if (m_label.text() != shown)
         m_label.setText(shown); // painted with the other displays, at once or at the next frame
     if (m_label.text() != m_painted)
