@@ -1,5 +1,6 @@
 #include "split_set_files.h"
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -109,6 +110,19 @@ std::string MakePieceName(std::string_view baseName, std::int64_t n)
     char number[24];
     std::snprintf(number, sizeof number, ".%03lld", static_cast<long long>(n));
     return std::string(baseName) + number;
+}
+
+std::optional<std::int32_t> PieceNumberOf(std::string_view name, std::string_view baseName, std::int32_t count)
+{
+    if (name.size() <= baseName.size() + 1 || !name.starts_with(baseName) || name[baseName.size()] != '.')
+        return std::nullopt;
+    const std::string_view digits = name.substr(baseName.size() + 1);
+    std::int32_t n = 0;
+    const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    const bool canonical = digits.size() == 3 || digits.front() != '0'; // at least three digits, no more zeros
+    if (fault != std::errc{} || end != digits.data() + digits.size() || !canonical || n < 1 || n > count)
+        return std::nullopt;
+    return n;
 }
 
 std::string InfoFileName(std::string_view baseName)

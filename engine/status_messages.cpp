@@ -65,6 +65,8 @@ constexpr std::array kMessages{
                 "チェックサムファイルなし: サイズのみ確認しました"},
     MessageText{MessageId::IDS_SETWHOLE, "every piece is whole", "すべての分割ファイルが正常です"},
     MessageText{MessageId::IDS_SETDAMAGED, "the set is damaged", "分割ファイルに異常があります"},
+    MessageText{MessageId::IDS_MISSINGPIECES, "pieces %1 not found", "分割ファイル %1 なし"},
+    MessageText{MessageId::IDS_MOREMISSING, "%1 more pieces not found", "ほかに分割ファイル %1 個なし"},
 };
 
 bool IsJapaneseLocaleName(std::string_view name)

@@ -55,6 +55,9 @@ enum class MessageId : std::uint16_t {
     IDS_SIZESONLY = 61244,
     IDS_SETWHOLE = 61245,
     IDS_SETDAMAGED = 61246,
+    // A set's missing pieces counted in ranges rather than one line each.
+    IDS_MISSINGPIECES = 61270,
+    IDS_MOREMISSING = 61271,
 };
 
 enum class Language { English, Japanese };
