@@ -67,6 +67,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     CLI::App app{"", "pelk-cli"};
     app.set_version_flag("-V,--version", "");
     app.allow_extras();
+    app.allow_windows_style_options(false); // on Windows too: "/dir/x" is a path, never an option
     app.require_subcommand(0, 1);
 
     Options options;
@@ -75,6 +76,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
         CLI::App* sub = app.add_subcommand(std::string(CommandName(which)));
         sub->allow_extras();
         sub->add_option("FILE", options.file);
+        sub->add_flag("-q,--quiet", options.quiet);
         return sub;
     };
     const auto last = CLI::MultiOptionPolicy::TakeLast; // a repeated option counts once, its last value wins
@@ -85,14 +87,16 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     divide->add_flag("--batch", options.batch);
     divide->add_flag("--checksum", options.checksum);
     divide->add_flag("--no-sync", options.noSync);
-    divide->add_flag("-q,--quiet", options.quiet);
+    divide->add_flag("-v,--verbose", options.verbose);
     CLI::App* recombine = command(Command::Recombine);
     recombine->add_option("-C,--directory", options.directory)->multi_option_policy(last);
     recombine->add_flag("--no-sync", options.noSync);
-    recombine->add_flag("-q,--quiet", options.quiet);
+    recombine->add_flag("-v,--verbose", options.verbose);
+    CLI::App* checksum = command(Command::Checksum);
+    checksum->add_flag("-v,--verbose", options.verbose);
     const std::array commands{std::pair{Command::Divide, divide}, std::pair{Command::Recombine, recombine},
                               std::pair{Command::Verify, command(Command::Verify)},
-                              std::pair{Command::Checksum, command(Command::Checksum)}};
+                              std::pair{Command::Checksum, checksum}};
     const auto chosen = [&] {
         for (const auto& [which, sub] : commands) {
             if (sub->parsed())

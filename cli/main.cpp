@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "engine/display_text.h"
 #include "platform/interruption.h"
+#include "platform/terminal.h"
 
 using namespace pelk::cli;
 
@@ -25,7 +27,13 @@ int Flushed(int status)
 
 int main(int argc, char** argv)
 {
-    const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+    std::vector<std::string> arguments = pelk::platform::ProgramArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    pelk::platform::UseUtf8Console();
+    const ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(arguments.size()), pointers.data());
     switch (parsed.action) {
     case ParsedCommandLine::Action::ShowHelp:
         std::fputs(HelpText(parsed.options.command).c_str(), stdout);

@@ -3,32 +3,51 @@
 #include <cstdio>
 
 #include "engine/display_text.h"
+#include "platform/free_space.h"
 #include "progress_line.h"
+#include "run_texts.h"
 
 namespace pelk::cli {
 
-void StatusPrinter::showStatus(const std::string& text)
+void StatusPrinter::print(const std::string& line)
 {
-    if (text.empty())
-        return;
-    m_last = text;
-    if (m_quiet)
-        return;
     if (m_progress != nullptr && m_sharesTerminal)
         m_progress->clear();
-    const std::string shown = EscapedForDisplay(text);
+    const std::string shown = EscapedForDisplay(line);
     std::fwrite(shown.data(), 1, shown.size(), stdout);
     std::fputc('\n', stdout);
     if (m_progress != nullptr)
         std::fflush(stdout); // before the line is drawn again under it
 }
 
+void StatusPrinter::showStatus(const std::string& text)
+{
+    if (!text.empty() && m_verbosity == Verbosity::Verbose)
+        print(text);
+}
+
+void StatusPrinter::showMessage(MessageId id, std::string_view insert)
+{
+    if (id == MessageId::IDS_DRIVESPACE) {
+        m_freeBytes = platform::UsersFreeBytes(m_folder).value_or(0);
+        if (m_verbosity == Verbosity::Verbose)
+            print(FreeSpaceLine(m_freeBytes));
+        return;
+    }
+    // Only the last message is the outcome: one before it is a line of the run's report (verify's pieces).
+    if (m_last && m_verbosity != Verbosity::Quiet)
+        print(IsAboutInsertedPiece(*m_last) ? PieceVerdictLine(*m_last, m_lastInsert)
+                                            : RunMessageText(*m_last, m_lastInsert, NamedFile::Piece));
+    m_last = id;
+    m_lastInsert = insert;
+}
+
 void StatusPrinter::finish()
 {
     if (m_progress != nullptr)
         m_progress->finish();
-    if (m_quiet && !m_last.empty())
-        std::printf("%s\n", EscapedForDisplay(m_last).c_str());
+    if (m_last && IsSuccess(*m_last) && m_verbosity != Verbosity::Quiet)
+        print(RunMessageText(*m_last, m_lastInsert, NamedFile::Piece));
     std::fflush(stdout);
 }
 

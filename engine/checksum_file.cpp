@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <unistd.h>
+#include "platform/descriptor.h"
 
 namespace pelk {
 namespace {
@@ -199,10 +199,8 @@ std::optional<ChecksumFileError> ScanChecksumFile(
             start = 0;
             const std::size_t have = buffer.size();
             buffer.resize(have + kChunk);
-            const ssize_t got = ::pread(fd, buffer.data() + have, kChunk, static_cast<off_t>(offset));
+            const std::ptrdiff_t got = platform::ReadAt(fd, buffer.data() + have, kChunk, offset);
             buffer.resize(have + (got > 0 ? static_cast<std::size_t>(got) : 0));
-            if (got < 0 && errno == EINTR)
-                continue;
             if (got < 0)
                 return ChecksumFileError{Kind::CannotRead, 0, 0, errno};
             offset += static_cast<std::uint64_t>(got);

@@ -81,7 +81,7 @@ std::optional<MessageId> Recombination::openFolders()
 // Appends piece `n` to the target in block passes.
 std::optional<MessageId> Recombination::appendPiece(std::int32_t n, platform::File& target)
 {
-    const std::string name = MakePieceName(m_pieceBase, n);
+    const std::string name = PieceName(m_pieceBase, m_request.layout, n);
     platform::File piece = m_pieces.openForReading(name);
     if (!piece.isOpen())
         return fail(MessageId::IDS_PIECEREADERROR, name, piece.errorCode());
@@ -169,7 +169,7 @@ MessageId Recombination::run()
         return show(MessageId::IDS_SETBUSY);
     if (m_destination.entry(target))
         return show(MessageId::IDS_TARGETEXISTS);
-    m_set = LookUpAllPieces(m_pieces, m_pieceBase, request.pieceCount);
+    m_set = LookUpAllPieces(m_pieces, m_pieceBase, request.pieceCount, request.layout);
     if (m_set.problem) {
         if (m_detail)
             *m_detail = {m_set.problemPiece, 0};
@@ -178,7 +178,7 @@ MessageId Recombination::run()
 
     std::string checksumInsert;
     if (const std::optional<MessageId> refused =
-            m_check.load(m_pieces, m_pieceBase, request.pieceCount, target, checksumInsert)) {
+            m_check.load(m_pieces, m_pieceBase, request.pieceCount, target, checksumInsert, request.layout)) {
         if (m_detail)
             *m_detail = {checksumInsert, 0};
         return show(*refused, checksumInsert);
@@ -205,7 +205,7 @@ MessageId Recombination::run()
         if (m_check.active()) {
             const std::uint64_t length = ExpectedPieceSize(m_set, n, request.pieceCount);
             if (const std::optional<std::string> damaged =
-                    m_check.pieceAppended(n, MakePieceName(m_pieceBase, n), m_done - length, length))
+                    m_check.pieceAppended(n, PieceName(m_pieceBase, m_request.layout, n), m_done - length, length))
                 return fail(MessageId::IDS_PIECEDAMAGED, *damaged, 0);
         }
         m_sinks.total.setPosition(std::int64_t{n} + 1);

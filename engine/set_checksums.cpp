@@ -18,8 +18,9 @@ ChecksumFileError Conflict(std::size_t line, std::size_t otherLine)
 } // namespace
 
 SetChecksumLines::SetChecksumLines(const platform::Folder& folder, const std::string& pieceBase,
-                                   std::int32_t pieceCount, const std::string& targetName)
+                                   const SetLayout& layout, std::int32_t pieceCount, const std::string& targetName)
     : m_pieceBase(pieceBase)
+    , m_layout(layout)
     , m_pieceCount(pieceCount)
     , m_targetName(targetName)
 {
@@ -54,7 +55,7 @@ bool SetChecksumLines::load(std::int32_t first)
                 m_joined = entry.digest;
                 return std::nullopt;
             }
-            const std::optional<std::int32_t> n = PieceNumberOf(entry.name, m_pieceBase, m_pieceCount);
+            const std::optional<std::int32_t> n = PieceNumberOf(entry.name, m_pieceBase, m_layout, m_pieceCount);
             if (!n || *n < first || *n > last)
                 return std::nullopt;
             const auto slot = static_cast<std::size_t>(*n - first);
@@ -147,9 +148,9 @@ std::optional<platform::PendingFile> ChecksumWriter::finish(const std::string& s
 
 std::optional<MessageId> ChecksumCheck::load(const platform::Folder& folder, const std::string& pieceBase,
                                              std::int32_t pieceCount, const std::string& targetName,
-                                             std::string& insert)
+                                             std::string& insert, const SetLayout& layout)
 {
-    auto lines = std::make_unique<SetChecksumLines>(folder, pieceBase, pieceCount, targetName);
+    auto lines = std::make_unique<SetChecksumLines>(folder, pieceBase, layout, pieceCount, targetName);
     if (!lines->present())
         return std::nullopt;
     insert = ChecksumFileName(pieceBase);
@@ -159,7 +160,7 @@ std::optional<MessageId> ChecksumCheck::load(const platform::Folder& folder, con
         if (!lines->piece(n)) {
             if (lines->error())
                 return MessageId::IDS_CHECKSUMUNUSABLE;
-            insert = MakePieceName(pieceBase, n);
+            insert = PieceName(pieceBase, layout, n);
             return MessageId::IDS_CHECKSUMLACKS;
         }
     }

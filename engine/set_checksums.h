@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/pending_file.h"
+#include "set_layout.h"
 #include "status_messages.h"
 
 namespace pelk {
@@ -27,8 +28,8 @@ public:
 
     // Looks for `pieceBase`.sha256 in `folder` and, when there is one, reads it through once, which finds
     // any fault in it and the line of `targetName`.
-    SetChecksumLines(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
-                     const std::string& targetName);
+    SetChecksumLines(const platform::Folder& folder, const std::string& pieceBase, const SetLayout& layout,
+                     std::int32_t pieceCount, const std::string& targetName);
 
     bool present() const { return m_present; }
     // Why the file there cannot be used (not a regular file, unreadable, malformed, too long); empty while
@@ -44,6 +45,7 @@ private:
 
     platform::File m_file;
     std::string m_pieceBase;
+    SetLayout m_layout;
     std::int32_t m_pieceCount;
     std::string m_targetName;
     bool m_present = false;
@@ -91,7 +93,7 @@ public:
     // cannot be read, is malformed or lacks a piece's line gives the message that refuses the join, with
     // the file or piece it names in `insert`.
     std::optional<MessageId> load(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
-                                  const std::string& targetName, std::string& insert);
+                                  const std::string& targetName, std::string& insert, const SetLayout& layout = {});
 
     bool active() const { return m_lines != nullptr; }
 

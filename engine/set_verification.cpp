@@ -64,7 +64,7 @@ std::optional<std::vector<std::int32_t>> Verification::presentPieces() const
 {
     std::vector<std::int32_t> numbers;
     const bool listed = m_folder.list([&](std::string_view name) {
-        if (const std::optional<std::int32_t> n = PieceNumberOf(name, m_set.pieceBase, m_set.pieceCount))
+        if (const std::optional<std::int32_t> n = PieceNumberOf(name, m_set.pieceBase, m_set.layout, m_set.pieceCount))
             numbers.push_back(*n);
     });
     if (!listed)
@@ -82,10 +82,10 @@ void Verification::missing(std::int32_t first, std::int32_t last)
     }
     ++m_missingLines;
     if (first == last) {
-        m_verdicts.push_back({MakePieceName(m_set.pieceBase, first), MessageId::IDS_MISSINGPIECE, {}});
+        m_verdicts.push_back({PieceName(m_set.pieceBase, m_set.layout, first), MessageId::IDS_MISSINGPIECE, {}});
         return;
     }
-    m_verdicts.push_back({MakePieceName(m_set.pieceBase, first) + "\u2013" + MakePieceName(m_set.pieceBase, last),
+    m_verdicts.push_back({PieceName(m_set.pieceBase, m_set.layout, first) + "\u2013" + PieceName(m_set.pieceBase, m_set.layout, last),
                           MessageId::IDS_MISSINGPIECES, {}});
 }
 
@@ -123,17 +123,16 @@ std::optional<MessageId> Verification::shapeOf(std::int32_t n, const std::option
         return MessageId::IDS_MISSINGPIECE;
     if (!piece->isRegular)
         return MessageId::IDS_PIECENOTREGULAR;
-    if (n == m_set.pieceCount)
-        return piece->size > 0 && (!m_pieceSize || piece->size <= *m_pieceSize) ? std::nullopt
-                                                                               : std::optional(MessageId::IDS_PIECESHAPE);
-    if (!m_pieceSize)
+    const bool isLast = n == m_set.pieceCount;
+    if (!isLast && !m_pieceSize)
         m_pieceSize = piece->size;
-    return piece->size == *m_pieceSize && piece->size > 0 ? std::nullopt : std::optional(MessageId::IDS_PIECESHAPE);
+    const bool fits = m_pieceSize ? FitsSetShape(piece->size, *m_pieceSize, isLast, m_set.layout) : piece->size > 0;
+    return fits ? std::nullopt : std::optional(MessageId::IDS_PIECESHAPE);
 }
 
 void Verification::check(std::int32_t n)
 {
-    Verdict& verdict = m_verdicts.emplace_back(Verdict{MakePieceName(m_set.pieceBase, n), {}, {}});
+    Verdict& verdict = m_verdicts.emplace_back(Verdict{PieceName(m_set.pieceBase, m_set.layout, n), {}, {}});
     const std::optional<platform::FileInfo> entry = m_folder.entry(verdict.insert);
     verdict.message = shapeOf(n, entry);
     if (verdict.message || !m_checksums) {
@@ -173,7 +172,8 @@ MessageId Verification::run()
         platform::RunLock::Acquire(m_folder, m_set.pieceBase, platform::RunLock::Mode::Shared);
     if (lock.state() == platform::RunLock::State::Busy)
         return ShowMessage(m_status, MessageId::IDS_SETBUSY);
-    auto checksums = std::make_unique<SetChecksumLines>(m_folder, m_set.pieceBase, m_set.pieceCount, m_set.targetName);
+    auto checksums = std::make_unique<SetChecksumLines>(m_folder, m_set.pieceBase, m_set.layout, m_set.pieceCount,
+                                                        m_set.targetName);
     if (checksums->error())
         return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(m_set.pieceBase));
     if (checksums->present()) {
@@ -231,7 +231,7 @@ MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durabl
     const platform::RunLock lock = platform::RunLock::Acquire(folder, set.pieceBase);
     if (lock.state() == platform::RunLock::State::Busy)
         return ShowMessage(status, MessageId::IDS_SETBUSY);
-    const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount);
+    const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount, set.layout);
     if (pieces.problem)
         return failed(*pieces.problem, pieces.problemPiece, 0);
 
@@ -261,7 +261,7 @@ MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durabl
     for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
         if (platform::InterruptingSignal() != 0) // the pending file goes, nothing of this run stays
             return ShowMessage(status, MessageId::IDS_INTERRUPTED);
-        std::string piece = MakePieceName(set.pieceBase, n);
+        std::string piece = PieceName(set.pieceBase, set.layout, n);
         const platform::File opened = folder.openForReading(piece);
         const std::optional<platform::FileInfo> info = opened.isOpen() ? opened.status() : std::nullopt;
         if (!info || !info->isRegular)

@@ -1,6 +1,5 @@
 #include "split_set_files.h"
 
-#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -112,19 +111,6 @@ std::string MakePieceName(std::string_view baseName, std::int64_t n)
     return std::string(baseName) + number;
 }
 
-std::optional<std::int32_t> PieceNumberOf(std::string_view name, std::string_view baseName, std::int32_t count)
-{
-    if (name.size() <= baseName.size() + 1 || !name.starts_with(baseName) || name[baseName.size()] != '.')
-        return std::nullopt;
-    const std::string_view digits = name.substr(baseName.size() + 1);
-    std::int32_t n = 0;
-    const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    const bool canonical = digits.size() == 3 || digits.front() != '0'; // at least three digits, no more zeros
-    if (fault != std::errc{} || end != digits.data() + digits.size() || !canonical || n < 1 || n > count)
-        return std::nullopt;
-    return n;
-}
-
 std::string InfoFileName(std::string_view baseName)
 {
     return std::string(baseName) + ".PLK";
@@ -225,8 +211,8 @@ InfoFileContent ReadInfoFile(const std::string& infoPath)
     }
     platform::File file = platform::File::OpenForReading(infoPath);
     const std::optional<platform::FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
-    // A FIFO or device under the name holds no info file; a directory reads as an empty one.
-    if (!opened || !(opened->isRegular || opened->isDirectory)) {
+    // A folder, FIFO or device under the name holds no info file.
+    if (!opened || !opened->isRegular) {
         content.result = InfoFileContent::Result::CannotOpen;
         return content;
     }

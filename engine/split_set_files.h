@@ -4,7 +4,6 @@
 // batch file (.BAT).
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +11,6 @@ namespace pelk {
 
 // The base name, a dot and n with at least three digits: report.001 ... report.999, report.1000.
 std::string MakePieceName(std::string_view baseName, std::int64_t n);
-// n when `name` is MakePieceName(baseName, n) for some n in 1 .. count.
-std::optional<std::int32_t> PieceNumberOf(std::string_view name, std::string_view baseName, std::int32_t count);
 
 std::string InfoFileName(std::string_view baseName);     // base name + ".PLK"
 std::string JoinBatchName(std::string_view baseName);    // base name + ".BAT"

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "display_sinks.h"
+#include "language/language.h"
 
 namespace pelk {
 
@@ -55,20 +56,12 @@ enum class MessageId : std::uint16_t {
     IDS_SIZESONLY = 61244,
     IDS_SETWHOLE = 61245,
     IDS_SETDAMAGED = 61246,
+    // Naming another tool's set by a piece that is not its first.
+    IDS_NOTFIRSTPIECE = 61250,
     // A set's missing pieces counted in ranges rather than one line each.
     IDS_MISSINGPIECES = 61270,
     IDS_MOREMISSING = 61271,
 };
-
-enum class Language { English, Japanese };
-
-// Japanese when the locale's language is Japanese (the first of LC_ALL, LC_MESSAGES and LANG that is set
-// decides), English for every other language.
-Language LanguageFromEnvironment();
-
-// The language that LoadStatusMessage answers in; set once at start-up from the environment.
-Language CurrentLanguage();
-void SetCurrentLanguage(Language language);
 
 // The message's text in the current language; empty for an id that names no message.
 std::string LoadStatusMessage(MessageId id);
@@ -77,8 +70,16 @@ std::string LoadStatusMessage(MessageId id, Language language);
 // The message with every "%1" replaced by `insert`.
 std::string FormatStatusMessage(MessageId id, std::string_view insert);
 
-// Shows the message, with its insert, on a run's status line, and returns its id: a run ends with
-// `return ShowMessage(...)`.
+// A status display that words the engine's messages itself (the command line's, after its own conventions)
+// instead of showing the table's text. showStatus still receives the texts that are no message: the name
+// of the file being written.
+class MessageSink : public StatusSink {
+public:
+    virtual void showMessage(MessageId id, std::string_view insert) = 0;
+};
+
+// Shows the message, with its insert, on a run's status line (a MessageSink gets the id itself), and returns
+// its id: a run ends with `return ShowMessage(...)`.
 MessageId ShowMessage(StatusSink& status, MessageId id);
 MessageId ShowMessage(StatusSink& status, MessageId id, std::string_view insert);
 

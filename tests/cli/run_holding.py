@@ -5,7 +5,6 @@ import os
 import shutil
 import signal
 import subprocess
-import tempfile
 import time
 
 CLI = os.environ.get("PELK_CLI", "pelk-cli")
@@ -86,8 +85,8 @@ class HeldRun:
         return False
 
     def release(self):
-        """Lets the run go on and returns its standard output: the kernel detaches a run whose tracer ends."""
+        """Lets the run go on and returns its standard output and error: the kernel detaches a run whose
+        tracer ends."""
         self.process.kill()
-        out, _ = self.process.communicate(timeout=CEILING)
-        return out
+        return self.process.communicate(timeout=CEILING)
 

@@ -15,6 +15,14 @@ MOST_RSS_KIB = 16 << 10
 HUGE_COUNT = 2147483647
 
 
+def ending(stdout, stderr):
+    """A run's outcome on standard output, or a failure's message on standard error without the program's
+    name and the file."""
+    if stderr.strip():
+        return last_line(stderr).removeprefix("pelk-cli: ").rsplit(": ", 1)[0]
+    return last_line(stdout)
+
+
 def run_measured(args, cwd):
     """stdout, stderr, exit status and peak resident memory (KiB) of one pelk-cli run. GNU time starts it
     from a small process of its own: a child of this test would count the test's memory as its own."""
@@ -22,7 +30,7 @@ def run_measured(args, cwd):
         result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss.name, CLI, *args], cwd=cwd, env=ENV,
                                 capture_output=True, timeout=300)
         peak = int(rss.read().split()[-1])
-    return result.stdout.decode("utf-8", "replace"), result.stderr, result.returncode, peak
+    return result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace"), result.returncode, peak
 
 
 @unittest.skipUnless(os.access("/usr/bin/time", os.X_OK), "GNU time measures the peak memory")
@@ -57,7 +65,7 @@ class HostileSets(unittest.TestCase):
         for label, checksum, last in [
             ("no checksum file", None, "the set is damaged"),
             ("a 64 MiB checksum file", huge, "the set is damaged"),
-            ("a 64 MiB line", b"0" * (64 * 2**20), "checksum file q.sha256 cannot be used"),
+            ("a 64 MiB line", b"0" * (64 * 2**20), "the checksum file cannot be used"),
         ]:
             with self.subTest(label):
                 if checksum is None:
@@ -65,22 +73,19 @@ class HostileSets(unittest.TestCase):
                         os.unlink(self.path("q.sha256"))
                 else:
                     self.write("q.sha256", checksum)
-                out, _, status, rss = run_measured(["verify", "q.PLK"], self.dir)
-                lines = out.splitlines()
-                self.assertEqual(status, 1)
-                self.assertEqual(lines[-1], last)
+                out, err, status, rss = run_measured(["verify", "q.PLK"], self.dir)
+                self.assertEqual((status, ending(out, err)), (1, last))
                 self.assertLess(rss, MOST_RSS_KIB, f"peak RSS {rss} KiB")
                 if last == "the set is damaged":
-                    self.assertEqual(lines, ["q.001: OK", "q.002: OK", "q.003: OK",
-                                             f"pieces q.004\u2013q.{HUGE_COUNT} not found", last])
+                    self.assertEqual(out.splitlines(), ["q.001: OK", "q.002: OK", "q.003: OK",
+                                                        f"q.004\u2013q.{HUGE_COUNT}: not found"])
 
     def test_missing_pieces_are_counted_in_ranges_up_to_a_screenful(self):
         for label, present, expected in [
-            ("piece 1 gone: the others keep their size", [2, 3],
-             ["piece q.001 not found", "q.002: OK", "q.003: OK"]),
-            ("a gap in the middle", [1, 5], ["q.001: OK", "pieces q.002\u2013q.004 not found", "q.005: OK"]),
+            ("piece 1 gone: the others keep their size", [2, 3], ["q.001: not found", "q.002: OK", "q.003: OK"]),
+            ("a gap in the middle", [1, 5], ["q.001: OK", "q.002\u2013q.004: not found", "q.005: OK"]),
             ("every other piece of 60", list(range(1, 61, 2)),
-             sum(([f"q.{n:03d}: OK", f"piece q.{n + 1:03d} not found"] for n in range(1, 41, 2)), []) +
+             sum(([f"q.{n:03d}: OK", f"q.{n + 1:03d}: not found"] for n in range(1, 41, 2)), []) +
              [f"q.{n:03d}: OK" for n in range(41, 61, 2)] + ["10 more pieces not found"]),
         ]:
             with self.subTest(label):
@@ -90,9 +95,9 @@ class HostileSets(unittest.TestCase):
                 for n in present:
                     self.write(f"q.{n:03d}", b"x" * (10 if n < count else 4))
                 self.write("q.PLK", b"q.bin\r\n" + str(count).encode() + b"\r\n")
-                out, _, status, _ = run_measured(["verify", "q.PLK"], self.dir)
-                self.assertEqual(status, 1)
-                self.assertEqual(out.splitlines(), expected + ["the set is damaged"])
+                out, err, status, _ = run_measured(["verify", "q.PLK"], self.dir)
+                self.assertEqual((status, ending(out, err)), (1, "the set is damaged"))
+                self.assertEqual(out.splitlines(), expected)
 
     def test_a_checked_join_with_a_huge_checksum_file_is_bounded(self):
         pieces = self.three_pieces()
@@ -100,13 +105,13 @@ class HostileSets(unittest.TestCase):
         comments = b"# " + b"c" * 500 + b"\n"
         for label, checksum, last in [
             ("64 MiB of comments", good + comments * (64 * 2**20 // len(comments)),
-             "checksum file q.sha256 cannot be used"),
-            ("a 64 MiB line", good + b"1" * (64 * 2**20), "checksum file q.sha256 cannot be used"),
+             "the checksum file cannot be used"),
+            ("a 64 MiB line", good + b"1" * (64 * 2**20), "the checksum file cannot be used"),
         ]:
             with self.subTest(label):
                 self.write("q.sha256", checksum)
-                out, _, status, rss = run_measured(["recombine", "q.PLK"], self.dir)
-                self.assertEqual((status, last_line(out)), (1, last))
+                out, err, status, rss = run_measured(["recombine", "q.PLK"], self.dir)
+                self.assertEqual((status, ending(out, err)), (1, last))
                 self.assertLess(rss, MOST_RSS_KIB, f"peak RSS {rss} KiB")
                 self.assertFalse(os.path.exists(self.path("q.bin")))
 
@@ -115,11 +120,11 @@ class HostileSets(unittest.TestCase):
         pieces = self.three_pieces(target=target)
         self.write("q.sha256", b"".join(self.sum_line(p, f"q.{n:03d}") for n, p in enumerate(pieces, 1)) +
                    hashlib.sha256(b"other").hexdigest().encode() + b"  " + target + b"\n")
-        out, err, status, _ = run_measured(["recombine", "q.PLK"], self.dir)
-        self.assertEqual((status, last_line(out)), (1, "the joined file does not match its checksum"))
-        self.assertNotIn(b"\x1b", err + out.encode())
-        self.assertNotIn(b"\x07", err + out.encode())
-        self.assertIn(b"x\\033]0;owned\\a\\033[2J.bin", err)
+        out, err, status, _ = run_measured(["recombine", "-v", "q.PLK"], self.dir)
+        self.assertEqual((status, ending(out, err)), (1, "the joined file does not match its checksum"))
+        for control in ("\x1b", "\x07"):
+            self.assertNotIn(control, err + out)
+        self.assertIn("x\\033]0;owned\\a\\033[2J.bin", err)
         self.assertFalse(os.path.exists(self.path(os.fsdecode(target))))
 
 
@@ -141,8 +146,8 @@ class CheckedJoin(unittest.TestCase):
     def test_a_piece_rewritten_during_the_join(self):
         piece_2 = self.original[1_000_000:2_000_000]
         for label, whole_line, rewrite, outcome in [
-            ("other bytes, pieces' lines only", False, os.urandom(1_000_000), "piece r.002 is damaged"),
-            ("other bytes, with the whole file's line", True, os.urandom(1_000_000), "piece r.002 is damaged"),
+            ("other bytes, pieces' lines only", False, os.urandom(1_000_000), "the piece is damaged"),
+            ("other bytes, with the whole file's line", True, os.urandom(1_000_000), "the piece is damaged"),
             ("the same bytes again", False, piece_2, "finished"),
         ]:
             with self.subTest(label):
@@ -160,8 +165,8 @@ class CheckedJoin(unittest.TestCase):
                     self.assertTrue(join.stuck_on(piece_path), "the join did not reach piece 2")
                     with open(piece_path, "r+b") as f:
                         f.write(rewrite)
-                    out = join.release()
-                self.assertEqual(last_line(out), outcome)
+                    out, err = join.release()
+                self.assertEqual(ending(out, err), outcome)
                 joined = os.path.join(self.dir, "r.bin")
                 if outcome == "finished":
                     with open(joined, "rb") as f:

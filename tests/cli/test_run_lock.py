@@ -11,6 +11,14 @@ import unittest
 from run_holding import CLI, LOCK_FILE, HeldRun, last_line, lock_file_inodes, run
 
 BUSY = "another run is using these pieces"
+
+
+def ending(result):
+    """How a run ended: its outcome on standard output, or a failure's message on standard error, without
+    the program's name and the file."""
+    if result.stderr.strip():
+        return last_line(result.stderr).removeprefix("pelk-cli: ").rsplit(": ", 1)[0]
+    return last_line(result.stdout)
 IS_ROOT = os.geteuid() == 0
 
 
@@ -32,7 +40,7 @@ class Folder(unittest.TestCase):
         folder = folder or self.dir
         write_random(os.path.join(folder, name), size)
         result = run(["divide", "--no-sync", "-b", "100000", name], folder)
-        self.assertEqual(last_line(result.stdout), "finished", result.stdout)
+        self.assertEqual(ending(result), "finished", result.stdout)
 
     def hidden_entries(self, folder=None):
         return [n for n in os.listdir(folder or self.dir) if n.startswith(".")]
@@ -57,12 +65,12 @@ class OneSet(Folder):
                     result = subprocess.run([*prefix, CLI, *args], cwd=self.dir, capture_output=True, text=True,
                                             env=dict(os.environ, LC_ALL="C.UTF-8"))
                     self.assertEqual(result.returncode, 1)
-                    self.assertEqual(last_line(result.stdout), BUSY)
+                    self.assertEqual(ending(result), BUSY)
         self.assertNotIn("a.sha256", os.listdir(self.dir))
 
     def test_checks_share_the_set_and_keep_writers_out(self):
         self.divided("a.bin")
-        self.assertEqual(last_line(run(["checksum", "a.PLK"], self.dir).stdout), "finished")
+        self.assertEqual(ending(run(["checksum", "a.PLK"], self.dir)), "finished")
         with HeldRun(["verify", "a.PLK"], self.dir, "openat", touching="a.sha256") as held:
             self.assertTrue(held.holds_lock())
             for args, outcome in [
@@ -71,7 +79,7 @@ class OneSet(Folder):
                 (["divide", "-b", "1000", "a.bin"], BUSY),
             ]:
                 with self.subTest(" ".join(args)):
-                    self.assertEqual(last_line(run(args, self.dir).stdout), outcome)
+                    self.assertEqual(ending(run(args, self.dir)), outcome)
 
     def test_other_sets_and_other_letter_case_go_on_where_case_counts(self):
         self.divided("a.bin")
@@ -80,7 +88,7 @@ class OneSet(Folder):
             for name in ("b.bin", "A.bin"):
                 with self.subTest(name):
                     write_random(self.path(name), 3000)
-                    self.assertEqual(last_line(run(["divide", "-b", "1000", name], self.dir).stdout), "finished")
+                    self.assertEqual(ending(run(["divide", "-b", "1000", name], self.dir)), "finished")
 
     def test_a_killed_runs_lock_file_is_taken_over_and_removed(self):
         self.divided("a.bin")
@@ -89,7 +97,7 @@ class OneSet(Folder):
             held.kill()
         self.assertIn(LOCK_FILE, os.listdir(self.dir))
         self.assertNotIn(os.stat(self.path(LOCK_FILE)).st_ino, lock_file_inodes())
-        self.assertEqual(last_line(run(["verify", "a.001"], self.dir).stdout), "no checksum file: only the sizes were checked")
+        self.assertEqual(ending(run(["verify", "a.001"], self.dir)), "no checksum file: only the sizes were checked")
         self.assertNotIn(LOCK_FILE, os.listdir(self.dir))
 
 
@@ -131,14 +139,14 @@ class AnotherUser(Folder):
         write_random(self.path("b.bin"), 3000)
         _, got = self.attacker()  # with no run going on: the folder is all there is to lock
         self.assertNotIn("lock file", got)
-        self.assertEqual(last_line(run(["divide", "-b", "1000", "b.bin"], self.dir).stdout), "finished")
+        self.assertEqual(ending(run(["divide", "-b", "1000", "b.bin"], self.dir)), "finished")
         with HeldRun(["divide", "--no-sync", "-b", "100000", "a.bin"], self.dir, "linkat,renameat,renameat2") as held:
             self.assertTrue(held.holds_lock())
             _, got = self.attacker()  # the lock file of the owner's run is there now
             self.assertNotIn("lock file", got)
-            self.assertEqual(last_line(run(["checksum", "b.PLK"], self.dir).stdout), "finished")
+            self.assertEqual(ending(run(["checksum", "b.PLK"], self.dir)), "finished")
             os.unlink(self.path("b.bin"))
-            self.assertEqual(last_line(run(["recombine", "b.PLK"], self.dir).stdout), "finished")
+            self.assertEqual(ending(run(["recombine", "b.PLK"], self.dir)), "finished")
 
 
 @unittest.skipUnless(IS_ROOT and shutil.which("mount.exfat-fuse") and shutil.which("mkfs.exfat"),
@@ -176,8 +184,8 @@ class RemovableMedia(Folder):
                 ("D", ["verify", "a.001"]),
             ]:
                 with self.subTest(folder=folder, args=args):
-                    self.assertEqual(last_line(run(args, os.path.join(self.mount, folder)).stdout), BUSY)
-        self.assertEqual(last_line(run(["verify", "a.001"], lower).stdout), "no checksum file: only the sizes were checked")
+                    self.assertEqual(ending(run(args, os.path.join(self.mount, folder))), BUSY)
+        self.assertEqual(ending(run(["verify", "a.001"], lower)), "no checksum file: only the sizes were checked")
 
     def test_two_joins_into_one_name_never_both_publish(self):
         for folder in ("x", "y"):
@@ -190,7 +198,7 @@ class RemovableMedia(Folder):
         with HeldRun(["recombine", "--no-sync", "-C", "out", "x/t.PLK"], self.mount, "utimensat") as held:
             self.assertTrue(held.holds_lock())
             result = run(["recombine", "--no-sync", "-C", "out", "y/t.PLK"], self.mount)
-            self.assertEqual(last_line(result.stdout), BUSY)
+            self.assertEqual(ending(result), BUSY)
         self.assertNotIn("t.bin", os.listdir(out))
 
 
