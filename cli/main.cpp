@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         break;
     }
     // Each status text leaves at once, so that a program reading the output follows the run as it goes.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    pelk::platform::WriteLinesAtOnce(stdout);
     pelk::platform::InstallInterruptHandlers();
     const RunOutcome outcome = RunCommand(parsed.options);
     const int status = Flushed(ExitStatus(outcome));
