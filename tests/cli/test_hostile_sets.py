@@ -80,6 +80,19 @@ class HostileSets(unittest.TestCase):
                     self.assertEqual(out.splitlines(), ["q.001: OK", "q.002: OK", "q.003: OK",
                                                         f"q.004\u2013q.{HUGE_COUNT}: not found"])
 
+    def test_every_command_stops_at_the_pieces_there(self):
+        self.three_pieces(count=HUGE_COUNT, last_size=1000)
+        for args, outcome in [
+            (["recombine", "q.PLK"], "piece not found"),
+            (["checksum", "q.PLK"], "piece not found"),
+            (["verify", "q.PLK"], "the set is damaged"),
+        ]:
+            with self.subTest(args[0]):
+                out, err, status, rss = run_measured(args, self.dir)
+                self.assertEqual((status, ending(out, err)), (1, outcome))
+                self.assertLess(rss, MOST_RSS_KIB, f"peak RSS {rss} KiB")
+                self.assertEqual(sorted(os.listdir(self.dir)), ["q.001", "q.002", "q.003", "q.PLK"])
+
     def test_missing_pieces_are_counted_in_ranges_up_to_a_screenful(self):
         for label, present, expected in [
             ("piece 1 gone: the others keep their size", [2, 3], ["q.001: not found", "q.002: OK", "q.003: OK"]),
