@@ -25,6 +25,11 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
 
 void UseUtf8Console() {}
 
+void WriteLinesAtOnce(std::FILE* stream)
+{
+    std::setvbuf(stream, nullptr, _IOLBF, 0);
+}
+
 bool StandardOutputIsTerminal()
 {
     return ::isatty(STDOUT_FILENO) == 1;

@@ -3,6 +3,7 @@
 // What the command line asks of the terminal it runs in.
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ namespace pelk::platform {
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 // Makes a console show the UTF-8 the program writes (nothing to do where terminals take bytes).
 void UseUtf8Console();
+
+// Makes every line written to `stream` leave at once, for a program that follows the output. (Windows's C
+// run-time has no line buffering: there the stream is unbuffered.)
+void WriteLinesAtOnce(std::FILE* stream);
 
 bool StandardOutputIsTerminal();
 bool StandardErrorIsTerminal();

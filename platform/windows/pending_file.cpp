@@ -48,6 +48,18 @@ bool RenameHandle(HANDLE handle, const std::wstring& from, const std::wstring& p
     return false;
 }
 
+// Marks the open file to be deleted when its last handle closes, or takes that mark away. While marked, the
+// system removes the file however the process ends, as it would a file without a name.
+bool MarkForDeletion(HANDLE handle, bool deleteOnClose)
+{
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleteOnClose ? TRUE : FALSE;
+    if (SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition))
+        return true;
+    SetErrnoFromLastError();
+    return false;
+}
+
 // Clears the hidden attribute the file was made with, so that its final name shows in listings.
 void Unhide(HANDLE handle)
 {
@@ -83,14 +95,32 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept
     return *this;
 }
 
-void PendingFile::SetUnnamedAllowed(bool) {}
+namespace {
+
+bool& UnnamedAllowedFlag()
+{
+    static bool allowed = true;
+    return allowed;
+}
+
+bool UnnamedAllowed()
+{
+    return UnnamedAllowedFlag();
+}
+
+} // namespace
+
+void PendingFile::SetUnnamedAllowed(bool allowed)
+{
+    UnnamedAllowedFlag() = allowed;
+}
 
 // Windows keeps no permission bits: the file gets the folder's inherited access.
 PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access)
 {
     PendingFile pending;
     pending.m_folder = &folder;
-    pending.m_way = Way::HiddenName; // Windows has no file without a name
+    pending.m_way = Way::HiddenName;
     // DELETE lets the open file be renamed to its final name; sharing reads and deletes lets a reader follow
     // it and a rename go through while that reader holds it.
     const DWORD desired = GENERIC_WRITE | DELETE | (access == Access::ReadWrite ? GENERIC_READ : 0);
@@ -102,6 +132,11 @@ PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access)
         const HANDLE handle = CreateFileW(path->c_str(), desired, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                           CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
+            // Windows has no file without a name; one marked for deletion until it is published leaves
+            // nothing behind either. A file that another reader follows stays unmarked: a marked file
+            // cannot be opened again.
+            if (access == Access::WriteOnly && UnnamedAllowed() && MarkForDeletion(handle, true))
+                pending.m_way = Way::Unnamed;
             pending.m_file = File::Adopt(windows::DescriptorOwning(handle));
             if (pending.m_file.isOpen())
                 pending.m_hiddenName = std::move(name);
@@ -130,6 +165,8 @@ PendingFile::Publication PendingFile::publishReplacing(const std::string& name, 
     if (!from)
         return Publication::Failed;
     const HANDLE handle = HandleOf(m_file.descriptor());
+    if (m_way == Way::Unnamed && !MarkForDeletion(handle, false))
+        return Publication::Failed;
     Unhide(handle);
     if (!RenameHandle(handle, *from, *path, true)) {
         // A read-only file under the name refuses to be replaced; take it away first, as the other systems do.
@@ -137,8 +174,11 @@ PendingFile::Publication PendingFile::publishReplacing(const std::string& name, 
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0 ||
             (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
             !SetFileAttributesW(path->c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) ||
-            !RenameHandle(handle, *from, *path, true))
+            !RenameHandle(handle, *from, *path, true)) {
+            if (m_way == Way::Unnamed)
+                MarkForDeletion(handle, true); // still pending: gone again however the process ends
             return Publication::Failed;
+        }
     }
     m_hiddenName.clear();
     m_published = true;
@@ -154,10 +194,16 @@ PendingFile::Publication PendingFile::publishWithoutReplacing(const std::string&
     if (!from)
         return Publication::Failed;
     const HANDLE handle = HandleOf(m_file.descriptor());
+    if (m_way == Way::Unnamed && !MarkForDeletion(handle, false))
+        return Publication::Failed;
     Unhide(handle);
     // The rename refuses an existing name in the same step that would take it.
-    if (!RenameHandle(handle, *from, *path, false))
-        return errno == EEXIST ? Publication::NameTaken : Publication::Failed;
+    if (!RenameHandle(handle, *from, *path, false)) {
+        const Publication publication = errno == EEXIST ? Publication::NameTaken : Publication::Failed;
+        if (m_way == Way::Unnamed)
+            MarkForDeletion(handle, true); // still pending: gone again however the process ends
+        return publication;
+    }
     m_hiddenName.clear();
     m_published = true;
     return Publication::Published;

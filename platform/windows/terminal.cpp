@@ -41,6 +41,11 @@ void UseUtf8Console()
     SetConsoleOutputCP(CP_UTF8);
 }
 
+void WriteLinesAtOnce(std::FILE* stream)
+{
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+}
+
 bool StandardOutputIsTerminal()
 {
     return IsConsole(STD_OUTPUT_HANDLE);

@@ -168,8 +168,24 @@ check "... removing what it was writing" 0 "$(hidden_left)"
 check "... every piece left whole, and no info file" "0 absent" \
     "$(find . -name 'big.0*' ! -size 10240k | wc -l) $([ -e big.PLK ] && echo present || echo absent)"
 rm -f big.0*
+# Status lines leave at once: the first is read while the run goes on, which Ctrl+C then stops.
+mkfifo lines
+wine "$exe" divide -v --no-sync -b 10M big.bin < /dev/null > lines 2> /dev/null &
+pid=$!
+exec {lines}< lines
+read -r -u "$lines" first
+check "the first status line arrives while the run goes on" "free space: running" \
+    "$(cut -d' ' -f1-2 <<< "$first") $(kill -0 "$pid" 2> /dev/null && echo running)"
+kill -INT "$pid"
+wait "$pid"; rc=$?
+check "... and Ctrl+C then stops it" 130 "$rc"
+exec {lines}<&-
+rm -f big.0* lines
 stop_when_first_piece KILL divide -q --no-sync -b 10M big.bin
 check "a killed division leaves only whole pieces under final names" 0 "$(find . -name 'big.0*' ! -size 10240k | wc -l)"
+# Wine's server closes a killed process's files after the process is gone: wait for it.
+for ((i = 0; i < 3000 && $(hidden_left) > 1; i++)); do sleep 0.01; done
+check "... and at most the hidden name it was publishing" 1 "$(($(hidden_left) <= 1))"
 check "... and no info file" absent "$([ -e big.PLK ] && echo present || echo absent)"
 rm -f big.* .pelk-*
 
