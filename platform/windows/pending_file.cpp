@@ -133,8 +133,9 @@ void PendingFile::SetUnnamedAllowed(bool allowed)
     UnnamedAllowedFlag() = allowed;
 }
 
-// Windows keeps no permission bits: the file gets the folder's inherited access.
-PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access)
+// Windows keeps no permission bits: the file gets the folder's inherited access. The final name is not used
+// for the hidden one: a write-only file is marked for deletion and never outlives its run.
+PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access, std::string_view)
 {
     PendingFile pending;
     pending.m_folder = &folder;
