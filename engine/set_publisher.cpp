@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/open_files.h"
+#include "platform/descriptor.h"
 
 namespace pelk {
 namespace {
@@ -25,7 +25,7 @@ constexpr std::size_t kFlushEachUpTo = 2;
 
 std::size_t HeldFilesLimit()
 {
-    return std::clamp<std::size_t>(platform::OpenFileRoom() / 4, 1, kHeldFilesLimit);
+    return std::clamp<std::size_t>(platform::DescriptorLimit() / 4, 1, kHeldFilesLimit);
 }
 
 // Small staged files are held open and unnamed: linked at the step, each costs one call where a name in the
@@ -35,7 +35,7 @@ std::size_t HeldFilesLimit()
 // files, the writers, the digests and whatever the program has open.
 std::size_t OpenUnnamedLimit()
 {
-    return platform::OpenFileRoom() / 2;
+    return platform::DescriptorLimit() / 2;
 }
 
 Publication Failed(const std::string& name, int error)

@@ -101,6 +101,10 @@ MessageText TextsOf(MessageId id)
         return {"%1 is not a checksum file of these pieces", "%1 はこの分割ファイルのチェックサムファイルではありません"};
     case IDS_NOTFIRSTPIECE:
         return {"the first piece is %1", "最初の分割ファイルは %1 です"};
+    case IDS_MISSINGPIECES:
+        return {"pieces %1 not found", "分割ファイル %1 がありません"};
+    case IDS_MOREMISSING:
+        return {"%1 more pieces not found", "ほかに分割ファイル %1 個なし"};
     }
     return {}; // a number that names no message
 }

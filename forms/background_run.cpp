@@ -80,7 +80,8 @@ void RunInBackground(const std::function<void(const DisplaySinks&)>& job, RunRep
     std::thread worker([&] {
         job(report.sinks());
         ended = true;
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     display.start();
     loop.exec();

@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QRegion>
 
+#include "engine/display_text.h"
+
 namespace pelk {
 namespace {
 
@@ -25,10 +27,7 @@ int MaximumFor(int upper)
 
 } // namespace
 
-RunDisplay::Bar::Bar(QProgressBar& bar)
-    : control(bar)
-    , upper(std::clamp(bar.maximum(), 0, 0xFFFF))
-    , value(bar.value())
+RunDisplay::Bar::Bar(QProgressBar& bar) : control(bar), upper(std::clamp(bar.maximum(), 0, 0xFFFF)), value(bar.value())
 {
 }
 
@@ -112,7 +111,7 @@ void RunDisplay::take(const RunReport::Entry& entry)
 {
     switch (entry.display) {
     case RunReport::Display::Status:
-        m_status = QString::fromStdString(entry.text);
+        m_status = QString::fromStdString(EscapedForDisplay(entry.text));
         break;
     case RunReport::Display::Total:
         m_total.take(entry.change, entry.value);

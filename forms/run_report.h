@@ -43,8 +43,7 @@ public:
 
     Progress progress() const;
     // Hands `show` every report stamped at or below `bytes`, oldest first, and forgets them.
-    template <typename Show>
-    void takeUpTo(std::uint64_t bytes, Show&& show)
+    template <typename Show> void takeUpTo(std::uint64_t bytes, Show&& show)
     {
         std::lock_guard lock(m_mutex);
         while (!m_pending.empty() && m_pending.front().bytes <= bytes) {

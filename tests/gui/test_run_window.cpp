@@ -50,7 +50,8 @@ QMap<QString, QByteArray> FolderContent(const QString& path)
     const auto names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         QFile file(dir.filePath(name));
-        content.insert(name, file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray("?"));
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        content.insert(name, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
     }
     return content;
 }
@@ -98,7 +99,8 @@ void RequestClose(QWidget* window)
 {
 #ifdef PELK_TEST_HAVE_X11
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (Display* display = x11 != nullptr && QGuiApplication::platformName() == QStringLiteral("xcb") ? x11->display() : nullptr) {
+    const bool onX = x11 != nullptr && QGuiApplication::platformName() == QStringLiteral("xcb");
+    if (Display* display = onX ? x11->display() : nullptr) {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = static_cast<Window>(window->winId());
@@ -114,38 +116,59 @@ void RequestClose(QWidget* window)
     window->windowHandle()->close();
 }
 
-// A window in a folder of its own with a source of kPieces pieces, its copies slowed.
-struct SlowDivision {
+// A window in a folder of its own, its copies slowed, ready to divide a source of kPieces pieces or, in
+// combining mode, to join a set of as many.
+struct SlowRun {
     test::WorkingDirectory dir;
     test::SlowedCopies slowed{kCopyDelayMicroseconds};
     Program program;
+    bool joining;
     QString source;
 
-    SlowDivision()
+    explicit SlowRun(bool join = false) : joining(join)
     {
+        // Sparse files: cheap to make, read back as zeros.
         source = dir.filePath(QStringLiteral("big.bin"));
-        QFile file(source);
-        if (file.open(QIODevice::WriteOnly))
-            file.resize(kPieceSize * kPieces); // sparse: cheap to make, read back as zeros
-        program.bun()->fileEdit().SetPath(QFile::encodeName(source));
+        if (!joining) {
+            QFile file(source);
+            if (file.open(QIODevice::WriteOnly))
+                file.resize(kPieceSize * kPieces);
+            program.bun()->fileEdit().SetPath(QFile::encodeName(source));
+        } else {
+            for (int n = 1; n <= kPieces; ++n) {
+                QFile piece(dir.filePath(QStringLiteral("big.%1").arg(n, 3, 10, QLatin1Char('0'))));
+                if (piece.open(QIODevice::WriteOnly))
+                    piece.resize(kPieceSize);
+            }
+            QFile info(dir.filePath(QStringLiteral("big.PLK")));
+            if (info.open(QIODevice::WriteOnly))
+                info.write("big.bin\r\n" + QByteArray::number(kPieces) + "\r\n");
+            info.close();
+            program.frame()->executeCommand(ID_VIEW_KETSU);
+            program.ketsu()->fileEdit().SetPath(QFile::encodeName(info.fileName()));
+        }
         program.frame()->move(40, 30);
     }
-    QLabel* status() const { return Control<QLabel>(program.bun(), IDC_STATUS); }
-    QPushButton* divide() const { return Control<QPushButton>(program.bun(), IDC_EXECUTE); }
-    // What an interrupted run may leave: the folder as it was, but for whole pieces it named.
+    CRunFormView* form() const { return joining ? static_cast<CRunFormView*>(program.ketsu()) : program.bun(); }
+    QLabel* status() const { return Control<QLabel>(form(), IDC_STATUS); }
+    QPushButton* execute() const { return Control<QPushButton>(form(), IDC_EXECUTE); }
+    // What an interrupted run may leave: the folder as it was, but for whole pieces a division named.
     void verifyInterrupted(const QMap<QString, QByteArray>& before)
     {
-        QCOMPARE(program.bun()->statusText(), Message(MessageId::IDS_INTERRUPTED));
+        QCOMPARE(form()->statusText(), Message(MessageId::IDS_INTERRUPTED));
         const QMap<QString, QByteArray> after = FolderContent(dir.path());
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
             if (before.contains(it.key())) {
                 QCOMPARE(it.value(), before.value(it.key()));
                 continue;
             }
-            QVERIFY2(it.key().startsWith(QStringLiteral("big.")) && !it.key().endsWith(QStringLiteral(".PLK")),
+            QVERIFY2(!joining && it.key().startsWith(QStringLiteral("big.")) &&
+                         !it.key().endsWith(QStringLiteral(".PLK")),
                      qPrintable(it.key()));
             QCOMPARE(QFileInfo(dir.filePath(it.key())).size(), kPieceSize);
         }
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(after.contains(it.key()), qPrintable(it.key()));
     }
     void verifyClosedStoringPosition()
     {
@@ -173,7 +196,7 @@ private Q_SLOTS:
     // has ended they work again.
     void theWindowPaintsAndTakesNoInputDuringARun()
     {
-        SlowDivision run;
+        SlowRun run;
         if (!run.slowed.attached())
             QSKIP("strace cannot trace this process: the run cannot be slowed");
         QVERIFY(run.program.waitActive());
@@ -191,7 +214,7 @@ private Q_SLOTS:
             QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);        // browse
             QTest::keyClick(sizes, Qt::Key_Down);                           // another size
             QTest::mouseClick(Control<QPushButton>(run.program.bun(), IDC_REF), Qt::LeftButton);
-            QTest::mouseClick(run.divide(), Qt::LeftButton);                // a second run
+            QTest::mouseClick(run.execute(), Qt::LeftButton);                // a second run
             Drop(field, elsewhere.path());
             // Painting goes on: a repaint asked for now happens before the run ends.
             struct PaintCounter : QObject {
@@ -209,7 +232,7 @@ private Q_SLOTS:
             run.status()->installEventFilter(counter);
             run.status()->update();
         });
-        run.divide()->click();
+        run.execute()->click();
         QVERIFY(during.happened());
         QVERIFY2(!runEndedFirst, "the run ended before the window was tried");
         QVERIFY(statusPaints > 0);
@@ -228,16 +251,21 @@ private Q_SLOTS:
         QCOMPARE(field->text(), run.source + QStringLiteral("x"));
     }
 
+    void aCloseRequestStopsTheRunThenCloses_data()
+    {
+        QTest::addColumn<bool>("joining");
+        QTest::newRow("division") << false;
+        QTest::newRow("join") << true;
+    }
     void aCloseRequestStopsTheRunThenCloses()
     {
-        SlowDivision run;
+        QFETCH(bool, joining);
+        SlowRun run(joining);
         if (!run.slowed.attached())
             QSKIP("strace cannot trace this process: the run cannot be slowed");
         const QMap<QString, QByteArray> before = FolderContent(run.dir.path());
-        WhenWriting during(run.status(), [&] {
-            RequestClose(run.program.frame());
-        });
-        run.divide()->click();
+        WhenWriting during(run.status(), [&] { RequestClose(run.program.frame()); });
+        run.execute()->click();
         QVERIFY(during.happened());
         run.verifyInterrupted(before);
         run.verifyClosedStoringPosition();
@@ -246,20 +274,23 @@ private Q_SLOTS:
     void signalsStopTheRunThenClose_data()
     {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGINT") << SIGINT;
-        QTest::newRow("SIGTERM") << SIGTERM;
-        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::addColumn<bool>("joining");
+        QTest::newRow("SIGINT, division") << SIGINT << false;
+        QTest::newRow("SIGTERM, division") << SIGTERM << false;
+        QTest::newRow("SIGHUP, division") << SIGHUP << false;
+        QTest::newRow("SIGTERM, join") << SIGTERM << true;
     }
     void signalsStopTheRunThenClose()
     {
         QFETCH(int, signal);
-        SlowDivision run;
+        QFETCH(bool, joining);
+        SlowRun run(joining);
         if (!run.slowed.attached())
             QSKIP("strace cannot trace this process: the run cannot be slowed");
         CloseOnInterrupt(*run.program.frame());
         const QMap<QString, QByteArray> before = FolderContent(run.dir.path());
         WhenWriting during(run.status(), [signal] { ::kill(::getpid(), signal); });
-        run.divide()->click();
+        run.execute()->click();
         QVERIFY(during.happened());
         run.verifyInterrupted(before);
         run.verifyClosedStoringPosition();
