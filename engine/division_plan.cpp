@@ -70,11 +70,14 @@ bool IsSetChecksumFile(const platform::Folder& folder, const std::string& name, 
     const std::optional<FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
     if (!opened || !opened->isRegular)
         return false;
-    const ChecksumParse parse = ReadChecksumFile(file.descriptor(), ChecksumFileSizeLimit(pieceCount));
-    const std::vector<ChecksumEntry>& entries = parse.list.entries();
-    return std::any_of(entries.begin(), entries.end(), [&](const ChecksumEntry& entry) {
-        return IsPieceNameOf(entry.name, baseName, std::numeric_limits<std::int32_t>::max());
-    });
+    bool namesAPiece = false;
+    ScanChecksumFile(file.descriptor(), ChecksumFileLineLimit(pieceCount),
+                     [&](const ChecksumEntry& entry) -> std::optional<ChecksumFileError> {
+                         namesAPiece = IsPieceNameOf(entry.name, baseName, std::numeric_limits<std::int32_t>::max());
+                         // Any fault ends the scan: the first line that names a piece settles it.
+                         return namesAPiece ? std::optional<ChecksumFileError>(ChecksumFileError{}) : std::nullopt;
+                     });
+    return namesAPiece;
 }
 
 // The names of the pieces numbered `from` to `to` that an entry other than a folder holds.
