@@ -32,6 +32,13 @@ DivisionRefusal HeldByFolder(const std::string& name)
     return Refusal(MessageId::IDS_DIVIDEERROR, name, EISDIR);
 }
 
+DivisionRefusal NotTheSetsChecksumFile(const std::string& name)
+{
+    DivisionRefusal refusal = Refusal(MessageId::IDS_CHECKSUMNOTSET, name);
+    refusal.insert = name;
+    return refusal;
+}
+
 // The set must be joinable again: the info file's line 1 read back whole, every name it writes within the
 // folder's limit.
 std::optional<DivisionRefusal> CheckNames(const platform::Folder& folder, const DivisionPlanRequest& request)
@@ -144,7 +151,7 @@ std::optional<DivisionRefusal> PlanSetFiles(const platform::Folder& folder, cons
         const bool ours = entry->isRegular && IsSetChecksumFile(folder, checksum, request.baseName,
                                                                 std::max(request.pieceCount, olderCount));
         if (request.checksum && entry->isRegular && !ours)
-            return DivisionRefusal{MessageId::IDS_CHECKSUMNOTSET, {checksum, 0}, checksum};
+            return NotTheSetsChecksumFile(checksum);
         if (request.checksum)
             plan.checksumTaken = true;
         else if (ours)
@@ -172,7 +179,7 @@ std::variant<DivisionPlan, DivisionRefusal> PlanDivision(const platform::Folder&
                                                          const DivisionPlanRequest& request)
 {
     if (std::optional<DivisionRefusal> refusal = CheckNames(folder, request))
-        return *refusal;
+        return std::move(*refusal);
     const OlderSet older = ReadOlderSet(folder, request.baseName);
     if (IsOwnSetName(request, older.pieceCount))
         return Refusal(MessageId::IDS_SOURCEISSETFILE);
@@ -187,7 +194,7 @@ std::variant<DivisionPlan, DivisionRefusal> PlanDivision(const platform::Folder&
             return HeldByFolder(name);
     }
     if (std::optional<DivisionRefusal> refusal = PlanSetFiles(folder, request, older.pieceCount, plan))
-        return *refusal;
+        return std::move(*refusal);
     if (older.pieceCount > request.pieceCount) {
         std::vector<std::string> above = PiecesPresent(folder, request.baseName, request.pieceCount + 1,
                                                        older.pieceCount);
