@@ -41,6 +41,8 @@ set(PELK_PACKAGE_MAINTAINER "NLQ <packages@nlq.invalid>" CACHE STRING "Maintaine
 set(CPACK_PACKAGE_CONTACT ${PELK_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# CPack strips with CMAKE_STRIP and no arguments; the packages are stripped as Debian strips them.
+set(CMAKE_STRIP ${PROJECT_SOURCE_DIR}/cmake/debian_strip.sh)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -60,6 +62,8 @@ This package holds the command-line program, which needs no graphical
 libraries. The package pelk holds the window.")
 set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME pelk)
 set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "fonts-liberation, fonts-ipafont-gothic")
+# Qt's own dialog texts in Japanese, which the window loads when the locale is Japanese.
+set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_COMPONENT_WINDOW_DESCRIPTION "divide a file into numbered pieces and join them back (window)
 PELK divides a file into pieces of a fixed size, numbered NAME.001,
 NAME.002 and so on, so that a file too large for one medium travels on
