@@ -6,6 +6,7 @@
 #include "engine/status_messages.h"
 #include "shell/command_line.h"
 #include "shell/interrupt_watch.h"
+#include "shell/main_frame.h"
 #include "shell/pelk_app.h"
 
 namespace {
@@ -33,9 +34,9 @@ int main(int argc, char** argv)
     qInstallMessageHandler(StartupMessages);
     QApplication application(qtArguments.argc(), qtArguments.argv());
     qInstallMessageHandler(nullptr);
-    pelk::QuitOnInterrupt(application);
     pelk::CPELKApp app(commandLine);
     if (!app.InitInstance())
         return 1;
-    return QApplication::exec();
+    pelk::CloseOnInterrupt(*app.mainFrame());
+    return pelk::ExitCodeAfterInterrupt(QApplication::exec());
 }

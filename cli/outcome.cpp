@@ -1,6 +1,6 @@
 #include "outcome.h"
 
-#include <cstring>
+#include "texts.h"
 
 namespace pelk::cli {
 
@@ -12,7 +12,7 @@ std::string OutcomeLine(const RunOutcome& outcome)
     if (!outcome.detail.file.empty())
         line += ": " + outcome.detail.file;
     if (outcome.detail.error != 0)
-        line += std::string(": ") + std::strerror(outcome.detail.error);
+        line += ": " + ErrorText(outcome.detail.error);
     return line;
 }
 

@@ -2,25 +2,11 @@
 
 #include <cstdio>
 
-#include <sys/statvfs.h>
-
+#include "platform/free_space.h"
 #include "progress_line.h"
 #include "run_texts.h"
 
 namespace pelk::cli {
-namespace {
-
-// What the calling user may write in `folder`, as df counts it: the blocks reserved for the superuser are
-// not among them. The engine's own check may count them for root.
-std::optional<std::uint64_t> UsersFreeBytes(const std::string& folder)
-{
-    struct statvfs vfs {};
-    if (::statvfs(folder.c_str(), &vfs) != 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
-}
-
-} // namespace
 
 void StatusPrinter::print(const std::string& line)
 {
@@ -41,7 +27,7 @@ void StatusPrinter::showStatus(const std::string& text)
 void StatusPrinter::showMessage(MessageId id, std::string_view insert)
 {
     if (id == MessageId::IDS_DRIVESPACE) {
-        m_freeBytes = UsersFreeBytes(m_folder).value_or(0);
+        m_freeBytes = platform::UsersFreeBytes(m_folder).value_or(0);
         if (m_verbosity == Verbosity::Verbose)
             print(FreeSpaceLine(m_freeBytes));
         return;

@@ -29,13 +29,13 @@ endif()
 # packages are built from these. Its -g and -O are left to the build type.
 find_program(PELK_DPKG_BUILDFLAGS dpkg-buildflags)
 if(PELK_DPKG_BUILDFLAGS AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$"
-   AND NOT PELK_WITH_SANITIZERS AND NOT PELK_WITH_TSAN AND NOT PELK_BUILD_FUZZERS)
+   AND NOT WIN32 AND NOT PELK_WITH_SANITIZERS AND NOT PELK_WITH_TSAN AND NOT PELK_BUILD_FUZZERS)
     set(pelk_hardening_default ON)
 else()
     set(pelk_hardening_default OFF)
 endif()
 option(PELK_DEBIAN_HARDENING "Build with the hardening flags of dpkg-buildflags" ${pelk_hardening_default})
-if(PELK_DEBIAN_HARDENING)
+if(PELK_DEBIAN_HARDENING AND NOT WIN32) # Debian's flags are for Debian's toolchain
     foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
         execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
                                 ${PELK_DPKG_BUILDFLAGS} --get ${kind}
@@ -53,4 +53,14 @@ if(PELK_DEBIAN_HARDENING)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
         target_compile_options(pelk_flags INTERFACE -Wno-restrict)
     endif()
+endif()
+if(WIN32)
+    # Windows 10's API; wide-character calls only, never the ANSI ones by accident; the C++ and C run-times
+    # linked in, so that the executables need no DLLs beside them.
+    target_compile_definitions(pelk_flags INTERFACE
+        _WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+    target_link_options(pelk_flags INTERFACE -static)
+    # The cross-compiler's GCC 12 warns of an overlap inside std::string's operator+ that cannot happen
+    # (GCC bug 105329) wherever a literal is prefixed to a temporary string.
+    target_compile_options(pelk_flags INTERFACE -Wno-restrict)
 endif()

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <limits>
 
-#include <unistd.h>
+#include "platform/descriptor.h"
 
 namespace pelk {
 namespace {
@@ -190,11 +190,7 @@ ChecksumParse ReadChecksumFile(int fd, std::size_t sizeLimit)
     for (;;) {
         const std::size_t have = text.size();
         text.resize(have + chunk);
-        const ssize_t got = ::pread(fd, text.data() + have, chunk, static_cast<off_t>(have));
-        if (got < 0 && errno == EINTR) {
-            text.resize(have);
-            continue;
-        }
+        const std::ptrdiff_t got = platform::ReadAt(fd, text.data() + have, chunk, have);
         if (got < 0) {
             parse.error = ChecksumFileError{ChecksumFileError::Kind::CannotRead, 0, 0, errno};
             return parse;

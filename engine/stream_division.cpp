@@ -6,8 +6,14 @@
 #include <optional>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#endif
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "checksum_file.h"
 #include "platform/file_system.h"
@@ -30,11 +36,13 @@ constexpr std::size_t kLongestSourceName = 253;
 // Each piece stays open until the end: let the process hold as many descriptors as it may.
 void RaiseDescriptorLimit()
 {
+#if __has_include(<sys/resource.h>)
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
     }
+#endif
 }
 
 struct Piece {
@@ -236,6 +244,9 @@ MessageId StreamDivision::run()
     if (request.checksum)
         m_whole = std::make_unique<Sha256>();
     RaiseDescriptorLimit();
+#ifdef _WIN32
+    ::_setmode(request.input, _O_BINARY); // the bytes as they come, no line ends translated
+#endif
     m_sinks.total.setRange(0);
     if (const std::optional<MessageId> failure = readPieces())
         return *failure; // the pending pieces go with the run

@@ -5,9 +5,14 @@
 #include <vector>
 
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "checksum_file.h"
 #include "piece_lookup.h"
+#include "platform/descriptor.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/interruption.h"
@@ -67,9 +72,7 @@ std::optional<MessageId> StreamRecombination::readPiece(const platform::File& pi
         if (platform::InterruptingSignal() != 0)
             return fail(MessageId::IDS_INTERRUPTED, name, 0);
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, length - offset));
-        const ssize_t got = ::pread(piece.descriptor(), m_buffer.data(), wanted, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const std::ptrdiff_t got = platform::ReadAt(piece.descriptor(), m_buffer.data(), wanted, offset);
         if (got <= 0) // a piece that ends early is not the piece that was looked up
             return fail(MessageId::IDS_PIECEREADERROR, name, got < 0 ? errno : 0);
         if (std::optional<MessageId> failure = use(static_cast<std::size_t>(got)))
@@ -110,7 +113,7 @@ std::optional<MessageId> StreamRecombination::sendPiece(std::int32_t n, const Ch
         if (expected)
             digest.update(m_buffer.data(), count);
         for (std::size_t sent = 0; sent < count;) {
-            const ssize_t wrote = ::write(m_request.output, m_buffer.data() + sent, count - sent);
+            const auto wrote = ::write(m_request.output, m_buffer.data() + sent, static_cast<unsigned>(count - sent));
             if (wrote < 0 && errno == EINTR && platform::InterruptingSignal() == 0)
                 continue;
             if (wrote < 0 && errno == EINTR)
@@ -161,6 +164,9 @@ MessageId StreamRecombination::run()
         }
     }
     m_sinks.total.setRange(ProgressBound(static_cast<std::uint64_t>(request.pieceCount)));
+#ifdef _WIN32
+    ::_setmode(request.output, _O_BINARY); // the joined bytes as they are, no line ends translated
+#endif
     for (std::int32_t n = 1; n <= request.pieceCount; ++n) {
         if (std::optional<MessageId> failure = sendPiece(n, checksums ? &checksums->list : nullptr))
             return *failure;
