@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "engine/display_text.h"
 #include "platform/interruption.h"
 #include "platform/terminal.h"
 
@@ -41,7 +42,8 @@ int main(int argc, char** argv)
         std::printf("pelk-cli %s\n", PELK_VERSION);
         return Flushed(kExitFinished);
     case ParsedCommandLine::Action::UsageError:
-        std::fprintf(stderr, "pelk-cli: %s\n%s\n", parsed.problem.c_str(), TryHelpText().c_str());
+        std::fprintf(stderr, "pelk-cli: %s\n%s\n", pelk::EscapedForDisplay(parsed.problem).c_str(),
+                     TryHelpText().c_str());
         return kExitUsage;
     case ParsedCommandLine::Action::Run:
         break;

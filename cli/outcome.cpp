@@ -1,5 +1,6 @@
 #include "outcome.h"
 
+#include "engine/display_text.h"
 #include "texts.h"
 
 namespace pelk::cli {
@@ -13,7 +14,7 @@ std::string OutcomeLine(const RunOutcome& outcome)
         line += ": " + outcome.detail.file;
     if (outcome.detail.error != 0)
         line += ": " + ErrorText(outcome.detail.error);
-    return line;
+    return EscapedForDisplay(line);
 }
 
 int ExitStatus(const RunOutcome& outcome)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/display_text.h"
 #include "platform/free_space.h"
 #include "progress_line.h"
 #include "run_texts.h"
@@ -12,7 +13,8 @@ void StatusPrinter::print(const std::string& line)
 {
     if (m_progress != nullptr && m_sharesTerminal)
         m_progress->clear();
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    const std::string shown = EscapedForDisplay(line);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
     std::fputc('\n', stdout);
     if (m_progress != nullptr)
         std::fflush(stdout); // before the line is drawn again under it

@@ -97,6 +97,10 @@ MessageText TextsOf(MessageId id)
         return {"the set is damaged", "分割ファイルに異常があります"};
     case IDS_NOTFIRSTPIECE:
         return {"the first piece is %1", "最初の分割ファイルは %1 です"};
+    case IDS_MISSINGPIECES:
+        return {"pieces %1 not found", "分割ファイル %1 がありません"};
+    case IDS_MOREMISSING:
+        return {"%1 more pieces not found", "ほかに分割ファイル %1 個なし"};
     }
     return {}; // a number that names no message
 }

@@ -58,6 +58,9 @@ enum class MessageId : std::uint16_t {
     IDS_SETDAMAGED = 61246,
     // Naming another tool's set by a piece that is not its first.
     IDS_NOTFIRSTPIECE = 61250,
+    // A set's missing pieces counted in ranges rather than one line each.
+    IDS_MISSINGPIECES = 61270,
+    IDS_MOREMISSING = 61271,
 };
 
 // The message's text in the current language; empty for an id that names no message.

@@ -53,7 +53,7 @@ private:
     template <typename Use>
     std::optional<MessageId> readPiece(const platform::File& piece, const std::string& name, std::uint64_t length,
                                        Use use);
-    std::optional<MessageId> sendPiece(std::int32_t n, const ChecksumList* checksums);
+    std::optional<MessageId> sendPiece(std::int32_t n, SetChecksumLines* checksums);
 
     const StreamRecombinationRequest& m_request;
     const DisplaySinks& m_sinks;
@@ -82,9 +82,17 @@ std::optional<MessageId> StreamRecombination::readPiece(const platform::File& pi
     return std::nullopt;
 }
 
-std::optional<MessageId> StreamRecombination::sendPiece(std::int32_t n, const ChecksumList* checksums)
+std::optional<MessageId> StreamRecombination::sendPiece(std::int32_t n, SetChecksumLines* checksums)
 {
     const std::string name = PieceName(m_request.pieceBase, m_request.layout, n);
+    std::optional<Sha256Digest> line;
+    if (checksums) {
+        line = checksums->piece(n);
+        if (checksums->error())
+            return fail(MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(m_request.pieceBase), 0);
+        if (!line)
+            return fail(MessageId::IDS_CHECKSUMLACKS, name, 0);
+    }
     const platform::File piece = m_folder.openForReading(name);
     if (!piece.isOpen())
         return fail(MessageId::IDS_PIECEREADERROR, name, piece.errorCode());
@@ -102,7 +110,7 @@ std::optional<MessageId> StreamRecombination::sendPiece(std::int32_t n, const Ch
         digest.update(m_buffer.data(), count);
         return std::nullopt;
     };
-    const Sha256Digest* expected = checksums ? &checksums->find(name)->digest : nullptr;
+    const Sha256Digest* expected = line ? &*line : nullptr;
     if (expected) { // checked whole before a byte of it leaves
         if (std::optional<MessageId> failure = readPiece(piece, name, length, digestOnly))
             return failure;
@@ -154,21 +162,15 @@ MessageId StreamRecombination::run()
     if (m_set.problem)
         return fail(*m_set.problem, m_set.problemPiece, 0);
 
-    std::optional<ChecksumParse> checksums = ReadSetChecksumFile(m_folder, request.pieceBase, request.pieceCount);
-    if (checksums && checksums->error)
+    SetChecksumLines checksums(m_folder, request.pieceBase, request.layout, request.pieceCount, {});
+    if (checksums.error())
         return fail(MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(request.pieceBase), 0);
-    if (checksums) {
-        for (std::int32_t n = 1; n <= request.pieceCount; ++n) {
-            if (const std::string name = PieceName(request.pieceBase, request.layout, n); !checksums->list.find(name))
-                return fail(MessageId::IDS_CHECKSUMLACKS, name, 0);
-        }
-    }
     m_sinks.total.setRange(ProgressBound(static_cast<std::uint64_t>(request.pieceCount)));
 #ifdef _WIN32
     ::_setmode(request.output, _O_BINARY); // the joined bytes as they are, no line ends translated
 #endif
     for (std::int32_t n = 1; n <= request.pieceCount; ++n) {
-        if (std::optional<MessageId> failure = sendPiece(n, checksums ? &checksums->list : nullptr))
+        if (std::optional<MessageId> failure = sendPiece(n, checksums.present() ? &checksums : nullptr))
             return *failure;
     }
     return ShowMessage(m_sinks.status, MessageId::IDS_FINISHED);

@@ -60,6 +60,24 @@ bool MarkForDeletion(HANDLE handle, bool deleteOnClose)
     return false;
 }
 
+// A handle of the published file without the delete access that renaming it needed, at the same position:
+// a handle with delete access keeps out every program that opens the file without sharing deletes.
+HANDLE WithoutDeleteAccess(HANDLE handle)
+{
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE again = ReOpenFile(handle, GENERIC_READ | GENERIC_WRITE, kShareAll, 0);
+    if (again == INVALID_HANDLE_VALUE)
+        again = ReOpenFile(handle, GENERIC_WRITE, kShareAll, 0);
+    LARGE_INTEGER position{};
+    if (again == INVALID_HANDLE_VALUE || !SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT) ||
+        !SetFilePointerEx(again, position, nullptr, FILE_BEGIN)) {
+        if (again != INVALID_HANDLE_VALUE)
+            CloseHandle(again);
+        return INVALID_HANDLE_VALUE;
+    }
+    return again;
+}
+
 // Clears the hidden attribute the file was made with, so that its final name shows in listings.
 void Unhide(HANDLE handle)
 {
@@ -115,22 +133,25 @@ void PendingFile::SetUnnamedAllowed(bool allowed)
     UnnamedAllowedFlag() = allowed;
 }
 
-// Windows keeps no permission bits: the file gets the folder's inherited access.
-PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access)
+// Windows keeps no permission bits: the file gets the folder's inherited access. The final name is not used
+// for the hidden one: a write-only file is marked for deletion and never outlives its run.
+PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access, std::string_view)
 {
     PendingFile pending;
     pending.m_folder = &folder;
     pending.m_way = Way::HiddenName;
-    // DELETE lets the open file be renamed to its final name; sharing reads and deletes lets a reader follow
-    // it and a rename go through while that reader holds it.
+    // DELETE lets the open file be renamed to its final name (and be marked for deletion); sharing everything
+    // lets a reader follow it, a rename go through while that reader holds it, and the published file be
+    // opened again without the delete access.
     const DWORD desired = GENERIC_WRITE | DELETE | (access == Access::ReadWrite ? GENERIC_READ : 0);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = HiddenName();
         const std::optional<std::wstring> path = windows::EntryPath(folder.systemPath(), name);
         if (!path)
             break;
-        const HANDLE handle = CreateFileW(path->c_str(), desired, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                          CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        const HANDLE handle =
+            CreateFileW(path->c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             // Windows has no file without a name; one marked for deletion until it is published leaves
             // nothing behind either. A file that another reader follows stays unmarked: a marked file
@@ -153,6 +174,7 @@ bool PendingFile::linkUnder(const std::string&)
 {
     return false; // no unnamed files here, so nothing is ever linked
 }
+
 
 PendingFile::Publication PendingFile::publishReplacing(const std::string& name, const std::function<bool()>& mayReplace)
 {
@@ -182,6 +204,8 @@ PendingFile::Publication PendingFile::publishReplacing(const std::string& name, 
     }
     m_hiddenName.clear();
     m_published = true;
+    if (const HANDLE again = WithoutDeleteAccess(handle); again != INVALID_HANDLE_VALUE)
+        m_file = File::Adopt(windows::DescriptorOwning(again));
     return Publication::Published;
 }
 
@@ -206,6 +230,8 @@ PendingFile::Publication PendingFile::publishWithoutReplacing(const std::string&
     }
     m_hiddenName.clear();
     m_published = true;
+    if (const HANDLE again = WithoutDeleteAccess(handle); again != INVALID_HANDLE_VALUE)
+        m_file = File::Adopt(windows::DescriptorOwning(again));
     return Publication::Published;
 }
 
