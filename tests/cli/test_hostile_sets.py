@@ -11,7 +11,7 @@ import unittest
 
 from run_holding import CLI, ENV, HeldRun, last_line, run
 
-MOST_RSS_KIB = 16 << 10  # a plain build's bound; see most_rss_kib()
+MOST_RSS_KIB = 16 << 10  # a plain build's bound; see instrumented()
 HUGE_COUNT = 2147483647
 
 
@@ -33,16 +33,16 @@ def run_measured(args, cwd):
     return result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace"), result.returncode, peak
 
 
-_most_rss = []
+_instrumented = []
 
 
-def most_rss_kib():
-    """The bound on a run's peak memory: 16 MiB, on top of what the program needs to start at all when a
-    sanitizer's run-time makes that more than a few MiB."""
-    if not _most_rss:
+def instrumented():
+    """Whether the program carries a sanitizer's run-time, which needs more than a few MiB just to start and
+    shadows every byte touched: its peak memory says nothing about the program's own."""
+    if not _instrumented:
         _, _, _, idle = run_measured(["--version"], tempfile.gettempdir())
-        _most_rss.append(MOST_RSS_KIB + (idle if idle > 8 << 10 else 0))
-    return _most_rss[0]
+        _instrumented.append(idle > 8 << 10)
+    return _instrumented[0]
 
 
 @unittest.skipUnless(os.access("/usr/bin/time", os.X_OK), "GNU time measures the peak memory")
@@ -87,7 +87,7 @@ class HostileSets(unittest.TestCase):
                     self.write("q.sha256", checksum)
                 out, err, status, rss = run_measured(["verify", "q.PLK"], self.dir)
                 self.assertEqual((status, ending(out, err)), (1, last))
-                self.assertLess(rss, most_rss_kib(), f"peak RSS {rss} KiB")
+                self.assertTrue(instrumented() or rss < MOST_RSS_KIB, f"peak RSS {rss} KiB")
                 if last == "the set is damaged":
                     self.assertEqual(out.splitlines(), ["q.001: OK", "q.002: OK", "q.003: OK",
                                                         f"q.004\u2013q.{HUGE_COUNT}: not found"])
@@ -102,7 +102,7 @@ class HostileSets(unittest.TestCase):
             with self.subTest(args[0]):
                 out, err, status, rss = run_measured(args, self.dir)
                 self.assertEqual((status, ending(out, err)), (1, outcome))
-                self.assertLess(rss, most_rss_kib(), f"peak RSS {rss} KiB")
+                self.assertTrue(instrumented() or rss < MOST_RSS_KIB, f"peak RSS {rss} KiB")
                 self.assertEqual(sorted(os.listdir(self.dir)), ["q.001", "q.002", "q.003", "q.PLK"])
 
     def test_missing_pieces_are_counted_in_ranges_up_to_a_screenful(self):
@@ -137,7 +137,7 @@ class HostileSets(unittest.TestCase):
                 self.write("q.sha256", checksum)
                 out, err, status, rss = run_measured(["recombine", "q.PLK"], self.dir)
                 self.assertEqual((status, ending(out, err)), (1, last))
-                self.assertLess(rss, most_rss_kib(), f"peak RSS {rss} KiB")
+                self.assertTrue(instrumented() or rss < MOST_RSS_KIB, f"peak RSS {rss} KiB")
                 self.assertFalse(os.path.exists(self.path("q.bin")))
 
     def test_names_from_a_hostile_info_file_reach_the_terminal_escaped(self):
