@@ -70,6 +70,7 @@ public:
 private:
     bool linkUnder(const std::string& name);
     bool linkInto(int folder, const std::string& name);
+    Publication publishWithoutReplacingIn(const Folder& folder, const std::string& name); // Windows
 
     const Folder* m_folder = nullptr;
     File m_file;

@@ -230,14 +230,29 @@ PendingFile::Publication PendingFile::publishReplacing(const std::string& name, 
     return Publication::Published;
 }
 
-int PendingFile::publishInto(const Folder&, const std::string&)
+int PendingFile::publishInto(const Folder& folder, const std::string& name)
 {
-    return EINVAL; // every pending file has a name here
+    switch (publishWithoutReplacingIn(folder, name)) {
+    case Publication::Published:
+        return 0;
+    case Publication::NameTaken:
+        return EEXIST;
+    case Publication::Refused:
+    case Publication::Failed:
+        break;
+    }
+    return errno != 0 ? errno : EIO;
 }
 
 PendingFile::Publication PendingFile::publishWithoutReplacing(const std::string& name)
 {
-    const std::optional<std::wstring> path = windows::EntryPath(m_folder->systemPath(), name);
+    return publishWithoutReplacingIn(*m_folder, name);
+}
+
+// A rename of the open file moves it into another folder of the volume as well.
+PendingFile::Publication PendingFile::publishWithoutReplacingIn(const Folder& folder, const std::string& name)
+{
+    const std::optional<std::wstring> path = windows::EntryPath(folder.systemPath(), name);
     if (!path)
         return Publication::Failed;
     const std::optional<std::wstring> from = windows::EntryPath(m_folder->systemPath(), m_hiddenName);

@@ -100,7 +100,7 @@ check "a reader that has left fails the run" 1 "$rc"
 check "... saying so" "pelk-cli: cannot write to standard output" "$(lines err | tail -n 1)"
 check "... with every piece written whole" "25 2500000" "$(ls data.0?? | wc -l) $(cat data.0?? | wc -c)"
 rm -f data.0?? data.PLK
-win divide -q -b 1000000 data.bin > /dev/null
+win divide -q -b 1000000 --batch data.bin > /dev/null
 
 echo "== names"
 name='報告書 2019.doc'
@@ -154,8 +154,9 @@ stop_when_first_piece() { # signal, then the divide's arguments
     shift
     wine "$exe" "$@" < /dev/null > stop.out 2> stop.err &
     pid=$!
+    # The pieces wait in the set's hidden staging folder until the whole set is published.
     for ((i = 0; i < 6000; i++)); do
-        [ -e big.001 ] && break
+        [ -n "$(find . -path './.pelk-*/*' -print -quit)" ] && break
         sleep 0.01
     done
     kill "-$signal" "$pid"
@@ -165,8 +166,8 @@ stop_when_first_piece INT divide -q --no-sync -b 10M big.bin; rc=$?
 check "Ctrl+C stops a division with 130" 130 "$rc"
 check "... saying so" "pelk-cli: interrupted:" "$(lines stop.err | cut -d' ' -f1-2)"
 check "... removing what it was writing" 0 "$(hidden_left)"
-check "... every piece left whole, and no info file" "0 absent" \
-    "$(find . -name 'big.0*' ! -size 10240k | wc -l) $([ -e big.PLK ] && echo present || echo absent)"
+check "... no piece and no info file: the folder as it was" "0 absent" \
+    "$(find . -name 'big.0*' | wc -l) $([ -e big.PLK ] && echo present || echo absent)"
 rm -f big.0*
 # Status lines leave at once: the first is read while the run goes on, which Ctrl+C then stops.
 mkfifo lines
@@ -185,9 +186,9 @@ stop_when_first_piece KILL divide -q --no-sync -b 10M big.bin
 check "a killed division leaves only whole pieces under final names" 0 "$(find . -name 'big.0*' ! -size 10240k | wc -l)"
 # Wine's server closes a killed process's files after the process is gone: wait for it.
 for ((i = 0; i < 3000 && $(hidden_left) > 1; i++)); do sleep 0.01; done
-check "... and at most the hidden name it was publishing" 1 "$(($(hidden_left) <= 1))"
+check "... and at most its hidden staging folder, which the next run removes" 1 "$(($(hidden_left) <= 1))"
 check "... and no info file" absent "$([ -e big.PLK ] && echo present || echo absent)"
-rm -f big.* .pelk-*
+rm -rf big.* .pelk-*
 
 if [ -n "$linux" ]; then
     echo "== sets the Linux build and the Windows build join for each other"
