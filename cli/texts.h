@@ -29,6 +29,9 @@ enum class UsageProblem {
     SizeAndNumber,
     BadSize,  // %1: the text; followed by the refusal's reason
     BadCount, // %1: the text; followed by the refusal's reason
+    NoSetName,
+    NoSizeOfInput,
+    NumberOfInput,
 };
 
 // One line without the program's name: "unknown option '--frob'".

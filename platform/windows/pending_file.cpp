@@ -1,6 +1,7 @@
 #include "platform/pending_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <utility>
@@ -20,6 +21,20 @@ std::string HiddenName()
     static std::mt19937_64 generator{std::random_device{}()};
     char name[40];
     std::snprintf(name, sizeof name, ".pelk-%016llx.part", static_cast<unsigned long long>(generator()));
+    return name;
+}
+
+// The hidden name of a file to be published as `finalName`: FNV-1a of the name with A to Z folded, as the
+// file systems Windows writes ignore their case.
+std::string HiddenNameFor(std::string_view finalName)
+{
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : finalName) {
+        const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        hash = (hash ^ static_cast<unsigned char>(folded)) * 0x100000001b3u;
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, ".pelk-%016llx.part", static_cast<unsigned long long>(hash));
     return name;
 }
 
@@ -133,8 +148,11 @@ void PendingFile::SetUnnamedAllowed(bool allowed)
     UnnamedAllowedFlag() = allowed;
 }
 
-// Windows keeps no permission bits: the file gets the folder's inherited access.
-PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access)
+// Windows keeps no permission bits: the file gets the folder's inherited access. A write-only file is marked
+// for deletion and never outlives its run; one that a reader follows cannot be marked, so its hidden name
+// follows from `finalName` where one is given, and what a killed run left under it is removed first (the
+// caller holds the run lock of that name).
+PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access, std::string_view finalName)
 {
     PendingFile pending;
     pending.m_folder = &folder;
@@ -143,11 +161,15 @@ PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access)
     // lets a reader follow it, a rename go through while that reader holds it, and the published file be
     // opened again without the delete access.
     const DWORD desired = GENERIC_WRITE | DELETE | (access == Access::ReadWrite ? GENERIC_READ : 0);
+    const bool marked = access == Access::WriteOnly && UnnamedAllowed();
+    const bool namedAfterFinal = !marked && !finalName.empty();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = HiddenName();
+        std::string name = namedAfterFinal ? HiddenNameFor(finalName) : HiddenName();
         const std::optional<std::wstring> path = windows::EntryPath(folder.systemPath(), name);
         if (!path)
             break;
+        if (namedAfterFinal)
+            DeleteFileW(path->c_str()); // a killed run's, never a live one's
         const HANDLE handle =
             CreateFileW(path->c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
@@ -155,14 +177,14 @@ PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access)
             // Windows has no file without a name; one marked for deletion until it is published leaves
             // nothing behind either. A file that another reader follows stays unmarked: a marked file
             // cannot be opened again.
-            if (access == Access::WriteOnly && UnnamedAllowed() && MarkForDeletion(handle, true))
+            if (marked && MarkForDeletion(handle, true))
                 pending.m_way = Way::Unnamed;
             pending.m_file = File::Adopt(windows::DescriptorOwning(handle));
             if (pending.m_file.isOpen())
                 pending.m_hiddenName = std::move(name);
             break;
         }
-        if (SetErrnoFromLastError() != EEXIST)
+        if (SetErrnoFromLastError() != EEXIST || namedAfterFinal)
             break;
     }
     pending.m_error = pending.m_file.isOpen() ? 0 : errno;

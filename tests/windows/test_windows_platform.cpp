@@ -127,10 +127,19 @@ TEST_F(WindowsPlatformTest, APendingFileIsGoneWhenItsHandleClosesUnpublished)
     file.file().close(); // as when the process ends
     EXPECT_TRUE(entries().empty());
 
-    // A file that a reader follows cannot be marked: it is removed when discarded.
+    // A file that a reader follows cannot be marked: it is removed when discarded, and one that a killed run
+    // left is removed by the next run that writes the same name.
     PendingFile followed = written("partial", PendingFile::Access::ReadWrite);
     EXPECT_EQ(followed.way(), PendingFile::Way::HiddenName);
     followed.discard();
+    EXPECT_TRUE(entries().empty());
+    PendingFile killed = PendingFile::Create(folder, 0644, PendingFile::Access::ReadWrite, "joined.doc");
+    killed.file().close();
+    ASSERT_EQ(entries().size(), 1u);
+    PendingFile next = PendingFile::Create(folder, 0644, PendingFile::Access::ReadWrite, "JOINED.doc");
+    ASSERT_TRUE(next.isOpen());
+    EXPECT_EQ(entries().size(), 1u);
+    next.discard();
     EXPECT_TRUE(entries().empty());
 }
 
