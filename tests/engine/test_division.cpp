@@ -246,12 +246,6 @@ INSTANTIATE_TEST_SUITE_P(
                         WriteFile("report.007", "0123456789");
                         return std::string("report.007");
                     }, 5, false, "the file has a name its own pieces use"},
-        RefusalCase{"fifo", [] {
-                        EXPECT_EQ(::mkfifo("pipe.bin", 0600), 0); // opened, it would wait for a writer
-                        return std::string("pipe.bin");
-                    }, 5, false, "not a regular file"},
-        RefusalCase{"kernel_file", [] { return std::string("/proc/version"); }, 5, false, "not a regular file"},
-        RefusalCase{"device", [] { return std::string("/dev/null"); }, 5, false, "not a regular file"},
         // What the set must publish cannot be a folder: found before piece 1, not after the last.
         RefusalCase{"folder_under_a_piece_name", [] {
                         EXPECT_EQ(::mkdir("report.003", 0755), 0);
@@ -280,6 +274,20 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"colon_in_name_with_batch", SourceOfSize("ab:c.txt", 10), 5, true,
                     "file name cannot be used in a batch file"}),
     test::CaseLabel());
+
+#ifndef _WIN32
+// Sources that are no regular files: never opened, so none of them can make the run wait.
+INSTANTIATE_TEST_SUITE_P(
+    NotRegular, DivisionRefusalTest,
+    ::testing::Values(
+        RefusalCase{"fifo", [] {
+                        EXPECT_EQ(::mkfifo("pipe.bin", 0600), 0); // opened, it would wait for a writer
+                        return std::string("pipe.bin");
+                    }, 5, false, "not a regular file"},
+        RefusalCase{"kernel_file", [] { return std::string("/proc/version"); }, 5, false, "not a regular file"},
+        RefusalCase{"device", [] { return std::string("/dev/null"); }, 5, false, "not a regular file"}),
+    test::CaseLabel());
+#endif
 
 TEST_F(DivisionTest, NamesThatOnlyTheBatchFileRefusesDivideWithoutIt)
 {
