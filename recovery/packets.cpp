@@ -99,11 +99,11 @@ std::optional<MainBody> DecodeMain(std::span<const std::uint8_t> body)
         return std::nullopt;
     for (std::size_t i = 0; i < idCount; ++i)
         (i < recoveryCount ? main.recoveryFiles : main.otherFiles).push_back(DigestAt(body.data() + 12 + 16 * i));
-    // The ids of the recovery set are sorted and distinct: anything else would number the slices two ways.
-    for (std::size_t i = 1; i < main.recoveryFiles.size(); ++i) {
-        if (!(main.recoveryFiles[i - 1] < main.recoveryFiles[i]))
-            return std::nullopt;
-    }
+    // The slices are numbered in the order listed, so an id listed twice would number them two ways.
+    std::vector<FileId> sorted = main.recoveryFiles;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        return std::nullopt;
     return main;
 }
 
@@ -136,6 +136,11 @@ std::optional<SliceChecksumsBody> DecodeSliceChecksums(std::span<const std::uint
     for (std::size_t at = 16; at < body.size(); at += 20)
         checksums.slices.push_back({DigestAt(body.data() + at), Little32(body.data() + at + 16)});
     return checksums;
+}
+
+bool IdPrecedes(const FileId& a, const FileId& b)
+{
+    return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend());
 }
 
 FileId MakeFileId(const Md5Digest& md5Of16k, std::uint64_t length, std::string_view name)

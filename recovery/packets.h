@@ -52,7 +52,7 @@ std::optional<PacketHeader> DecodeHeader(std::span<const std::uint8_t, kHeaderSi
 
 struct MainBody {
     std::uint64_t sliceSize = 0;
-    std::vector<FileId> recoveryFiles; // in the order their slices are numbered
+    std::vector<FileId> recoveryFiles; // in the order their slices are numbered (writers sort them)
     std::vector<FileId> otherFiles;
 };
 
@@ -80,6 +80,9 @@ struct SliceChecksumsBody {
 std::optional<MainBody> DecodeMain(std::span<const std::uint8_t> body);
 std::optional<FileDescriptionBody> DecodeFileDescription(std::span<const std::uint8_t> body);
 std::optional<SliceChecksumsBody> DecodeSliceChecksums(std::span<const std::uint8_t> body);
+
+// The order of the main packet's ids: as 16-byte little-endian numbers.
+bool IdPrecedes(const FileId& a, const FileId& b);
 
 // The file id of a file: the MD5 of its first 16 KiB's MD5, its length and its name.
 FileId MakeFileId(const Md5Digest& md5Of16k, std::uint64_t length, std::string_view name);

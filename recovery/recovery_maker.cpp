@@ -185,7 +185,7 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
     for (std::size_t p = 0; p < order.size(); ++p)
         order[p] = p;
     std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return descriptions[a].id < descriptions[b].id; });
+              [&](std::size_t a, std::size_t b) { return IdPrecedes(descriptions[a].id, descriptions[b].id); });
     MainBody main;
     main.sliceSize = plan.sliceSize;
     for (const std::size_t p : order)
