@@ -11,6 +11,7 @@
 #include "engine/division.h"
 #include "engine/recombination.h"
 #include "engine/set_discovery.h"
+#include "engine/set_recovery.h"
 #include "engine/set_verification.h"
 #include "engine/split_path.h"
 #include "engine/split_set_files.h"
@@ -188,6 +189,30 @@ RunOutcome RunChecksum(const Options& options)
     return Ended(displays, outcome, detail, options.file);
 }
 
+RunOutcome RunProtect(const Options& options)
+{
+    Displays displays(Activity::Joining, options.quiet);
+    RunOutcome refusal;
+    const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
+    if (!set)
+        return refusal;
+    FailureDetail detail;
+    const MessageId outcome = ProtectSet(*set, *options.recovery, displays.status(), !options.noSync, &detail);
+    return Ended(displays, outcome, detail, options.file);
+}
+
+RunOutcome RunRepair(const Options& options)
+{
+    Displays displays(Activity::Joining, options.quiet);
+    RunOutcome refusal;
+    const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
+    if (!set)
+        return refusal;
+    FailureDetail detail;
+    const MessageId outcome = RepairSet(*set, displays.status(), !options.noSync, &detail);
+    return Ended(displays, outcome, detail, options.file);
+}
+
 } // namespace
 
 RunOutcome RunCommand(const Options& options)
@@ -201,6 +226,10 @@ RunOutcome RunCommand(const Options& options)
         return RunVerify(options);
     case Command::Checksum:
         return RunChecksum(options);
+    case Command::Protect:
+        return RunProtect(options);
+    case Command::Repair:
+        return RunRepair(options);
     case Command::None:
         break;
     }

@@ -44,6 +44,8 @@ Commands:
   recombine FILE       join the pieces that FILE names: an info file (NAME.PLK) or a first piece (NAME.001)
   verify FILE          check a set's pieces without joining them
   checksum INFOFILE    write NAME.sha256 for the pieces of an existing set
+  protect INFOFILE     write recovery files (NAME.par2) that can rebuild lost or damaged pieces
+  repair INFOFILE      rebuild a set's missing or damaged pieces from its recovery files
 'pelk-cli COMMAND --help' shows a command's options and examples.
 )",
     R"(
@@ -52,6 +54,8 @@ Commands:
   recombine FILE       FILE (情報ファイル NAME.PLK または最初の分割ファイル NAME.001) の分割ファイルを結合する
   verify FILE          結合せずに分割ファイルを検査する
   checksum INFOFILE    既存の分割ファイルの NAME.sha256 を書く
+  protect INFOFILE     失われたか壊れた分割ファイルを復元できるリカバリファイル (NAME.par2) を書く
+  repair INFOFILE      欠けたか壊れた分割ファイルをリカバリファイルから復元する
 コマンドのオプションと例は 'pelk-cli COMMAND --help' で表示します。
 )"};
 
@@ -225,16 +229,91 @@ Examples:
   pelk-cli checksum report.PLK                report.sha256 を書く ('sha256sum -c report.sha256' で検査可)
 )"};
 
+constexpr Text kProtectHelp{
+    R"(Usage: pelk-cli protect --recovery N|P% [OPTION]... INFOFILE
+Writes recovery files beside the pieces of an existing set, in the PAR 2.0 format that par2 reads, so
+that any N missing or damaged pieces can be rebuilt later (pelk-cli repair, or 'par2 repair NAME.par2' in
+the set's folder). NAME.par2 describes every piece; the volumes NAME.volFIRST+COUNT.par2, named as par2
+names them (NAME.vol00+06.par2, ...), hold the recovery data, and none is larger than a piece: a piece
+counts as 8 slices and a volume holds the 7 slices that fit where a piece fits, so N pieces take 8N slices
+in 8N/7 volumes, rounded up: 2 volumes for 1 piece, 3 for 2, 8 for 7 (more slices per piece when the
+index would not fit beside them). Older recovery files of the set are replaced.
+
+Options:
+  -r, --recovery N     rebuild up to N pieces; P% rebuilds that share of the pieces, rounded up
+      --no-sync        say "finished" without waiting for the files to reach the medium
+  -q, --quiet          print only the last message
+  -h, --help           show this help
+
+Examples:
+  pelk-cli protect --recovery 2 report.PLK    any 2 pieces of report.PLK's set can be rebuilt
+  pelk-cli protect -r 10% report.PLK          a tenth of the pieces, at least 1
+)",
+    R"(使い方: pelk-cli protect --recovery N|P% [オプション]... INFOFILE
+既存の分割ファイルの隣に、par2 が読める PAR 2.0 形式のリカバリファイルを書きます。あとで欠けたか壊れた
+分割ファイルを N 個まで復元できます (pelk-cli repair、または分割ファイルのフォルダで
+'par2 repair NAME.par2')。NAME.par2 は各分割ファイルを記述し、par2 と同じ名前のボリューム
+NAME.volFIRST+COUNT.par2 (NAME.vol00+06.par2, ...) がリカバリデータを持ちます。どれも分割ファイルより
+大きくなりません。分割ファイル 1 個を 8 スライスとし、ボリュームには分割ファイルの大きさに収まる
+7 スライスを入れるので、N 個分は 8N スライスで 8N/7 (切り上げ) 個のボリュームになります: 1 個分で 2 個、
+2 個分で 3 個、7 個分で 8 個 (索引が収まらなければ分割ファイルあたりのスライスを増やします)。
+以前のリカバリファイルは置き換えます。
+
+オプション:
+  -r, --recovery N     N 個まで復元できるようにする。P% は分割ファイルのその割合 (切り上げ)
+      --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
+  -q, --quiet          最後のメッセージだけを表示する
+  -h, --help           このヘルプを表示する
+
+例:
+  pelk-cli protect --recovery 2 report.PLK    report.PLK の分割ファイルのうち任意の 2 個を復元可能にする
+  pelk-cli protect -r 10% report.PLK          分割ファイルの 1 割 (最低 1 個)
+)"};
+
+constexpr Text kRepairHelp{
+    R"(Usage: pelk-cli repair [OPTION]... INFOFILE
+Rebuilds the missing, damaged and wrongly sized pieces of a set from the recovery files beside it
+(NAME.par2 and NAME.vol*.par2, written by pelk-cli protect or by par2 create over the pieces), each
+written whole under its name. When more is lost than the recovery files can rebuild, nothing is written
+and the message says how many more recovery slices it would take. FILE as for recombine.
+
+Options:
+      --no-sync        say "finished" without waiting for the files to reach the medium
+  -q, --quiet          print only the last message
+  -h, --help           show this help
+
+Examples:
+  pelk-cli repair report.PLK                  write lost pieces of report.PLK's set back
+)",
+    R"(使い方: pelk-cli repair [オプション]... INFOFILE
+隣のリカバリファイル (pelk-cli protect や、分割ファイルに対する par2 create が書いた NAME.par2 と
+NAME.vol*.par2) から、欠けた、壊れた、サイズの違う分割ファイルを復元し、それぞれ完全な形で元の名前で
+書きます。リカバリファイルで復元できる以上に失われていれば何も書かず、あといくつリカバリスライスが
+必要かを伝えます。FILE は recombine と同じです。
+
+オプション:
+      --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
+  -q, --quiet          最後のメッセージだけを表示する
+  -h, --help           このヘルプを表示する
+
+例:
+  pelk-cli repair report.PLK                  report.PLK の失われた分割ファイルを書き戻す
+)"};
+
 constexpr Text kProgramUsage{
     R"(Usage: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [--no-sync] [-q] SOURCE
   or:  pelk-cli recombine [-C DIR] [--no-sync] [-q] INFOFILE|NAME.001
   or:  pelk-cli verify INFOFILE|NAME.001
   or:  pelk-cli checksum INFOFILE
+  or:  pelk-cli protect --recovery N|P% [--no-sync] [-q] INFOFILE
+  or:  pelk-cli repair [--no-sync] [-q] INFOFILE
 )",
     R"(使い方: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [--no-sync] [-q] SOURCE
   または: pelk-cli recombine [-C DIR] [--no-sync] [-q] INFOFILE|NAME.001
   または: pelk-cli verify INFOFILE|NAME.001
   または: pelk-cli checksum INFOFILE
+  または: pelk-cli protect --recovery N|P% [--no-sync] [-q] INFOFILE
+  または: pelk-cli repair [--no-sync] [-q] INFOFILE
 )"};
 
 constexpr Text kExamplesHeading{"\nExamples:\n", "\n例:\n"};
@@ -276,6 +355,10 @@ std::string_view CommandName(Command command)
         return "verify";
     case Command::Checksum:
         return "checksum";
+    case Command::Protect:
+        return "protect";
+    case Command::Repair:
+        return "repair";
     case Command::None:
         break;
     }
@@ -293,19 +376,23 @@ std::string HelpText(Command command)
         return Pick(kVerifyHelp);
     case Command::Checksum:
         return Pick(kChecksumHelp);
+    case Command::Protect:
+        return Pick(kProtectHelp);
+    case Command::Repair:
+        return Pick(kRepairHelp);
     case Command::None:
         break;
     }
     return Pick(kProgramUsage) + Pick(kIntro) + Pick(kCommands) + Pick(kProgramOptions) + Pick(kSizes) +
            Pick(kExamplesHeading) + ExamplesOf(kDivideExamples) + ExamplesOf(kRecombineHelp) + ExamplesOf(kVerifyHelp) +
-           ExamplesOf(kChecksumHelp) + Pick(kOutput);
+           ExamplesOf(kChecksumHelp) + ExamplesOf(kProtectHelp) + ExamplesOf(kRepairHelp) + Pick(kOutput);
 }
 
 std::string UsageProblemText(UsageProblem problem, std::string_view insert)
 {
     static constexpr std::array kProblems{
-        Text{"no command given (divide, recombine, verify or checksum)",
-             "コマンドがありません (divide, recombine, verify, checksum)"},
+        Text{"no command given (divide, recombine, verify, checksum, protect or repair)",
+             "コマンドがありません (divide, recombine, verify, checksum, protect, repair)"},
         Text{"unknown command '%1'", "不明なコマンド '%1'"},
         Text{"unknown option '%1'", "不明なオプション '%1'"},
         Text{"unexpected argument '%1'", "余分な引数 '%1'"},
@@ -315,6 +402,9 @@ std::string UsageProblemText(UsageProblem problem, std::string_view insert)
         Text{"--size and --number cannot be given together", "--size と --number は同時に指定できません"},
         Text{"invalid piece size '%1'", "分割サイズ '%1' は無効です"},
         Text{"invalid piece count '%1'", "分割数 '%1' は無効です"},
+        Text{"protect needs --recovery N or P%", "protect には --recovery N または P% が必要です"},
+        Text{"invalid recovery amount '%1': a count of pieces from 1, or a percentage above 0 up to 100%",
+             "リカバリ量 '%1' は無効です (1 以上の分割ファイル数、または 0 より大きく 100% 以下の割合)"},
     };
     return Replace(Pick(kProblems[static_cast<std::size_t>(problem)]), insert);
 }

@@ -12,7 +12,7 @@
 
 namespace pelk::cli {
 
-enum class Command { None, Divide, Recombine, Verify, Checksum };
+enum class Command { None, Divide, Recombine, Verify, Checksum, Protect, Repair };
 
 // The program's help (Command::None) or one command's, in the current language.
 std::string HelpText(Command command);
@@ -29,6 +29,8 @@ enum class UsageProblem {
     SizeAndNumber,
     BadSize,  // %1: the text; followed by the refusal's reason
     BadCount, // %1: the text; followed by the refusal's reason
+    NoRecovery,
+    BadRecovery, // %1: the text
 };
 
 // One line without the program's name: "unknown option '--frob'".

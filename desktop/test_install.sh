@@ -115,8 +115,8 @@ if [[ -r /usr/share/bash-completion/bash_completion ]]; then
         actual=$(completions "$line")
         [[ $actual == "$expected" ]] || fail "completing '$line': '$actual', expected '$expected'"
     done << 'EOF'
-pelk-cli |--help --version checksum divide recombine verify 
-pelk-cli re|recombine 
+pelk-cli |--help --version checksum divide protect recombine repair verify 
+pelk-cli re|recombine repair 
 pelk-cli divide |folder other.plk report.001 report.002 report.PLK report.doc 
 pelk-cli divide --|--batch --checksum --directory --help --no-sync --number --quiet --size 
 pelk-cli divide --size |1.25M 1.44M 720K 
@@ -126,6 +126,8 @@ pelk-cli recombine |folder other.plk report.001 report.PLK
 pelk-cli recombine --|--directory --help --no-sync --quiet 
 pelk-cli verify |folder other.plk report.001 report.PLK 
 pelk-cli checksum |folder other.plk report.PLK 
+pelk-cli protect --|--help --no-sync --quiet --recovery 
+pelk-cli repair |folder other.plk report.PLK 
 pelk-cli recombine -q r|report.001 report.PLK 
 EOF
     cd "$work" || exit 1

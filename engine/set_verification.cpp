@@ -1,5 +1,6 @@
 #include "set_verification.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "platform/interruption.h"
 #include "platform/pending_file.h"
 #include "set_checksums.h"
+#include "set_recovery.h"
 #include "split_set_files.h"
 
 namespace pelk {
@@ -46,6 +48,7 @@ private:
     std::deque<Verdict*> m_digesting;
     std::uint64_t m_pieceSize = 0;
     bool m_damaged = false;
+    RecoveryReport m_recovery;
 };
 
 void Verification::showReady()
@@ -100,6 +103,9 @@ MessageId Verification::run()
         m_checksums = std::move(parsed->list);
         m_pool = std::make_unique<DigestPool>(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers));
     }
+    m_recovery = ReportRecovery(m_set);
+    const bool slicesChecked = std::find(m_recovery.lines.begin(), m_recovery.lines.end(), MessageId::IDS_SLICESWHOLE) !=
+                               m_recovery.lines.end();
 
     for (std::int32_t n = 1; n <= m_set.pieceCount; ++n) {
         if (platform::InterruptingSignal() != 0)
@@ -107,7 +113,10 @@ MessageId Verification::run()
         Verdict& verdict = m_verdicts.emplace_back(Verdict{MakePieceName(m_set.pieceBase, n), {}, nullptr});
         const std::optional<platform::FileInfo> entry = m_folder.entry(verdict.name);
         verdict.message = shapeOf(n, entry);
-        if (!verdict.message && m_checksums) {
+        const auto& damaged = m_recovery.damagedPieces;
+        if (!verdict.message && std::find(damaged.begin(), damaged.end(), verdict.name) != damaged.end()) {
+            verdict.message = MessageId::IDS_PIECEDAMAGED; // its slices fail the recovery files' checksums
+        } else if (!verdict.message && m_checksums) {
             verdict.expected = m_checksums->find(verdict.name);
             platform::File piece = m_folder.openForReading(verdict.name);
             if (!verdict.expected) {
@@ -130,9 +139,11 @@ MessageId Verification::run()
     while (!m_digesting.empty())
         collect(true);
     showReady();
+    for (std::size_t i = 0; i < m_recovery.lines.size(); ++i)
+        ShowMessage(m_status, m_recovery.lines[i], m_recovery.inserts[i]);
     if (m_damaged)
         return ShowMessage(m_status, MessageId::IDS_SETDAMAGED);
-    return ShowMessage(m_status, m_checksums ? MessageId::IDS_SETWHOLE : MessageId::IDS_SIZESONLY);
+    return ShowMessage(m_status, m_checksums || slicesChecked ? MessageId::IDS_SETWHOLE : MessageId::IDS_SIZESONLY);
 }
 
 } // namespace

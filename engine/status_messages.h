@@ -55,6 +55,19 @@ enum class MessageId : std::uint16_t {
     IDS_SIZESONLY = 61244,
     IDS_SETWHOLE = 61245,
     IDS_SETDAMAGED = 61246,
+    // Recovery files (NAME.par2 and its volumes): making them, and rebuilding pieces from them.
+    IDS_RECOVERYSLICES = 61247,
+    IDS_SLICESWHOLE = 61248,
+    IDS_CANREBUILD = 61249,
+    IDS_CANNOTREBUILD = 61250,
+    IDS_PIECESREBUILT = 61251,
+    IDS_RECOVERYUNUSABLE = 61252,
+    IDS_NOTPROTECTED = 61253,
+    IDS_PIECESTOOSMALL = 61254,
+    IDS_TOOMANYFORRECOVERY = 61255,
+    IDS_RECOVERYBEYONDSET = 61256,
+    IDS_NORECOVERY = 61257,
+    IDS_REBUILDFAILED = 61258,
 };
 
 enum class Language { English, Japanese };

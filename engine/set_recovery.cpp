@@ -1,0 +1,271 @@
+#include "set_recovery.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <variant>
+
+#include <sys/resource.h>
+
+#include "piece_lookup.h"
+#include "platform/folder.h"
+#include "platform/interruption.h"
+#include "platform/processors.h"
+#include "platform/run_lock.h"
+#include "recovery/rebuild.h"
+#include "recovery/recovery_maker.h"
+#include "recovery/recovery_reader.h"
+#include "split_set_files.h"
+
+namespace pelk {
+namespace {
+
+// The coder reads every piece at once.
+void AllowOpenFiles(std::uint64_t count)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= count + 64)
+        return;
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, count + 64);
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+MessageId Failed(StatusSink& status, FailureDetail* detail, MessageId id, const std::string& file, int error)
+{
+    if (detail)
+        *detail = {file, error};
+    return ShowMessage(status, id, file);
+}
+
+struct RecoveryState {
+    recovery::RecoveryData data;
+    recovery::Assessment assessment;
+};
+
+RecoveryState ReadAndAssess(const platform::Folder& folder, const NamedSet& set)
+{
+    RecoveryState state;
+    const unsigned workers = platform::AvailableProcessors();
+    AllowOpenFiles(static_cast<std::uint64_t>(set.pieceCount) * 2);
+    state.data = recovery::ReadRecoveryFiles(folder, set.pieceBase, workers);
+    if (!state.data.fileNames.empty())
+        state.assessment = recovery::Assess(folder, state.data, workers);
+    return state;
+}
+
+// The first piece of the set that the recovery files do not describe and that is not whole as it lies.
+std::optional<std::string> UndescribedDamage(const platform::Folder& folder, const NamedSet& set,
+                                             const recovery::Assessment& assessment)
+{
+    const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount);
+    for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
+        const std::string name = MakePieceName(set.pieceBase, n);
+        if (assessment.find(name))
+            continue;
+        const std::optional<platform::FileInfo> entry = folder.entry(name);
+        if (!entry || !entry->isRegular || (pieces.problem && pieces.problemPiece == name))
+            return name;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> DamagedPieces(const NamedSet& set, const recovery::Assessment& assessment)
+{
+    std::vector<std::string> damaged;
+    for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
+        const std::string name = MakePieceName(set.pieceBase, n);
+        const recovery::FileCondition* condition = assessment.find(name);
+        if (condition && !condition->whole())
+            damaged.push_back(name);
+    }
+    return damaged;
+}
+
+} // namespace
+
+std::uint64_t RecoveryAmount::piecesOf(std::int64_t pieceCount) const
+{
+    if (!thousandthsOfPercent)
+        return pieces;
+    const auto total = static_cast<std::uint64_t>(pieceCount) * *thousandthsOfPercent;
+    return (total + 99999) / 100000;
+}
+
+MessageId ProtectSet(const NamedSet& set, const RecoveryAmount& amount, StatusSink& status, bool durable,
+                     FailureDetail* detail)
+{
+    if (set.pieceCount < 1)
+        return ShowMessage(status, MessageId::IDS_NOPIECES);
+    const platform::Folder folder = platform::Folder::Open(set.folder);
+    if (!folder.isOpen())
+        return Failed(status, detail, MessageId::IDS_FOLDERERROR, set.folder, folder.errorCode());
+    const platform::RunLock lock = platform::RunLock::Acquire(folder, set.pieceBase);
+    if (lock.state() == platform::RunLock::State::Busy)
+        return ShowMessage(status, MessageId::IDS_SETBUSY);
+    const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount);
+    if (pieces.problem)
+        return Failed(status, detail, *pieces.problem, pieces.problemPiece, 0);
+    const std::uint64_t wanted = amount.piecesOf(set.pieceCount);
+    if (wanted > static_cast<std::uint64_t>(set.pieceCount))
+        return ShowMessage(status, MessageId::IDS_RECOVERYBEYONDSET, std::to_string(set.pieceCount));
+    if (set.pieceCount > static_cast<std::int32_t>(recovery::kMostInputSlices / 2))
+        return ShowMessage(status, MessageId::IDS_TOOMANYFORRECOVERY);
+
+    AllowOpenFiles(static_cast<std::uint64_t>(set.pieceCount));
+    std::vector<platform::File> opened;
+    std::vector<recovery::ProtectedFile> protectedFiles;
+    for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
+        std::string name = MakePieceName(set.pieceBase, n);
+        platform::File file = folder.openForReading(name);
+        const std::optional<platform::FileInfo> info = file.isOpen() ? file.status() : std::nullopt;
+        if (!info || !info->isRegular)
+            return Failed(status, detail, MessageId::IDS_PIECEREADERROR, name, file.errorCode());
+        protectedFiles.push_back({std::move(name), file.descriptor(), info->size});
+        opened.push_back(std::move(file));
+    }
+    const auto planned =
+        recovery::PlanRecovery(set.pieceBase, protectedFiles, pieces.pieceSize, static_cast<std::uint32_t>(wanted));
+    if (const auto* refusal = std::get_if<recovery::PlanRefusal>(&planned))
+        return ShowMessage(status, *refusal == recovery::PlanRefusal::TooManyPieces ? MessageId::IDS_TOOMANYFORRECOVERY
+                                                                                     : MessageId::IDS_PIECESTOOSMALL);
+    const recovery::RecoveryPlan& plan = std::get<recovery::RecoveryPlan>(planned);
+    recovery::MakingOutcome made = recovery::MakeRecoveryFiles(folder, protectedFiles, plan, pieces.first.permissions,
+                                                               platform::AvailableProcessors());
+    switch (made.status) {
+    case recovery::MakingOutcome::Status::Done:
+        break;
+    case recovery::MakingOutcome::Status::Interrupted:
+        return ShowMessage(status, MessageId::IDS_INTERRUPTED);
+    case recovery::MakingOutcome::Status::ReadFailed:
+        return Failed(status, detail, MessageId::IDS_PIECEREADERROR, made.file, made.errorCode);
+    case recovery::MakingOutcome::Status::WriteFailed:
+        return Failed(status, detail, MessageId::IDS_DIVIDEERROR, made.file, made.errorCode);
+    }
+    if (platform::InterruptingSignal() != 0)
+        return ShowMessage(status, MessageId::IDS_INTERRUPTED);
+
+    // Older recovery files of this name that the new ones do not replace would describe other slices.
+    std::vector<std::string> stale;
+    folder.list([&](std::string_view name) {
+        if (recovery::IsRecoveryFileName(set.pieceBase, name) &&
+            std::none_of(made.files.begin(), made.files.end(), [&](const recovery::MadeFile& file) { return file.name == name; }))
+            stale.emplace_back(name);
+    });
+    for (recovery::MadeFile& file : made.files) { // the index comes last: with it, every volume is there
+        status.showStatus(file.name);
+        if (durable && !file.file.file().syncData())
+            return Failed(status, detail, MessageId::IDS_DIVIDEERROR, file.name, errno);
+        if (file.file.publishReplacing(file.name) != platform::PendingFile::Publication::Published ||
+            !file.file.file().close())
+            return Failed(status, detail, MessageId::IDS_DIVIDEERROR, file.name, errno);
+    }
+    for (const std::string& name : stale)
+        folder.remove(name);
+    if (durable && !folder.sync())
+        return Failed(status, detail, MessageId::IDS_DIVIDEERROR, set.folder, errno);
+    return ShowMessage(status, MessageId::IDS_FINISHED);
+}
+
+MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, FailureDetail* detail)
+{
+    if (set.pieceCount < 1)
+        return ShowMessage(status, MessageId::IDS_NOPIECES);
+    const platform::Folder folder = platform::Folder::Open(set.folder);
+    if (!folder.isOpen())
+        return Failed(status, detail, MessageId::IDS_FOLDERERROR, set.folder, folder.errorCode());
+    const platform::RunLock lock = platform::RunLock::Acquire(folder, set.pieceBase);
+    if (lock.state() == platform::RunLock::State::Busy)
+        return ShowMessage(status, MessageId::IDS_SETBUSY);
+    const RecoveryState state = ReadAndAssess(folder, set);
+    if (state.data.fileNames.empty())
+        return Failed(status, detail, MessageId::IDS_NORECOVERY, recovery::IndexFileName(set.pieceBase), 0);
+    if (!state.assessment.usable)
+        return Failed(status, detail, MessageId::IDS_RECOVERYUNUSABLE, recovery::IndexFileName(set.pieceBase), 0);
+    if (const std::optional<std::string> piece = UndescribedDamage(folder, set, state.assessment))
+        return Failed(status, detail, MessageId::IDS_NOTPROTECTED, *piece, 0);
+    if (platform::InterruptingSignal() != 0)
+        return ShowMessage(status, MessageId::IDS_INTERRUPTED);
+    const std::vector<std::string> damaged = DamagedPieces(set, state.assessment);
+    if (damaged.empty())
+        return ShowMessage(status, MessageId::IDS_SETWHOLE);
+    if (state.assessment.shortBy() > 0)
+        return ShowMessage(status, MessageId::IDS_CANNOTREBUILD, std::to_string(state.assessment.shortBy()));
+
+    // A rebuilt piece gets what its siblings have: their permission bits and the source's times.
+    std::optional<platform::FileInfo> sibling;
+    for (std::int32_t n = 1; n <= set.pieceCount && !sibling; ++n) {
+        const std::string name = MakePieceName(set.pieceBase, n);
+        if (std::find(damaged.begin(), damaged.end(), name) == damaged.end())
+            sibling = folder.entry(name);
+    }
+    const auto isPiece = [&](const std::string& name) {
+        return std::find(damaged.begin(), damaged.end(), name) != damaged.end();
+    };
+    recovery::RebuildOutcome rebuilt = recovery::Rebuild(folder, state.data, state.assessment, isPiece,
+                                                         sibling ? sibling->permissions : 0644,
+                                                         platform::AvailableProcessors());
+    switch (rebuilt.status) {
+    case recovery::RebuildOutcome::Status::Done:
+        break;
+    case recovery::RebuildOutcome::Status::NotEnough:
+        return ShowMessage(status, MessageId::IDS_CANNOTREBUILD, std::to_string(rebuilt.shortBy));
+    case recovery::RebuildOutcome::Status::Interrupted:
+        return ShowMessage(status, MessageId::IDS_INTERRUPTED);
+    case recovery::RebuildOutcome::Status::ReadFailed:
+        return Failed(status, detail, MessageId::IDS_PIECEREADERROR, rebuilt.file, rebuilt.errorCode);
+    case recovery::RebuildOutcome::Status::WriteFailed:
+        return Failed(status, detail, MessageId::IDS_DIVIDEERROR, rebuilt.file, rebuilt.errorCode);
+    case recovery::RebuildOutcome::Status::NotProven:
+        return Failed(status, detail, MessageId::IDS_REBUILDFAILED, rebuilt.file, 0);
+    }
+    if (platform::InterruptingSignal() != 0)
+        return ShowMessage(status, MessageId::IDS_INTERRUPTED);
+    std::sort(rebuilt.files.begin(), rebuilt.files.end(),
+              [](const recovery::RebuiltFile& a, const recovery::RebuiltFile& b) { return a.name < b.name; });
+    for (recovery::RebuiltFile& file : rebuilt.files) {
+        status.showStatus(file.name);
+        if (sibling)
+            file.file.file().setTimes(sibling->times);
+        if (durable && !file.file.file().syncData())
+            return Failed(status, detail, MessageId::IDS_DIVIDEERROR, file.name, errno);
+        if (file.file.publishReplacing(file.name) != platform::PendingFile::Publication::Published ||
+            !file.file.file().close())
+            return Failed(status, detail, MessageId::IDS_DIVIDEERROR, file.name, errno);
+    }
+    if (durable && !folder.sync())
+        return Failed(status, detail, MessageId::IDS_DIVIDEERROR, set.folder, errno);
+    ShowMessage(status, MessageId::IDS_PIECESREBUILT, std::to_string(rebuilt.files.size()));
+    return ShowMessage(status, MessageId::IDS_FINISHED);
+}
+
+RecoveryReport ReportRecovery(const NamedSet& set)
+{
+    RecoveryReport report;
+    const platform::Folder folder = platform::Folder::Open(set.folder);
+    if (!folder.isOpen())
+        return report;
+    const RecoveryState state = ReadAndAssess(folder, set);
+    report.found = !state.data.fileNames.empty();
+    if (!report.found)
+        return report;
+    const auto line = [&](MessageId id, std::string insert = {}) {
+        report.lines.push_back(id);
+        report.inserts.push_back(std::move(insert));
+    };
+    if (!state.assessment.usable) {
+        line(MessageId::IDS_RECOVERYUNUSABLE);
+        return report;
+    }
+    line(MessageId::IDS_RECOVERYSLICES, std::to_string(state.assessment.recoverySlices));
+    report.damagedPieces = DamagedPieces(set, state.assessment);
+    if (const std::optional<std::string> piece = UndescribedDamage(folder, set, state.assessment))
+        line(MessageId::IDS_NOTPROTECTED, *piece);
+    else if (state.assessment.missingSlices == 0 && report.damagedPieces.empty())
+        line(MessageId::IDS_SLICESWHOLE);
+    else if (state.assessment.shortBy() > 0)
+        line(MessageId::IDS_CANNOTREBUILD, std::to_string(state.assessment.shortBy()));
+    else
+        line(MessageId::IDS_CANREBUILD, std::to_string(state.assessment.missingSlices));
+    return report;
+}
+
+} // namespace pelk

@@ -1,0 +1,48 @@
+#pragma once
+
+// A set's recovery files: NAME.par2 and its volumes beside the pieces, which par2 and its peers read too.
+// Adding them to a set, rebuilding its missing or damaged pieces from them, and saying what they can do.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display_sinks.h"
+#include "set_discovery.h"
+#include "status_messages.h"
+
+namespace pelk {
+
+// How many lost pieces the recovery files must be able to rebuild: a count, or a percentage of the set's
+// pieces rounded up to whole pieces.
+struct RecoveryAmount {
+    std::uint32_t pieces = 0;
+    std::optional<std::uint32_t> thousandthsOfPercent; // 12.5% is 12500
+
+    // The count for a set of `pieceCount` pieces (at least 1 for any percentage above 0).
+    std::uint64_t piecesOf(std::int64_t pieceCount) const;
+};
+
+// Writes the recovery files of an existing set, every piece there in the shape a division writes: the
+// volumes, then NAME.par2, each published whole, replacing the set's older recovery files. Shows each
+// file's name as it is published, then IDS_FINISHED or the message that stopped it (an interruption
+// leaves the older files as they were).
+MessageId ProtectSet(const NamedSet& set, const RecoveryAmount& amount, StatusSink& status, bool durable,
+                     FailureDetail* detail = nullptr);
+
+// Writes every missing, damaged or wrongly sized piece of `set` back from its recovery files, each published
+// whole under its name, once all of them can be rebuilt; refuses before writing anything otherwise
+// (IDS_CANNOTREBUILD with the recovery slices still needed). Shows IDS_PIECESREBUILT, then IDS_FINISHED.
+MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, FailureDetail* detail = nullptr);
+
+// What the recovery files beside a set say about it, for a check without writing.
+struct RecoveryReport {
+    bool found = false;                      // NAME.par2 or a volume lies beside the pieces
+    std::vector<MessageId> lines;            // what to show, in order, with `inserts`
+    std::vector<std::string> inserts;
+    std::vector<std::string> damagedPieces;  // pieces the recovery files find missing, damaged or mis-sized
+};
+RecoveryReport ReportRecovery(const NamedSet& set);
+
+} // namespace pelk
