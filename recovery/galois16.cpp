@@ -68,6 +68,18 @@ public:
     const char* name() const override { return "table"; }
 };
 
+void AddOrTable(const void* source, void* dest, Gf16 factor, std::size_t bytes)
+{
+    if (factor != 1) {
+        TableRegionMultiplier().multiplyAdd(source, dest, factor, bytes);
+        return;
+    }
+    const auto* in = static_cast<const unsigned char*>(source);
+    auto* out = static_cast<unsigned char*>(dest);
+    for (std::size_t at = 0; at < bytes; ++at)
+        out[at] ^= in[at];
+}
+
 class SimdMultiplier final : public RegionMultiplier {
 public:
     bool setUp()
@@ -81,6 +93,11 @@ public:
     {
         if (factor == 0)
             return;
+        if (factor == 1 || bytes < 64) {
+            // The library's own adding of a region (factor 1) reads past the end of short regions.
+            AddOrTable(source, dest, factor, bytes);
+            return;
+        }
         auto* field = const_cast<gf_t*>(&m_field); // the library takes a non-const handle it only reads
         constexpr std::size_t kLargestCall = std::size_t{1} << 30;
         const auto* in = static_cast<const unsigned char*>(source);

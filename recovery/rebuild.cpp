@@ -102,8 +102,8 @@ std::optional<Solution> Solve(const std::vector<Gf16>& constants, const std::vec
 
 bool CopyRange(int from, int to, std::uint64_t offset, std::uint64_t length, int& error)
 {
-    constexpr std::size_t kChunk = std::size_t{1} << 20;
-    auto buffer = std::make_unique<std::uint8_t[]>(kChunk);
+    constexpr std::size_t kChunk = std::size_t{256} << 10;
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
     while (length > 0) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, length));
         const ssize_t got = pread(from, buffer.get(), want, static_cast<off_t>(offset));

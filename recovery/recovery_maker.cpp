@@ -256,8 +256,8 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
     ParallelFor(slots.size(), workers, [&](std::size_t t) {
         const Slot& slot = slots[t];
         Md5 md5 = StartRecoverySliceHash(setId, slot.exponent);
-        constexpr std::size_t kChunk = std::size_t{1} << 20;
-        auto buffer = std::make_unique<std::uint8_t[]>(kChunk);
+        constexpr std::size_t kChunk = std::size_t{256} << 10;
+        auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
         for (std::uint64_t done = 0; done < plan.sliceSize;) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, plan.sliceSize - done));
             const ssize_t got =

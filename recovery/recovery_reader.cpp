@@ -36,7 +36,7 @@ bool ReadExactly(int fd, std::uint8_t* into, std::size_t count, std::uint64_t of
 class PacketWalk {
 public:
     explicit PacketWalk(const platform::File& file)
-        : m_fd(file.descriptor()), m_size(file.length().value_or(0)), m_buffer(std::make_unique<std::uint8_t[]>(kChunk))
+        : m_fd(file.descriptor()), m_size(file.length().value_or(0)), m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kChunk))
     {
     }
 

@@ -10,7 +10,7 @@
 namespace pelk::recovery {
 namespace {
 
-constexpr std::size_t kChunk = std::size_t{1} << 20;
+constexpr std::size_t kChunk = std::size_t{256} << 10;
 constexpr std::uint64_t kHeadLength = 16384;
 
 // Feeds `length` bytes at `offset` to `consume` in chunks; false when a read failed or the file ended.
@@ -39,7 +39,7 @@ bool ReadRange(int fd, std::uint64_t offset, std::uint64_t length, std::uint8_t*
 std::optional<SliceChecksum> ChecksumOfSlice(int fd, std::uint64_t offset, std::uint64_t length,
                                              std::uint64_t sliceSize)
 {
-    auto buffer = std::make_unique<std::uint8_t[]>(kChunk);
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
     Md5 md5;
     std::uint32_t crc = 0;
     int error = 0;
@@ -75,7 +75,7 @@ std::vector<FileChecksums> ComputeChecksums(std::span<const OpenInput> files, st
         const OpenInput& file = files[job.file];
         FileChecksums& result = results[job.file];
         if (job.slice < 0) {
-            auto buffer = std::make_unique<std::uint8_t[]>(kChunk);
+            auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
             Md5 whole;
             Md5 head;
             std::uint64_t seen = 0;

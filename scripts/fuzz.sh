@@ -21,7 +21,7 @@ cmake --build "$dir" -j"${JOBS:-$(nproc)}" --target pelk_fuzzers
 # The info-file target writes its input into a file; keep that out of the system's temporary folder.
 export TMPDIR=$PWD/$dir/tmp
 mkdir -p "$TMPDIR" "$dir/findings"
-for target in split_path read_info_file parse_unsigned32 join_batch_text; do
+for target in split_path read_info_file parse_unsigned32 join_batch_text read_recovery_file; do
     echo "== fuzz_$target, $seconds s"
     corpus=$dir/corpus/$target # grows from run to run; the committed seeds are only read
     mkdir -p "$corpus"
