@@ -52,8 +52,9 @@ launch() { # folder, file
     (cd "$folder" && exec "${words[@]}" > /dev/null 2> "$work/launch$launches.err") &
     pid=$!
     pids+=("$pid")
-    for _ in $(seq 100); do # pelk-open replaces itself with the window: wait for that
+    for _ in $(seq 1200); do # pelk-open replaces itself with the window: wait for that (a hang ends it)
         [[ $(readlink "/proc/$pid/exe") == "$prefix/bin/pelk" ]] && break
+        [[ $(ps -o stat= -p "$pid") == Z* || -z $(ps -o stat= -p "$pid") ]] && break # it ended instead
         sleep 0.1
     done
     ran_in=$(readlink "/proc/$pid/cwd") || ran_in="(not running)"

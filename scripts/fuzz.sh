@@ -18,9 +18,16 @@ cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebI
     -DPELK_BUILD_GUI=OFF -DPELK_BUILD_TESTS=OFF > /dev/null
 cmake --build "$dir" -j"${JOBS:-$(nproc)}" --target pelk_fuzzers
 
-# The info-file target writes its input into a file; keep that out of the system's temporary folder.
-export TMPDIR=$PWD/$dir/tmp
-mkdir -p "$TMPDIR" "$dir/findings"
+# The info-file target writes each input into a file: on tmpfs where there is one, as the tests do.
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm)" = tmpfs ]; then
+    TMPDIR=$(mktemp -d /dev/shm/pelk-fuzz.XXXXXX)
+    trap 'rm -rf "$TMPDIR"' EXIT
+else
+    TMPDIR=$PWD/$dir/tmp
+    mkdir -p "$TMPDIR"
+fi
+export TMPDIR
+mkdir -p "$dir/findings"
 for target in split_path read_info_file parse_unsigned32 join_batch_text read_recovery_file; do
     echo "== fuzz_$target, $seconds s"
     corpus=$dir/corpus/$target # grows from run to run; the committed seeds are only read

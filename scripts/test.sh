@@ -1,26 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds PELK twice (warnings as errors; then with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test in both builds, then the engine's tests under
-# ThreadSanitizer, then fuzzes each parser briefly.
+# Installs what is missing, then builds PELK three times and runs every test of each build: warnings as
+# errors (preset werror); AddressSanitizer and UndefinedBehaviorSanitizer (asan); the engine and pelk-cli
+# under ThreadSanitizer (tsan). Then fuzzes each parser briefly. The presets are in CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
 jobs=$(nproc)
-run_suite() { # build directory, extra cmake arguments...
-    local dir=$1
-    shift
-    cmake -S . -B "$dir" -DPELK_WERROR=ON "$@" > /dev/null
-    cmake --build "$dir" -j"$jobs"
-    ctest --test-dir "$dir" -j"$jobs" --output-on-failure
+run_suite() { # preset
+    local started=$SECONDS
+    cmake --preset "$1" > /dev/null
+    cmake --build --preset "$1" -j"$jobs"
+    ctest --preset "$1" -j"$jobs"
+    echo "== $1: $((SECONDS - started)) s"
 }
 
 echo "== build and tests"
-run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite werror
 echo "== sanitizer build and tests"
-run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPELK_WITH_SANITIZERS=ON
+run_suite asan
 echo "== engine and pelk-cli under ThreadSanitizer"
-run_suite build-tsan -DCMAKE_BUILD_TYPE=Debug -DPELK_WITH_TSAN=ON -DPELK_BUILD_GUI=OFF
+run_suite tsan
 echo "== fuzz targets, 10 s each"
 ./scripts/fuzz.sh 10
-echo "All tests passed."
+echo "All tests passed in $SECONDS s."

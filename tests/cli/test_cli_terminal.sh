@@ -20,7 +20,7 @@ check() { # description, expected, actual
     fi
 }
 
-# Many small pieces make a run of about a second: long enough for several drawings and a resize.
+# Many small pieces make a run long enough for several drawings (each run is also held once, below).
 head -c 50000000 /dev/urandom > big.bin
 
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
@@ -33,6 +33,35 @@ start() { # columns, locale, arguments...
     rm -f big.PLK raw.log screen.txt
     tmux_ new-session -d -s run -x "$columns" -y 20 \
         "env LC_ALL=$locale script -qfc '$cli $*' raw.log; tmux -L $socket wait-for -S ended; sleep 600"
+}
+
+# The pelk-cli process the pane runs (beneath `script` and its shell).
+run_pid() {
+    local pids
+    pids=$(tmux_ display-message -p -t run '#{pane_pid}')
+    while [ -n "$pids" ]; do
+        for pid in $pids; do
+            [ "$(readlink "/proc/$pid/exe")" = "$(readlink -f "$cli")" ] && { echo "$pid"; return; }
+        done
+        pids=$(for pid in $pids; do pgrep -P "$pid"; done)
+    done
+}
+
+# Waits for the first drawing, then holds the run past one redraw interval (the line is redrawn at most
+# every 100 ms), running `$@` meanwhile: the first piece after it is drawn again, whatever the load.
+hold_after_first_drawing() {
+    local pid=""
+    for _ in $(seq 6000); do # a hang ends this, nothing else
+        grep -q '%' raw.log 2> /dev/null && pid=$(run_pid) && [ -n "$pid" ] && break
+        sleep 0.01
+    done
+    [ -n "$pid" ] || { check "the run draws its line" drawn "never"; return; }
+    local parent
+    parent=$(ps -o ppid= -p "$pid")
+    kill -STOP "$pid"
+    "$@"
+    sleep 0.2
+    kill -CONT "$pid" $parent # `script` stops itself when its child stops
 }
 
 # Waits for the run's end, keeps the screen in screen.txt.
@@ -65,6 +94,7 @@ for row in "40 C.UTF-8 % finished 30" "120 C.UTF-8 piece finished 60" "40 ja_JP.
            "120 ja_JP.UTF-8 分割ファイル 終了 60"; do
     read -r columns locale label outcome least <<< "$row"
     start "$columns" "$locale" divide -b 1K big.bin
+    hold_after_first_drawing true
     finish
     read -r count widest last <<< "$(drawings "$label")"
     [ "$count" -ge 2 ]; check "$columns columns, $locale: the line is drawn more than once ($count)" 0 $?
@@ -76,11 +106,7 @@ done
 
 # A resize during the run: the drawings after it fit the new width.
 start 120 C.UTF-8 divide -q -b 1K big.bin
-for _ in $(seq 100); do
-    [ -s raw.log ] && grep -q '%' raw.log && break
-    sleep 0.02
-done
-tmux_ resize-window -t run -x 40
+hold_after_first_drawing tmux_ resize-window -t run -x 40
 finish
 read -r count widest last <<< "$(drawings %)"
 [ "$widest" -gt 40 ]; check "before the resize the line was wide ($widest)" 0 $?

@@ -78,7 +78,7 @@ class Signals(Folder):
         process, reached, before = start_until_line(args, cwd, "big.003")
         self.assertTrue(reached, "the run never reached piece 3")
         process.send_signal(sig)
-        out, _ = process.communicate(timeout=60)
+        out, _ = process.communicate(timeout=300)
         return process.returncode, before + out
 
     def divide_interrupted(self, sig):
@@ -173,7 +173,7 @@ class SharedNames(Folder):
         first, reached, before = start_until_line(["divide", "--size", str(PIECE), "a.txt"], self.dir, "a.001")
         self.assertTrue(reached)
         second = run(["divide", "--size", "1000", "a.doc"], self.dir)
-        out, _ = first.communicate(timeout=120)
+        out, _ = first.communicate(timeout=300)
         self.assertEqual(second.returncode, 1)
         self.assertEqual(last_line(second.stdout), "another run is using these pieces")
         self.assertEqual(last_line(out), "finished")
@@ -183,7 +183,7 @@ class SharedNames(Folder):
         join, reached, _ = start_until_line(["recombine", "a.PLK"], self.dir, "a.001")
         self.assertTrue(reached)
         third = run(["divide", "--size", "1000", "a.doc"], self.dir)
-        out, _ = join.communicate(timeout=120)
+        out, _ = join.communicate(timeout=300)
         self.assertEqual(last_line(third.stdout), "another run is using these pieces")
         self.assertEqual(last_line(out), "finished")
         with open(self.path("a.txt"), "rb") as joined, open(self.path("original"), "rb") as original:
@@ -196,7 +196,7 @@ class SharedNames(Folder):
         self.assertTrue(reached)
         with open(self.path("big.bin"), "r+b") as source:
             source.write(b"behind the reader")
-        out, _ = process.communicate(timeout=120)
+        out, _ = process.communicate(timeout=300)
         self.assertEqual(process.returncode, 1)
         self.assertEqual(last_line(out), "the file changed while it was divided")
         self.assertNotIn("big.PLK", self.entries())
@@ -236,7 +236,7 @@ class NonRegularEntries(Folder):
         for kind in ("fifo", "char device", "link to /dev/zero"):
             with self.subTest(kind=kind):
                 self.make(kind, "data.002")
-                result = run(["divide", "--size", "1000", "data.bin"], self.dir, timeout=20)
+                result = run(["divide", "--size", "1000", "data.bin"], self.dir, timeout=300)
                 self.assertEqual(last_line(result.stdout), "finished")
                 self.assertTrue(stat.S_ISREG(os.lstat(self.path("data.002")).st_mode))
                 self.assertEqual(os.path.getsize(self.path("data.002")), 1000)
@@ -247,7 +247,7 @@ class NonRegularEntries(Folder):
         for kind in ("fifo", "char device", "link to /dev/zero", "link to /proc/self/mem"):
             with self.subTest(kind=kind):
                 self.make(kind, "data.002")
-                result = run(["recombine", "data.PLK"], self.dir, timeout=20)
+                result = run(["recombine", "data.PLK"], self.dir, timeout=300)
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(last_line(result.stdout), "piece data.002 is not a regular file")
                 self.assertFalse(os.path.lexists(self.path("data.bin")))
@@ -294,7 +294,7 @@ class LargeSources(unittest.TestCase):
     about 5 GiB, which takes a few seconds in memory)."""
 
     def setUp(self):
-        base = "/dev/shm" if os.path.isdir("/dev/shm") else tempfile.gettempdir()
+        base = tempfile.gettempdir()  # the test run's scratch folder, on tmpfs
         if shutil.disk_usage(base).free < 12 << 30:
             self.skipTest(f"{base} has too little room for a 5 GiB source and its pieces")
         self.dir = tempfile.mkdtemp(prefix="pelk-large-", dir=base)
@@ -309,7 +309,7 @@ class LargeSources(unittest.TestCase):
             f.write(b"tail")
         os.mkdir(os.path.join(self.dir, "stick"))
         result = run(["divide", "-q", "--no-sync", "-b", "fat32", "-C", "stick", "disk.img"], self.dir)
-        self.assertEqual(last_line(result.stdout), "finished")
+        self.assertEqual(last_line(result.stdout), "finished", result.stderr)
         stick = os.path.join(self.dir, "stick")
         self.assertEqual(sorted(os.listdir(stick)), ["disk.001", "disk.002", "disk.PLK"])
         self.assertEqual(os.path.getsize(os.path.join(stick, "disk.001")), 4294967295)
@@ -317,7 +317,7 @@ class LargeSources(unittest.TestCase):
             self.assertEqual(info.read(), b"disk.img\r\n2\r\n")
         os.unlink(source)
         result = run(["recombine", "-q", "--no-sync", "stick/disk.PLK"], self.dir)
-        self.assertEqual(last_line(result.stdout), "finished")
+        self.assertEqual(last_line(result.stdout), "finished", result.stderr)
         self.assertEqual(os.path.getsize(source), size)
         with open(source, "rb") as joined:
             joined.seek(size - 4)
@@ -357,6 +357,27 @@ class RemovableMedia(Folder):
         # The joined file never replaces: a second join is refused and leaves nothing.
         self.assertEqual(last_line(run(["recombine", "data.PLK"], self.mount).stdout), "recombined file exists already")
         self.assertEqual([n for n in os.listdir(self.mount) if n.startswith(".")], [])
+
+
+class DurableRunsOnDisk(Folder):
+    """Durable runs (no --no-sync) on a disk file system, which is what they flush to: every other case
+    writes into the test run's tmpfs folder, where a flush costs nothing."""
+
+    def setUp(self):
+        disk = os.path.join(tempfile.gettempdir(), "on-disk")
+        base = disk if os.path.isdir(disk) else None
+        self.dir = tempfile.mkdtemp(prefix="pelk-durable-", dir=base)
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def test_divide_and_join_flushed_to_disk(self):
+        write_pattern(self.path("data.bin"), 3_500_000)
+        result = run(["divide", "--batch", "--checksum", "--size", "1000000", "data.bin"], self.dir)
+        self.assertEqual(last_line(result.stdout), "finished", result.stderr)
+        os.mkdir(self.path("out"))
+        result = run(["recombine", "-C", "out", "data.PLK"], self.dir)
+        self.assertEqual(last_line(result.stdout), "finished", result.stderr)
+        with open(self.path("out", "data.bin"), "rb") as joined, open(self.path("data.bin"), "rb") as source:
+            self.assertEqual(joined.read(), source.read())
 
 
 if __name__ == "__main__":

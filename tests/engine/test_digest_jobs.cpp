@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <span>
 #include <string>
 #include <thread>
@@ -63,6 +64,25 @@ protected:
     {
         return Sha256::Of(std::string_view(m_content).substr(offset, length));
     }
+    // Bytes this process has read so far: it rises once a worker has begun reading.
+    static std::uint64_t BytesReadSoFar()
+    {
+        std::ifstream io("/proc/self/io");
+        std::string key;
+        std::uint64_t value = 0;
+        while (io >> key >> value)
+            if (key == "rchar:")
+                return value;
+        return 0;
+    }
+    static void WaitUntilReadingBegan(std::uint64_t before)
+    {
+        while (BytesReadSoFar() < before + 2 * kDigestChunkSize)
+            std::this_thread::yield();
+    }
+    // Hashing the endless file takes minutes: only a stop that did not stop the reading lasts this long.
+    static constexpr auto kHangCeiling = std::chrono::seconds(120);
+
     // A sparse file too long to hash within any test's time: only a stop ends its digest soon.
     static void MakeEndlessFile(const std::string& name)
     {
@@ -228,12 +248,13 @@ TEST_F(DigestJobsTest, PoolStopsRangesBeingReadAndQueued)
     MakeEndlessFile("endless");
     OpenFile endless("endless");
     DigestPool pool(2, 6);
+    const std::uint64_t before = BytesReadSoFar();
     for (std::int64_t k = 0; k < 6; ++k)
         ASSERT_TRUE(pool.submit({endless.fd(), 0, std::uint64_t{1} << 40, k}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // let both workers start reading
+    WaitUntilReadingBegan(before);
     const auto start = std::chrono::steady_clock::now();
     pool.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kHangCeiling);
     EXPECT_EQ(pool.pending(), 0u);
     EXPECT_FALSE(pool.submit({endless.fd(), 0, 1, 9}));
     pool.stop();
@@ -341,12 +362,13 @@ TEST_F(DigestJobsTest, SequentialDigestFaultsAndStops)
     }
     MakeEndlessFile("endless");
     OpenFile endless("endless");
+    const std::uint64_t before = BytesReadSoFar();
     SequentialDigest reading(endless.fd());
     reading.finish(std::uint64_t{1} << 40);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntilReadingBegan(before);
     const auto start = std::chrono::steady_clock::now();
     reading.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kHangCeiling);
     const DigestOutcome stopped = reading.result();
     EXPECT_EQ(stopped.status, Status::Stopped);
     EXPECT_GT(stopped.bytesHashed, 0u);

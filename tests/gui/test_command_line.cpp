@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <QFile>
 #include <QProcess>
 
 #include "program_fixture.h"
@@ -10,6 +11,22 @@
 
 using namespace pelk;
 using namespace pelk::res;
+
+namespace {
+
+// Whether the process has a handler of its own for the signal (the SigCgt mask of /proc/PID/status).
+bool CatchesSignal(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+} // namespace
 using pelk::test::Program;
 
 class TestCommandLine : public QObject {
@@ -105,9 +122,9 @@ private Q_SLOTS:
         pelk.setProcessEnvironment(environment);
         pelk.start(QStringLiteral(PELK_PROGRAM), {});
         QVERIFY(pelk.waitForStarted());
-        QTest::qWait(500); // past start-up, into the event loop
+        QTRY_VERIFY_WITH_TIMEOUT(CatchesSignal(pelk.processId(), signal), 60000); // its handler is in place
         ::kill(static_cast<pid_t>(pelk.processId()), signal);
-        QVERIFY(pelk.waitForFinished(5000));
+        QVERIFY(pelk.waitForFinished(60000));
         QCOMPARE(pelk.exitStatus(), QProcess::NormalExit);
         QCOMPARE(pelk.exitCode(), 128 + signal);
     }

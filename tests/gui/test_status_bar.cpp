@@ -123,8 +123,8 @@ private Q_SLOTS:
         QVERIFY(menu != nullptr);
         QTRY_COMPARE(Message(program), MenuPrompt(ID_APP_EXIT));
         QLabel* message = Pane(program, "ID_SEPARATOR");
-        QTest::qWait(100); // the status bar lays itself out again, once its layout request is handled
-        QVERIFY(message->fontMetrics().horizontalAdvance(message->text()) > message->width()); // it is cut
+        // The status bar lays itself out again once its layout request is handled: then the text is cut.
+        QTRY_VERIFY(message->fontMetrics().horizontalAdvance(message->text()) > message->width());
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(place(indicators[i]), before.at(i));
             QVERIFY(program.frame()->rect().contains(place(indicators[i])));
