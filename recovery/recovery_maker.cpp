@@ -169,7 +169,7 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
 
     std::vector<OpenInput> inputs;
     for (const ProtectedFile& piece : pieces)
-        inputs.push_back({piece.fd, piece.length});
+        inputs.push_back({piece.fd, piece.length, piece.offset});
     const std::vector<FileChecksums> checksums = ComputeChecksums(inputs, plan.sliceSize, workers);
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         if (checksums[p].readFailed)
@@ -227,7 +227,7 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
     std::vector<SliceSource> sources;
     for (const std::size_t p : order) {
         for (std::uint64_t offset = 0; offset < pieces[p].length; offset += plan.sliceSize)
-            sources.push_back({pieces[p].fd, offset, std::min(plan.sliceSize, pieces[p].length - offset)});
+            sources.push_back({pieces[p].fd, pieces[p].offset + offset, std::min(plan.sliceSize, pieces[p].length - offset)});
     }
     const std::vector<Gf16> constants = InputSliceConstants(static_cast<std::uint32_t>(sources.size()));
     std::vector<Gf16> coefficients(targets.size() * sources.size());

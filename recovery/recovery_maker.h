@@ -18,8 +18,9 @@ namespace pelk::recovery {
 
 struct ProtectedFile {
     std::string name; // a plain name in the folder
-    int fd = -1;      // open for reading
+    int fd = -1;      // open for reading: the file itself, or a file it is a stretch of (a division's source)
     std::uint64_t length = 0;
+    std::uint64_t offset = 0; // where its bytes begin in fd
 };
 
 struct VolumePlan {

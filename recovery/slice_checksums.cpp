@@ -80,7 +80,7 @@ std::vector<FileChecksums> ComputeChecksums(std::span<const OpenInput> files, st
             Md5 head;
             std::uint64_t seen = 0;
             int error = 0;
-            if (!ReadRange(file.fd, 0, file.length, buffer.get(), error,
+            if (!ReadRange(file.fd, file.offset, file.length, buffer.get(), error,
                            [&](const std::uint8_t* bytes, std::size_t count) {
                                whole.add(bytes, count);
                                if (seen < kHeadLength)
@@ -97,7 +97,7 @@ std::vector<FileChecksums> ComputeChecksums(std::span<const OpenInput> files, st
         }
         const std::uint64_t offset = static_cast<std::uint64_t>(job.slice) * sliceSize;
         const std::optional<SliceChecksum> checksum =
-            ChecksumOfSlice(file.fd, offset, std::min(sliceSize, file.length - offset), sliceSize);
+            ChecksumOfSlice(file.fd, file.offset + offset, std::min(sliceSize, file.length - offset), sliceSize);
         if (!checksum)
             failures[j] = errno;
         else

@@ -22,6 +22,7 @@ struct FileChecksums {
 struct OpenInput {
     int fd = -1;
     std::uint64_t length = 0;
+    std::uint64_t offset = 0; // of the file's first byte in fd
 };
 
 // The checksums of every file in `files` with slices of `sliceSize` bytes, on `workers` threads.
