@@ -4,7 +4,8 @@
 
 namespace pelk {
 
-PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount)
+PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
+                         const std::function<std::optional<platform::FileInfo>(const std::string&)>& rebuilt)
 {
     PieceSet set;
     const auto problem = [&](MessageId id, std::string name) {
@@ -14,7 +15,9 @@ PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& piec
     };
     for (std::int32_t n = 1; n <= pieceCount; ++n) {
         std::string name = MakePieceName(pieceBase, n);
-        const std::optional<platform::FileInfo> piece = folder.entry(name);
+        std::optional<platform::FileInfo> piece = rebuilt ? rebuilt(name) : std::nullopt;
+        if (!piece)
+            piece = folder.entry(name);
         if (!piece || piece->isDirectory)
             return problem(MessageId::IDS_MISSINGPIECE, std::move(name));
         if (!piece->isRegular)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,7 +26,9 @@ struct PieceSet {
 // or a directory is IDS_MISSINGPIECE; anything but a regular file (a link, a FIFO, a device) is
 // IDS_PIECENOTREGULAR; a piece other than the last whose size is not piece 1's, or a last piece that is empty
 // or longer than piece 1, is IDS_PIECESHAPE: no division writes such a set, so it is damaged.
-PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount);
+// `rebuilt`, when given, answers first for a piece that a join has rebuilt elsewhere (empty: look it up).
+PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
+                         const std::function<std::optional<platform::FileInfo>(const std::string&)>& rebuilt = {});
 
 // The size piece `n` of a set with that shape has.
 constexpr std::uint64_t ExpectedPieceSize(const PieceSet& set, std::int64_t n, std::int64_t pieceCount)

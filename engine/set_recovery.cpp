@@ -237,6 +237,82 @@ MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, Failu
     return ShowMessage(status, MessageId::IDS_FINISHED);
 }
 
+std::optional<MessageId> JoinRebuild::prepare(const platform::Folder& pieces, const platform::Folder& scratch,
+                                             const std::string& pieceBase, std::int32_t pieceCount,
+                                             std::string& insert, FailureDetail* detail)
+{
+    NamedSet set;
+    set.pieceBase = pieceBase;
+    set.pieceCount = pieceCount;
+    const RecoveryState state = ReadAndAssess(pieces, set);
+    if (state.data.fileNames.empty() || !state.assessment.usable)
+        return std::nullopt; // the join goes on as without recovery files, and refuses what it finds
+    const std::vector<std::string> damaged = DamagedPieces(set, state.assessment);
+    if (damaged.empty())
+        return std::nullopt;
+    const auto refuse = [&](MessageId id, std::string text, const std::string& file, int error) {
+        insert = std::move(text);
+        if (detail)
+            *detail = {file, error};
+        return id;
+    };
+    if (const std::optional<std::string> piece = UndescribedDamage(pieces, set, state.assessment))
+        return refuse(MessageId::IDS_NOTPROTECTED, *piece, *piece, 0);
+    if (state.assessment.shortBy() > 0)
+        return refuse(MessageId::IDS_CANNOTREBUILD, std::to_string(state.assessment.shortBy()), {}, 0);
+    std::optional<platform::FileInfo> sibling;
+    for (std::int32_t n = 1; n <= pieceCount && !sibling; ++n) {
+        const std::string name = MakePieceName(pieceBase, n);
+        if (std::find(damaged.begin(), damaged.end(), name) == damaged.end())
+            sibling = pieces.entry(name);
+    }
+    const auto isDamaged = [&](const std::string& name) {
+        return std::find(damaged.begin(), damaged.end(), name) != damaged.end();
+    };
+    recovery::RebuildOutcome rebuilt =
+        recovery::Rebuild(scratch, state.data, state.assessment, isDamaged, sibling ? sibling->permissions : 0644,
+                          platform::AvailableProcessors());
+    switch (rebuilt.status) {
+    case recovery::RebuildOutcome::Status::Done:
+        break;
+    case recovery::RebuildOutcome::Status::NotEnough:
+        return refuse(MessageId::IDS_CANNOTREBUILD, std::to_string(rebuilt.shortBy), {}, 0);
+    case recovery::RebuildOutcome::Status::Interrupted:
+        return MessageId::IDS_INTERRUPTED;
+    case recovery::RebuildOutcome::Status::ReadFailed:
+        return refuse(MessageId::IDS_PIECEREADERROR, rebuilt.file, rebuilt.file, rebuilt.errorCode);
+    case recovery::RebuildOutcome::Status::WriteFailed:
+        return refuse(MessageId::IDS_TARGETCREATEERROR, rebuilt.file, rebuilt.file, rebuilt.errorCode);
+    case recovery::RebuildOutcome::Status::NotProven:
+        return refuse(MessageId::IDS_REBUILDFAILED, rebuilt.file, rebuilt.file, 0);
+    }
+    for (recovery::RebuiltFile& file : rebuilt.files) {
+        if (sibling) // the pieces carry the source's times, and so the joined file gets them
+            file.file.file().setTimes(sibling->times);
+        m_files.push_back({file.name, std::move(file.file)});
+    }
+    return std::nullopt;
+}
+
+std::optional<platform::FileInfo> JoinRebuild::info(const std::string& name) const
+{
+    for (Rebuilt& rebuilt : m_files) {
+        if (rebuilt.name == name)
+            return rebuilt.file.file().status();
+    }
+    return std::nullopt;
+}
+
+platform::File JoinRebuild::open(const std::string& name) const
+{
+    for (Rebuilt& rebuilt : m_files) {
+        if (rebuilt.name == name) // through /proc: a descriptor of its own, whose offset starts at 0
+            return platform::File::OpenForReading(
+                "/proc/self/fd/" + std::to_string(rebuilt.file.file().descriptor()));
+    }
+    return {};
+}
+
 RecoveryReport ReportRecovery(const NamedSet& set)
 {
     RecoveryReport report;

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "display_sinks.h"
+#include "platform/file_system.h"
+#include "platform/folder.h"
+#include "platform/pending_file.h"
 #include "set_discovery.h"
 #include "status_messages.h"
 
@@ -44,5 +47,30 @@ struct RecoveryReport {
     std::vector<std::string> damagedPieces;  // pieces the recovery files find missing, damaged or mis-sized
 };
 RecoveryReport ReportRecovery(const NamedSet& set);
+
+// The pieces a join rebuilds before it reads them: when recovery files lie beside the pieces and find a
+// piece missing, damaged or of the wrong size, it is rebuilt into an unnamed file of `scratch` (the join's
+// destination, which is writable where the pieces' medium may not be), proven against the recovery files,
+// and read from there; nothing of it stays when the join ends.
+class JoinRebuild {
+public:
+    // Empty when every piece is whole or there are no recovery files; otherwise, when the pieces cannot all
+    // be rebuilt, the refusal (with its insert in `insert`), before anything is written.
+    std::optional<MessageId> prepare(const platform::Folder& pieces, const platform::Folder& scratch,
+                                     const std::string& pieceBase, std::int32_t pieceCount, std::string& insert,
+                                     FailureDetail* detail);
+    // The rebuilt piece `name` as a look-up would show it; empty when it was not rebuilt.
+    std::optional<platform::FileInfo> info(const std::string& name) const;
+    // The rebuilt piece `name` opened afresh for reading (its own offset); not open when it was not rebuilt.
+    platform::File open(const std::string& name) const;
+    std::size_t rebuiltCount() const { return m_files.size(); }
+
+private:
+    struct Rebuilt {
+        std::string name;
+        platform::PendingFile file;
+    };
+    mutable std::vector<Rebuilt> m_files; // looking one up asks its descriptor, which is not const
+};
 
 } // namespace pelk

@@ -68,6 +68,7 @@ enum class MessageId : std::uint16_t {
     IDS_RECOVERYBEYONDSET = 61256,
     IDS_NORECOVERY = 61257,
     IDS_REBUILDFAILED = 61258,
+    IDS_FINISHEDREBUILT = 61259,
 };
 
 enum class Language { English, Japanese };

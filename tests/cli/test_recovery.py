@@ -90,7 +90,9 @@ class Recovery(unittest.TestCase):
         return digest.hexdigest()
 
     def listing(self):
-        return {name: os.stat(self.path(name)).st_size for name in os.listdir(self.dir)}
+        """The folder's files and their sizes and times (folders left out: their size counts entries)."""
+        return {name: (os.stat(self.path(name)).st_size, os.stat(self.path(name)).st_mtime_ns)
+                for name in os.listdir(self.dir) if not os.path.isdir(self.path(name))}
 
     def test_the_files_are_laid_out_as_promised(self):
         self.divide(recovery="2")
@@ -149,9 +151,9 @@ class Recovery(unittest.TestCase):
                 damage(self)
                 verify = run(["verify", "data.PLK"], self.dir)
                 self.assertEqual(verify.returncode, 1, verify.stdout)
-                self.assertIn("can be rebuilt", verify.stdout)
+                self.assertIn("all can be rebuilt", verify.stdout)
                 result = run(["repair", "data.PLK"], self.dir)
-                self.assertEqual(lines(result)[-2:], [f"{rebuilt} pieces rebuilt", "finished"],
+                self.assertEqual(lines(result)[-2:], [f"pieces rebuilt: {rebuilt}", "finished"],
                                  result.stdout + result.stderr)
                 self.assertEqual(self.pieces_bytes(), self.content)
                 self.assertTrue(all(os.stat(self.path(p)).st_mtime_ns == times for p in self.pieces))
@@ -164,9 +166,9 @@ class Recovery(unittest.TestCase):
         before = self.listing()
         result = run(["repair", "data.PLK"], self.dir)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(lines(result)[-1], "cannot rebuild: 1 more recovery slices needed")
+        self.assertEqual(lines(result)[-1], "cannot rebuild: recovery slices still needed: 1")
         self.assertEqual(self.listing(), before)
-        self.assertIn("cannot rebuild: 1 more", run(["verify", "data.PLK"], self.dir).stdout)
+        self.assertIn("cannot rebuild: recovery slices still needed: 1", run(["verify", "data.PLK"], self.dir).stdout)
 
     @unittest.skipIf(PAR2 is None, "par2 is not installed")
     def test_repair_with_files_par2_made(self):
@@ -182,7 +184,7 @@ class Recovery(unittest.TestCase):
                 os.unlink(self.path(self.pieces[0]))
                 flip_byte(self.path(self.pieces[-1]), 3)
                 result = run(["repair", "data.PLK"], self.dir)
-                self.assertEqual(lines(result)[-2:], ["2 pieces rebuilt", "finished"], result.stdout)
+                self.assertEqual(lines(result)[-2:], ["pieces rebuilt: 2", "finished"], result.stdout)
                 self.assertEqual(self.pieces_bytes(), self.content)
 
     def test_hostile_recovery_files_are_refused_and_write_nothing(self):
@@ -208,7 +210,7 @@ class Recovery(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stdout)
                 self.assertTrue(lines(result)[-1] in ("the recovery files cannot be used",
                                                       "piece data.001 is not in the recovery files",
-                                                      "cannot rebuild: 3 more recovery slices needed"),
+                                                      "cannot rebuild: recovery slices still needed: 3"),
                                 result.stdout)
                 self.assertEqual(self.listing(), before)
                 self.assertFalse(os.path.exists(os.path.join(os.path.dirname(self.dir), "escaped")))
@@ -231,12 +233,49 @@ class Recovery(unittest.TestCase):
                 self.assertIn(text, result.stdout + result.stderr)
                 self.assertEqual(self.listing(), before)
 
+    def test_joins_rebuild_what_is_lost_and_leave_the_pieces_alone(self):
+        # (case, recovery pieces, checksum file, pieces lost, byte flipped in piece, outcome)
+        cases = [
+            ("two lost", "2", False, (0, 3), None, "finished (pieces rebuilt: 2)"),
+            ("one lost and one flipped, with a checksum file", "2", True, (5,), 1, "finished (pieces rebuilt: 2)"),
+            ("nothing lost", "1", True, (), None, "finished"),
+            ("one more lost than covered", "1", False, (1, 2), None, "cannot rebuild: recovery slices still needed: 8"),
+        ]
+        for name, recovery, checksum, lost, flipped, outcome in cases:
+            with self.subTest(name):
+                shutil.rmtree(self.dir)
+                os.mkdir(self.dir)
+                self.divide(recovery=recovery)
+                if checksum:
+                    self.assertEqual(run(["checksum", "data.PLK"], self.dir).returncode, 0)
+                for index in lost:
+                    os.unlink(self.path(self.pieces[index]))
+                if flipped is not None:
+                    flip_byte(self.path(self.pieces[flipped]), 99)
+                os.mkdir(self.path("out"))
+                before = self.listing()
+                result = run(["recombine", "-C", "out", "data.PLK"], self.dir)
+                self.assertEqual(lines(result)[-1], outcome, result.stdout + result.stderr)
+                self.assertEqual(self.listing(), before, "the pieces' folder is left as it was")
+                joined = self.path("out", "data.bin")
+                if outcome.startswith("finished"):
+                    self.assertEqual(result.returncode, 0)
+                    self.assertEqual(os.listdir(self.path("out")), ["data.bin"])
+                    digest = hashlib.sha256()
+                    with open(joined, "rb") as f:
+                        digest.update(f.read())
+                    self.assertEqual(digest.hexdigest(), self.content)
+                else:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(os.listdir(self.path("out")), [])
+
     def test_protect_replaces_older_recovery_files(self):
         self.divide(recovery="2")
         self.assertEqual(run(["protect", "-r", "1", "data.PLK"], self.dir).returncode, 0)
         names = sorted(n for n in os.listdir(self.dir) if n.endswith(".par2"))
         self.assertEqual(names, ["data.par2", "data.vol0+4.par2", "data.vol4+4.par2"])
 
+    @unittest.skipIf(os.environ.get("PELK_SANITIZED") == "1", "a sanitizer's own memory would count")
     def test_peak_memory_stays_bounded(self):
         # 96 MiB in 8 MiB pieces, half of them covered: 48 MiB of recovery data made and then used.
         self.divide(size=96 << 20, piece=8 << 20)
