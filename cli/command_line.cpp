@@ -123,6 +123,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
         CLI::App* sub = app.add_subcommand(std::string(CommandName(which)));
         sub->allow_extras();
         sub->add_option("FILE", options.file);
+        sub->add_flag("-q,--quiet", options.quiet);
         return sub;
     };
     const auto last = CLI::MultiOptionPolicy::TakeLast; // a repeated option counts once, its last value wins
@@ -133,22 +134,24 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     divide->add_flag("--batch", options.batch);
     divide->add_flag("--checksum", options.checksum);
     divide->add_flag("--no-sync", options.noSync);
-    divide->add_flag("-q,--quiet", options.quiet);
+    divide->add_flag("-v,--verbose", options.verbose);
     CLI::App* recombine = command(Command::Recombine);
     recombine->add_option("-C,--directory", options.directory)->multi_option_policy(last);
     recombine->add_flag("--no-sync", options.noSync);
-    recombine->add_flag("-q,--quiet", options.quiet);
+    recombine->add_flag("-v,--verbose", options.verbose);
+    CLI::App* checksum = command(Command::Checksum);
+    checksum->add_flag("-v,--verbose", options.verbose);
     CLI::App* protect = command(Command::Protect);
     protect->add_option("-r,--recovery", values.recovery)->multi_option_policy(last);
     protect->add_flag("--no-sync", options.noSync);
-    protect->add_flag("-q,--quiet", options.quiet);
+    protect->add_flag("-v,--verbose", options.verbose);
     CLI::App* repair = command(Command::Repair);
     repair->add_flag("--no-sync", options.noSync);
-    repair->add_flag("-q,--quiet", options.quiet);
+    repair->add_flag("-v,--verbose", options.verbose);
     const std::array commands{std::pair{Command::Divide, divide}, std::pair{Command::Recombine, recombine},
                               std::pair{Command::Verify, command(Command::Verify)},
-                              std::pair{Command::Checksum, command(Command::Checksum)},
-                              std::pair{Command::Protect, protect}, std::pair{Command::Repair, repair}};
+                              std::pair{Command::Checksum, checksum}, std::pair{Command::Protect, protect},
+                              std::pair{Command::Repair, repair}};
     const auto chosen = [&] {
         for (const auto& [which, sub] : commands) {
             if (sub->parsed())

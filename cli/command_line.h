@@ -20,7 +20,8 @@ struct Options {
     bool batch = false;
     bool checksum = false;
     bool noSync = false;
-    bool quiet = false;
+    bool quiet = false;   // -q: nothing on standard output but what was asked for
+    bool verbose = false; // -v: also the free space and every file's name as it is written
     std::optional<RecoveryAmount> recovery; // --recovery
 };
 

@@ -1,9 +1,7 @@
 #include "commands.h"
 
-#include <algorithm>
-#include <array>
-#include <cerrno>
 #include <optional>
+#include <variant>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include "engine/status_messages.h"
 #include "platform/interruption.h"
 #include "progress_line.h"
+#include "run_texts.h"
 #include "terminal_sinks.h"
 
 // Every call into the engine is made here.
@@ -37,11 +36,14 @@ public:
 // terminal.
 class Displays {
 public:
-    Displays(Activity activity, bool quiet)
+    Displays(Activity activity, const Options& options)
     {
         if (isatty(STDERR_FILENO) == 1)
             m_line.emplace(activity);
-        m_status.emplace(quiet, m_line ? &*m_line : nullptr, isatty(STDOUT_FILENO) == 1);
+        const Verbosity verbosity =
+            options.quiet ? Verbosity::Quiet : (options.verbose ? Verbosity::Verbose : Verbosity::Normal);
+        m_status.emplace(verbosity, m_line ? &*m_line : nullptr, isatty(STDOUT_FILENO) == 1,
+                         options.directory.empty() ? "." : options.directory);
     }
 
     DisplaySinks sinks()
@@ -50,14 +52,7 @@ public:
             return {*m_status, m_ignored, m_ignored};
         return {*m_status, m_line->total(), m_line->piece(), &*m_line};
     }
-    StatusSink& status() { return *m_status; }
-
-    // The run is over: the line leaves the screen, so that the outcome is the last line on it.
-    const std::string& finish()
-    {
-        m_status->finish();
-        return m_status->lastText();
-    }
+    StatusPrinter& status() { return *m_status; }
 
 private:
     std::optional<ProgressLine> m_line;
@@ -65,34 +60,38 @@ private:
     IgnoredBar m_ignored;
 };
 
-// The file a refusal is about where the engine names none: the one the command line named.
-FailureDetail DetailOf(MessageId outcome, FailureDetail detail, const std::string& namedFile)
+NamedFile KindOfNamedFile(const Options& options)
 {
-    static constexpr std::array kAboutNamedFile{
-        MessageId::IDS_NOFILE,          MessageId::IDS_ISDIRECTORY,   MessageId::IDS_TOOLARGE,
-        MessageId::IDS_OPENERROR,       MessageId::IDS_SOURCEINSET,   MessageId::IDS_NAMEBREAKSINFO,
-        MessageId::IDS_NAMEBREAKSBATCH, MessageId::IDS_NOTINFOFILE,   MessageId::IDS_NAMETOOLONG,
-        MessageId::IDS_NOTREGULAR,      MessageId::IDS_SOURCECHANGED, MessageId::IDS_TOOMANYPIECES,
-        MessageId::IDS_BADTARGETNAME,   MessageId::IDS_NOPIECES,
-    };
-    if (detail.file.empty() &&
-        std::find(kAboutNamedFile.begin(), kAboutNamedFile.end(), outcome) != kAboutNamedFile.end())
-        detail.file = namedFile;
-    return detail;
+    if (options.command == Command::Divide)
+        return NamedFile::Source;
+    return HasInfoFileExtension(options.file) ? NamedFile::InfoFile : NamedFile::Piece;
 }
 
-RunOutcome Ended(Displays& displays, MessageId outcome, const FailureDetail& detail, const std::string& namedFile)
+// The outcome of a run that ended with `id`: worded for the terminal, with the file it is about. The engine
+// names that file where it knows better than the command line (a piece, a folder, the joined file).
+RunOutcome Outcome(const Options& options, MessageId id, std::string_view insert, FailureDetail detail,
+                   std::uint64_t freeBytes = 0)
 {
-    const std::string& last = displays.finish();
-    const int signal = outcome == MessageId::IDS_INTERRUPTED ? platform::InterruptingSignal() : 0;
-    return {outcome == MessageId::IDS_FINISHED, last, DetailOf(outcome, detail, namedFile), signal};
+    RunOutcome outcome;
+    outcome.finished = IsSuccess(id);
+    outcome.message = RunMessageText(id, insert, KindOfNamedFile(options), freeBytes);
+    if (outcome.finished)
+        return outcome;
+    if (id == MessageId::IDS_NOTFIRSTPIECE)
+        detail.file.clear();
+    if (detail.file.empty())
+        detail.file = IsAboutInsertedPiece(id) && !insert.empty() ? std::string(insert) : options.file;
+    outcome.detail = std::move(detail);
+    outcome.signal = id == MessageId::IDS_INTERRUPTED ? platform::InterruptingSignal() : 0;
+    return outcome;
 }
 
-RunOutcome Refused(Displays& displays, const std::string& message, FailureDetail detail = {})
+RunOutcome Ended(Displays& displays, const Options& options, const FailureDetail& detail)
 {
-    displays.status().showStatus(message);
-    displays.finish();
-    return {false, message, std::move(detail), 0};
+    StatusPrinter& status = displays.status();
+    status.finish();
+    return Outcome(options, status.outcome().value_or(MessageId::IDS_NOFILENAME), status.outcomeInsert(), detail,
+                   status.freeBytes());
 }
 
 // The piece size -n asks for, or the message why the source has none. A source that cannot be looked up
@@ -113,10 +112,12 @@ std::variant<std::uint32_t, std::string> PieceSizeFor(const Options& options)
 
 RunOutcome RunDivide(const Options& options)
 {
-    Displays displays(Activity::Dividing, options.quiet);
+    Displays displays(Activity::Dividing, options);
     const std::variant<std::uint32_t, std::string> pieceSize = PieceSizeFor(options);
-    if (const auto* refusal = std::get_if<std::string>(&pieceSize))
-        return Refused(displays, *refusal, {options.file, 0});
+    if (const auto* refusal = std::get_if<std::string>(&pieceSize)) {
+        displays.status().finish();
+        return {false, *refusal, {options.file, 0}, 0};
+    }
 
     DivisionRequest request;
     request.sourcePath = options.file;
@@ -125,27 +126,28 @@ RunOutcome RunDivide(const Options& options)
     request.makeBatch = options.batch;
     request.destination = options.directory.empty() ? "." : options.directory;
     request.sourceBelow4GiB = false;
+    request.sourceAtLeastPieceSize = false;
     request.durable = !options.noSync;
     request.checksum = options.checksum;
     FailureDetail detail;
-    const MessageId outcome = pelk::Divide(request, displays.sinks(), &detail);
-    return Ended(displays, outcome, detail, options.file);
+    pelk::Divide(request, displays.sinks(), &detail);
+    return Ended(displays, options, detail);
 }
 
-// The set the command line names; empty, with the refusal shown, when there is none.
+// The set the command line names; empty, with the refusal in `refusal`, when there is none.
 std::optional<NamedSet> NamedSetOrRefusal(Displays& displays, const Options& options, RunOutcome& refusal)
 {
     NamedSet set = MakeOutSet(options.file);
     if (!set.problem)
         return set;
-    refusal = Refused(displays, FormatStatusMessage(*set.problem, set.problemInsert),
-                      {set.problemInsert.empty() ? options.file : set.problemInsert, 0});
+    displays.status().finish();
+    refusal = Outcome(options, *set.problem, set.problemInsert, {});
     return std::nullopt;
 }
 
 RunOutcome RunRecombine(const Options& options)
 {
-    Displays displays(Activity::Joining, options.quiet);
+    Displays displays(Activity::Joining, options);
     RunOutcome refusal;
     const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
     if (!set)
@@ -153,64 +155,64 @@ RunOutcome RunRecombine(const Options& options)
     RecombinationRequest request;
     request.infoPath = set->infoPath;
     request.pieceBase = set->pieceBase;
+    request.layout = set->layout;
     request.targetName = set->targetName;
     request.pieceCount = set->pieceCount;
     request.piecesFolder = set->folder;
     request.destination = options.directory.empty() ? "." : options.directory;
     request.durable = !options.noSync;
     FailureDetail detail;
-    const MessageId outcome = pelk::Recombine(request, displays.sinks(), &detail);
-    return Ended(displays, outcome, detail, options.file);
+    const MessageId id = pelk::Recombine(request, displays.sinks(), &detail);
+    if (detail.file.empty() && (id == MessageId::IDS_TARGETEXISTS || id == MessageId::IDS_JOINEDDAMAGED))
+        detail.file = options.directory.empty() ? set->targetName : options.directory + "/" + set->targetName;
+    return Ended(displays, options, detail);
 }
 
 RunOutcome RunVerify(const Options& options)
 {
-    Displays displays(Activity::Joining, options.quiet);
+    Displays displays(Activity::Joining, options);
     RunOutcome refusal;
     const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
     if (!set)
         return refusal;
-    const MessageId verdict = VerifySet(*set, displays.status());
-    const std::string& last = displays.finish();
-    const bool whole = verdict == MessageId::IDS_SETWHOLE || verdict == MessageId::IDS_SIZESONLY;
-    const int signal = verdict == MessageId::IDS_INTERRUPTED ? platform::InterruptingSignal() : 0;
-    return {whole, last, whole ? FailureDetail{} : FailureDetail{options.file, 0}, signal};
+    VerifySet(*set, displays.status());
+    return Ended(displays, options, {});
 }
 
 RunOutcome RunChecksum(const Options& options)
 {
-    Displays displays(Activity::Joining, options.quiet);
+    Displays displays(Activity::Joining, options);
     RunOutcome refusal;
     const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
     if (!set)
         return refusal;
     FailureDetail detail;
-    const MessageId outcome = WriteSetChecksums(*set, displays.status(), !options.noSync, &detail);
-    return Ended(displays, outcome, detail, options.file);
+    WriteSetChecksums(*set, displays.status(), !options.noSync, &detail);
+    return Ended(displays, options, detail);
 }
 
 RunOutcome RunProtect(const Options& options)
 {
-    Displays displays(Activity::Joining, options.quiet);
+    Displays displays(Activity::Joining, options);
     RunOutcome refusal;
     const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
     if (!set)
         return refusal;
     FailureDetail detail;
-    const MessageId outcome = ProtectSet(*set, *options.recovery, displays.status(), !options.noSync, &detail);
-    return Ended(displays, outcome, detail, options.file);
+    ProtectSet(*set, *options.recovery, displays.status(), !options.noSync, &detail);
+    return Ended(displays, options, detail);
 }
 
 RunOutcome RunRepair(const Options& options)
 {
-    Displays displays(Activity::Joining, options.quiet);
+    Displays displays(Activity::Joining, options);
     RunOutcome refusal;
     const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
     if (!set)
         return refusal;
     FailureDetail detail;
-    const MessageId outcome = RepairSet(*set, displays.status(), !options.noSync, &detail);
-    return Ended(displays, outcome, detail, options.file);
+    RepairSet(*set, displays.status(), !options.noSync, &detail);
+    return Ended(displays, options, detail);
 }
 
 } // namespace

@@ -9,8 +9,7 @@ std::string OutcomeLine(const RunOutcome& outcome)
     if (outcome.finished)
         return {};
     std::string line = "pelk-cli: " + outcome.message;
-    // A message that names its file already says it once.
-    if (!outcome.detail.file.empty() && outcome.message.find(outcome.detail.file) == std::string::npos)
+    if (!outcome.detail.file.empty())
         line += ": " + outcome.detail.file;
     if (outcome.detail.error != 0)
         line += std::string(": ") + std::strerror(outcome.detail.error);

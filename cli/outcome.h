@@ -15,7 +15,7 @@ inline constexpr int kExitSignalBase = 128;
 
 struct RunOutcome {
     bool finished = false;
-    std::string message;  // the last status text, as shown
+    std::string message;  // the outcome as pelk-cli words it, without the file
     FailureDetail detail; // file and errno, where the run knows them
     int signal = 0;       // the signal that stopped the run; 0 when none did
 };

@@ -23,6 +23,11 @@ constexpr std::array kUnits{
     Unit{"MIB", 2, 20}, Unit{"MB", 10, 6},  Unit{"G", 2, 30},   Unit{"GIB", 2, 30}, Unit{"GB", 10, 9},
     Unit{"T", 2, 40},   Unit{"TIB", 2, 40}, Unit{"TB", 10, 12},
 };
+// GNU split's 512-byte block, in lower case only: "B" alone would read as bytes.
+constexpr Unit kBlockUnit{"b", 2, 9};
+// The units beyond T that GNU split reads: any piece of one is too large, so only their names matter.
+constexpr std::array<std::string_view, 18> kHugeUnits{"P", "PIB", "PB", "E", "EIB", "EB", "Z", "ZIB", "ZB",
+                                                      "Y", "YIB", "YB", "R", "RIB", "RB", "Q", "QIB", "QB"};
 
 // The window's size list: its texts mean these sizes when written exactly as the list shows them.
 struct ListSize {
@@ -115,8 +120,14 @@ PieceSizeOrRefusal ParsePieceSize(std::string_view text)
     if (integer.empty() && fraction.empty())
         return SizeRefusal::NotANumber;
     const std::string suffix = Upper(text.substr(at));
-    const auto unit = std::find_if(kUnits.begin(), kUnits.end(), [&](const Unit& u) { return u.suffix == suffix; });
-    if (unit == kUnits.end()) {
+    const auto listed = std::find_if(kUnits.begin(), kUnits.end(), [&](const Unit& u) { return u.suffix == suffix; });
+    const Unit* unit = text.substr(at) == kBlockUnit.suffix ? &kBlockUnit : (listed != kUnits.end() ? &*listed : nullptr);
+    if (std::find(kHugeUnits.begin(), kHugeUnits.end(), suffix) != kHugeUnits.end()) {
+        const bool zero = integer.find_first_not_of('0') == std::string_view::npos &&
+                          fraction.find_first_not_of('0') == std::string_view::npos;
+        return zero ? SizeRefusal::Zero : SizeRefusal::TooLarge;
+    }
+    if (unit == nullptr) {
         const bool unitLike = std::isalpha(static_cast<unsigned char>(text[at])) != 0;
         return unitLike ? SizeRefusal::UnknownUnit : SizeRefusal::NotANumber;
     }

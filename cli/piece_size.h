@@ -24,7 +24,8 @@ enum class SizeRefusal {
 using PieceSizeOrRefusal = std::variant<std::uint32_t, SizeRefusal>;
 
 // A byte count, or a number with a unit: K M G T and KiB MiB GiB TiB are powers of 1024, KB MB GB TB powers
-// of 1000, the letter in either case. Decimals are taken where they make a whole number of bytes (1.5M).
+// of 1000, the letter in either case; b (lower case) is 512 bytes. The larger units (P E Z Y R Q) are read
+// and refused as too large. Decimals are taken where they make a whole number of bytes (1.5M).
 // The size list's texts written exactly keep the window's meaning: 1.44M is 1,440,000, 1.25M is 1,250,000,
 // 720K is 720,000. "fat32" (any case) is 4,294,967,295, the largest file FAT32 holds. The result lies in
 // 1 .. kLargestPieceSize.

@@ -2,31 +2,64 @@
 
 #include <cstdio>
 
+#include <sys/statvfs.h>
+
 #include "progress_line.h"
+#include "run_texts.h"
 
 namespace pelk::cli {
+namespace {
 
-void StatusPrinter::showStatus(const std::string& text)
+// What the calling user may write in `folder`, as df counts it: the blocks reserved for the superuser are
+// not among them. The engine's own check may count them for root.
+std::optional<std::uint64_t> UsersFreeBytes(const std::string& folder)
 {
-    if (text.empty())
-        return;
-    m_last = text;
-    if (m_quiet)
-        return;
+    struct statvfs vfs {};
+    if (::statvfs(folder.c_str(), &vfs) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+}
+
+} // namespace
+
+void StatusPrinter::print(const std::string& line)
+{
     if (m_progress != nullptr && m_sharesTerminal)
         m_progress->clear();
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     if (m_progress != nullptr)
         std::fflush(stdout); // before the line is drawn again under it
+}
+
+void StatusPrinter::showStatus(const std::string& text)
+{
+    if (!text.empty() && m_verbosity == Verbosity::Verbose)
+        print(text);
+}
+
+void StatusPrinter::showMessage(MessageId id, std::string_view insert)
+{
+    if (id == MessageId::IDS_DRIVESPACE) {
+        m_freeBytes = UsersFreeBytes(m_folder).value_or(0);
+        if (m_verbosity == Verbosity::Verbose)
+            print(FreeSpaceLine(m_freeBytes));
+        return;
+    }
+    // Only the last message is the outcome: one before it is a line of the run's report (verify's pieces).
+    if (m_last && m_verbosity != Verbosity::Quiet)
+        print(IsAboutInsertedPiece(*m_last) ? PieceVerdictLine(*m_last, m_lastInsert)
+                                            : RunMessageText(*m_last, m_lastInsert, NamedFile::Piece));
+    m_last = id;
+    m_lastInsert = insert;
 }
 
 void StatusPrinter::finish()
 {
     if (m_progress != nullptr)
         m_progress->finish();
-    if (m_quiet && !m_last.empty())
-        std::printf("%s\n", m_last.c_str());
+    if (m_last && IsSuccess(*m_last) && m_verbosity != Verbosity::Quiet)
+        print(RunMessageText(*m_last, m_lastInsert, NamedFile::Piece));
     std::fflush(stdout);
 }
 

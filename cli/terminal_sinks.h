@@ -1,35 +1,52 @@
 #pragma once
 
-// The status display of the command-line program: every status text on its own line of standard output.
+// The status display of the command-line program. Standard output carries what was asked for: the outcome
+// of a run that did it ("finished"), verify's line per piece, and with -v the free space and the name of
+// each file as it is written. A failure leaves standard output alone: the caller words it on standard error.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
-#include "engine/display_sinks.h"
+#include "engine/status_messages.h"
 
 namespace pelk::cli {
 
 class ProgressLine;
 
-class StatusPrinter final : public StatusSink {
+enum class Verbosity { Quiet, Normal, Verbose };
+
+class StatusPrinter final : public MessageSink {
 public:
-    // `progress` (may be null) is taken off the screen before each text when both share a terminal.
-    StatusPrinter(bool quiet, ProgressLine* progress, bool sharesTerminal)
-        : m_quiet(quiet)
+    // `progress` (may be null) is taken off the screen before each text when both share a terminal. The free
+    // space is that of `folder`, as the calling user may use it.
+    StatusPrinter(Verbosity verbosity, ProgressLine* progress, bool sharesTerminal, std::string folder)
+        : m_verbosity(verbosity)
         , m_progress(progress)
         , m_sharesTerminal(sharesTerminal)
+        , m_folder(std::move(folder))
     {
     }
     void showStatus(const std::string& text) override;
+    void showMessage(MessageId id, std::string_view insert) override;
 
-    // Takes the progress line away for good and, in quiet mode, prints the last text.
+    // Takes the progress line away for good and prints a successful outcome unless quiet.
     void finish();
-    const std::string& lastText() const { return m_last; }
+    // The message the run ended with, and its insert.
+    std::optional<MessageId> outcome() const { return m_last; }
+    const std::string& outcomeInsert() const { return m_lastInsert; }
+    std::uint64_t freeBytes() const { return m_freeBytes; }
 
 private:
-    bool m_quiet;
+    void print(const std::string& line);
+
+    Verbosity m_verbosity;
     ProgressLine* m_progress;
     bool m_sharesTerminal;
-    std::string m_last;
+    std::string m_folder;
+    std::optional<MessageId> m_last;
+    std::string m_lastInsert;
+    std::uint64_t m_freeBytes = 0;
 };
 
 } // namespace pelk::cli

@@ -243,6 +243,7 @@ Options:
   -r, --recovery N     rebuild up to N pieces; P% rebuilds that share of the pieces, rounded up
       --no-sync        say "finished" without waiting for the files to reach the medium
   -q, --quiet          print only the last message
+  -v, --verbose        also print each file's name as it is written
   -h, --help           show this help
 
 Examples:
@@ -263,6 +264,7 @@ NAME.volFIRST+COUNT.par2 (NAME.vol00+06.par2, ...) がリカバリデータを�
   -r, --recovery N     N 個まで復元できるようにする。P% は分割ファイルのその割合 (切り上げ)
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
   -q, --quiet          最後のメッセージだけを表示する
+  -v, --verbose        書き込む各ファイルの名前も表示する
   -h, --help           このヘルプを表示する
 
 例:
@@ -280,6 +282,7 @@ and the message says how many more recovery slices it would take. FILE as for re
 Options:
       --no-sync        say "finished" without waiting for the files to reach the medium
   -q, --quiet          print only the last message
+  -v, --verbose        also print each file's name as it is written
   -h, --help           show this help
 
 Examples:
@@ -294,6 +297,7 @@ NAME.vol*.par2) から、欠けた、壊れた、サイズの違う分割ファ�
 オプション:
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
   -q, --quiet          最後のメッセージだけを表示する
+  -v, --verbose        書き込む各ファイルの名前も表示する
   -h, --help           このヘルプを表示する
 
 例:
@@ -305,15 +309,15 @@ constexpr Text kProgramUsage{
   or:  pelk-cli recombine [-C DIR] [--no-sync] [-q] INFOFILE|NAME.001
   or:  pelk-cli verify INFOFILE|NAME.001
   or:  pelk-cli checksum INFOFILE
-  or:  pelk-cli protect --recovery N|P% [--no-sync] [-q] INFOFILE
-  or:  pelk-cli repair [--no-sync] [-q] INFOFILE
+  or:  pelk-cli protect --recovery N|P% [--no-sync] [-q | -v] INFOFILE
+  or:  pelk-cli repair [--no-sync] [-q | -v] INFOFILE
 )",
     R"(使い方: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [--no-sync] [-q] SOURCE
   または: pelk-cli recombine [-C DIR] [--no-sync] [-q] INFOFILE|NAME.001
   または: pelk-cli verify INFOFILE|NAME.001
   または: pelk-cli checksum INFOFILE
-  または: pelk-cli protect --recovery N|P% [--no-sync] [-q] INFOFILE
-  または: pelk-cli repair [--no-sync] [-q] INFOFILE
+  または: pelk-cli protect --recovery N|P% [--no-sync] [-q | -v] INFOFILE
+  または: pelk-cli repair [--no-sync] [-q | -v] INFOFILE
 )"};
 
 constexpr Text kExamplesHeading{"\nExamples:\n", "\n例:\n"};

@@ -263,7 +263,7 @@ MessageId Division::run()
         return show(MessageId::IDS_TOOLARGE);
     if (request.pieceSize == 0)
         return show(MessageId::IDS_ZEROSIZE);
-    if (m_source.size < request.pieceSize)
+    if (m_source.size == 0 || (request.sourceAtLeastPieceSize && m_source.size < request.pieceSize))
         return show(MessageId::IDS_SMALLERTHANSIZE, m_source.size);
     const std::uint64_t pieceCount = (m_source.size + request.pieceSize - 1) / request.pieceSize;
     if (pieceCount > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))

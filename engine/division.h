@@ -17,6 +17,9 @@ struct DivisionRequest {
     // The window's rules: a source of 4 GiB or more is refused. Without them any size is divided, up to
     // the 2,147,483,647 pieces an info file can count.
     bool sourceBelow4GiB = true;
+    // The window's rules refuse a source smaller than the piece size; without them it becomes one piece. An empty
+    // source is refused either way.
+    bool sourceAtLeastPieceSize = true;
     // Every file on the medium before "finished". Off, the system writes them out when it likes.
     bool durable = true;
     // Also writes baseName.sha256: the pieces' and the source's SHA-256 digests as sha256sum writes them.

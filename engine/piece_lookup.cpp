@@ -1,10 +1,9 @@
 #include "piece_lookup.h"
 
-#include "split_set_files.h"
-
 namespace pelk {
 
 PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
+                         const SetLayout& layout,
                          const std::function<std::optional<platform::FileInfo>(const std::string&)>& rebuilt)
 {
     PieceSet set;
@@ -14,7 +13,7 @@ PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& piec
         return set;
     };
     for (std::int32_t n = 1; n <= pieceCount; ++n) {
-        std::string name = MakePieceName(pieceBase, n);
+        std::string name = PieceName(pieceBase, layout, n);
         std::optional<platform::FileInfo> piece = rebuilt ? rebuilt(name) : std::nullopt;
         if (!piece)
             piece = folder.entry(name);
@@ -27,8 +26,7 @@ PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& piec
             set.pieceSize = piece->size;
         }
         const bool isLast = n == pieceCount;
-        const bool fits = isLast ? piece->size > 0 && piece->size <= set.pieceSize : piece->size == set.pieceSize;
-        if (!fits)
+        if (!FitsSetShape(piece->size, set.pieceSize, isLast, layout))
             return problem(MessageId::IDS_PIECESHAPE, std::move(name));
         set.totalBytes += piece->size;
         if (isLast) {

@@ -7,27 +7,29 @@
 
 #include "platform/file_system.h"
 #include "platform/folder.h"
+#include "set_layout.h"
 #include "status_messages.h"
 
 namespace pelk {
 
 // What looking the pieces of a set up found before anything is created.
 struct PieceSet {
-    std::optional<MessageId> problem; // empty when every piece is there in the shape a division writes
+    std::optional<MessageId> problem; // empty when every piece is there in the set's shape
     std::string problemPiece;         // the first piece that is missing or breaks the shape
-    std::uint64_t pieceSize = 0;      // piece 1's size, which every piece but the last has
-    std::uint64_t lastSize = 0;       // 1 .. pieceSize
+    std::uint64_t pieceSize = 0;      // the first piece's size, which every piece but the last has
+    std::uint64_t lastSize = 0;
     std::uint64_t totalBytes = 0;
-    platform::FileInfo first; // piece 1, whose permission bits the joined file gets
+    platform::FileInfo first; // the first piece, whose permission bits the joined file gets
     platform::FileInfo last;  // the last piece, whose times the joined file gets
 };
 
-// Looks pieces 1 .. pieceCount of `pieceBase` up in `folder`, symbolic links not followed. A missing name
-// or a directory is IDS_MISSINGPIECE; anything but a regular file (a link, a FIFO, a device) is
-// IDS_PIECENOTREGULAR; a piece other than the last whose size is not piece 1's, or a last piece that is empty
-// or longer than piece 1, is IDS_PIECESHAPE: no division writes such a set, so it is damaged.
-// `rebuilt`, when given, answers first for a piece that a join has rebuilt elsewhere (empty: look it up).
+// Looks pieces 1 .. pieceCount of `pieceBase` (named after `layout`) up in `folder`, symbolic links not
+// followed. A missing name or a directory is IDS_MISSINGPIECE; anything but a regular file (a link, a FIFO,
+// a device) is IDS_PIECENOTREGULAR; a piece that does not fit the layout's shape (FitsSetShape) is
+// IDS_PIECESHAPE: no division writes such a set, so it is damaged. `rebuilt`, when given, answers first for
+// a piece that a join has rebuilt elsewhere (empty: look it up).
 PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
+                         const SetLayout& layout = {},
                          const std::function<std::optional<platform::FileInfo>(const std::string&)>& rebuilt = {});
 
 // The size piece `n` of a set with that shape has.

@@ -22,6 +22,12 @@ using platform::FileInfo;
 
 constexpr std::size_t kTargetNameRoom = 254;
 
+// A joined file's lock key: a slash, which no set's base name holds, keeps it apart from the sets' keys.
+std::string JoinedFileLockKey(const std::string& name)
+{
+    return "/" + name;
+}
+
 class Recombination {
 public:
     Recombination(const RecombinationRequest& request, const DisplaySinks& sinks, FailureDetail* detail)
@@ -77,7 +83,7 @@ std::optional<MessageId> Recombination::openFolders()
 // Appends piece `n` to the target in block passes.
 std::optional<MessageId> Recombination::appendPiece(std::int32_t n, platform::File& target)
 {
-    const std::string name = MakePieceName(m_pieceBase, n);
+    const std::string name = PieceName(m_pieceBase, m_request.layout, n);
     platform::File piece = m_rebuild.info(name) ? m_rebuild.open(name) : m_pieces.openForReading(name);
     if (!piece.isOpen())
         return fail(MessageId::IDS_PIECEREADERROR, name, piece.errorCode());
@@ -164,13 +170,19 @@ MessageId Recombination::run()
     const platform::RunLock lock = platform::RunLock::Acquire(m_pieces, m_pieceBase);
     if (lock.state() == platform::RunLock::State::Busy)
         return show(MessageId::IDS_SETBUSY);
+    // Two joins into one name take turns, so that the second finds the first's file where the file system
+    // can only look before it renames.
+    const platform::RunLock targetLock = platform::RunLock::Acquire(m_destination, JoinedFileLockKey(target));
+    if (targetLock.state() == platform::RunLock::State::Busy)
+        return show(MessageId::IDS_SETBUSY);
     if (m_destination.entry(target))
         return show(MessageId::IDS_TARGETEXISTS);
     std::string rebuildInsert;
-    if (const std::optional<MessageId> refused =
-            m_rebuild.prepare(m_pieces, m_destination, m_pieceBase, request.pieceCount, rebuildInsert, m_detail))
+    if (const std::optional<MessageId> refused = m_rebuild.prepare(m_pieces, m_destination, m_pieceBase,
+                                                                   request.pieceCount, request.layout, rebuildInsert,
+                                                                   m_detail))
         return show(*refused, rebuildInsert);
-    m_set = LookUpAllPieces(m_pieces, m_pieceBase, request.pieceCount,
+    m_set = LookUpAllPieces(m_pieces, m_pieceBase, request.pieceCount, request.layout,
                             [&](const std::string& name) { return m_rebuild.info(name); });
     if (m_set.problem) {
         if (m_detail)
@@ -180,7 +192,7 @@ MessageId Recombination::run()
 
     std::string checksumInsert;
     if (const std::optional<MessageId> refused =
-            m_check.load(m_pieces, m_pieceBase, request.pieceCount, target, checksumInsert)) {
+            m_check.load(m_pieces, m_pieceBase, request.pieceCount, target, checksumInsert, request.layout)) {
         if (m_detail)
             *m_detail = {checksumInsert, 0};
         return show(*refused, checksumInsert);

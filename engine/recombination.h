@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display_sinks.h"
+#include "set_layout.h"
 #include "status_messages.h"
 
 namespace pelk {
@@ -11,6 +12,7 @@ namespace pelk {
 struct RecombinationRequest {
     std::string infoPath;           // the info file (or first piece) the set was named by
     std::string pieceBase;          // pieces are pieceBase.001 ...; empty: the info file's name without extension
+    SetLayout layout;               // how the pieces are numbered and sized; by default as a division writes them
     std::string targetName;         // line 1 of the info file, without drive and folder
     std::int32_t pieceCount = 0;    // line 2 of the info file
     std::string piecesFolder = "."; // where the pieces lie
@@ -20,8 +22,7 @@ struct RecombinationRequest {
 
 // Joins pieces 1 .. pieceCount into a new file `targetName` in the destination folder, with the last
 // piece's times and piece 1's permission bits. Every piece is looked up before the target is created and
-// must be a regular file (a symbolic link is not followed) in the shape a division writes: every piece the
-// size of piece 1, the last one not empty and no longer. The target is written under a temporary entry and
+// must be a regular file (a symbolic link is not followed) in the layout's shape (FitsSetShape). The target is written under a temporary entry and
 // named only when whole (and on the medium when durable), never replacing anything: a file that appeared
 // under its name meanwhile ends the run with IDS_TARGETEXISTS and nothing of it left. A target name that
 // would leave the folder is refused. Returns the message the run ends with, also the last text shown on

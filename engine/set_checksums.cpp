@@ -87,7 +87,7 @@ std::optional<platform::PendingFile> ChecksumWriter::finish(const std::string& s
 
 std::optional<MessageId> ChecksumCheck::load(const platform::Folder& folder, const std::string& pieceBase,
                                              std::int32_t pieceCount, const std::string& targetName,
-                                             std::string& insert)
+                                             std::string& insert, const SetLayout& layout)
 {
     std::optional<ChecksumParse> parsed = ReadSetChecksumFile(folder, pieceBase, pieceCount);
     if (!parsed)
@@ -96,7 +96,7 @@ std::optional<MessageId> ChecksumCheck::load(const platform::Folder& folder, con
     if (parsed->error)
         return MessageId::IDS_CHECKSUMUNUSABLE;
     for (std::int32_t n = 1; n <= pieceCount; ++n) {
-        if (std::string piece = MakePieceName(pieceBase, n); !parsed->list.find(piece)) {
+        if (std::string piece = PieceName(pieceBase, layout, n); !parsed->list.find(piece)) {
             insert = std::move(piece);
             return MessageId::IDS_CHECKSUMLACKS;
         }

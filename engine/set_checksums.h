@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/pending_file.h"
+#include "set_layout.h"
 #include "status_messages.h"
 
 namespace pelk {
@@ -57,7 +58,7 @@ public:
     // cannot be read, is malformed or lacks a piece's line gives the message that refuses the join, with
     // the file or piece it names in `insert`.
     std::optional<MessageId> load(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
-                                  const std::string& targetName, std::string& insert);
+                                  const std::string& targetName, std::string& insert, const SetLayout& layout = {});
 
     bool active() const { return m_list.has_value(); }
     // Whether the joined file has a line of its own (a checksum file made after the division has none).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "ascii_case.h"
 #include "platform/file_system.h"
@@ -12,7 +13,8 @@
 namespace pelk {
 namespace {
 
-constexpr std::string_view kFirstPieceSuffix = ".001";
+constexpr std::size_t kFewestDigits = 2;
+constexpr std::size_t kMostDigits = 6;
 
 std::string FolderOf(const std::string& path)
 {
@@ -36,7 +38,11 @@ NamedSet FromInfoFile(const std::string& path)
         set.problem = MessageId::IDS_NOTINFOFILE;
         return set;
     }
-    // An info file that cannot be read leaves nothing to join; the join says why (no such file, ...).
+    if (info.result == InfoFileContent::Result::CannotOpen && !platform::LookUp(path)) {
+        set.problem = MessageId::IDS_NOFILE;
+        return set;
+    }
+    // An info file that cannot be read otherwise leaves nothing to join; the join says why.
     set.infoPath = path;
     set.folder = FolderOf(path);
     set.pieceBase = SplitPath(path).name;
@@ -45,45 +51,65 @@ NamedSet FromInfoFile(const std::string& path)
     return set;
 }
 
-// The highest number n for which base.001 .. base.n all exist, and the first number missing below a higher
-// one, if any: one listing of the folder instead of a look-up per piece.
-NamedSet FromFirstPiece(const std::string& path, const std::string& base)
+// The number `digits` is written in, when it is a piece number written as the layout writes it.
+std::optional<std::int64_t> PieceNumber(std::string_view digits, std::size_t fewestDigits)
+{
+    std::int64_t n = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (error != std::errc{} || end != digits.data() + digits.size() || digits.size() < fewestDigits ||
+        (digits.size() > fewestDigits && digits.front() == '0'))
+        return std::nullopt;
+    return n;
+}
+
+NamedSet Problem(MessageId id, std::string insert = {})
+{
+    NamedSet set;
+    set.problem = id;
+    set.problemInsert = std::move(insert);
+    return set;
+}
+
+// The set of another tool that the piece `name` (base.DIGITS) in `folder` begins: one listing of the
+// folder instead of a look-up per piece.
+NamedSet FromFirstPiece(const std::string& path, const std::string& base, std::string_view digits)
 {
     NamedSet set;
     set.infoPath = path;
     set.folder = FolderOf(path);
     set.pieceBase = base;
     set.targetName = base;
+    set.layout.digits = static_cast<int>(digits.size());
+    set.layout.lastMayBeLonger = true;
+    const std::int64_t named = *PieceNumber(digits, digits.size());
+
     const platform::Folder folder = platform::Folder::Open(set.folder);
-    std::vector<std::int32_t> numbers;
+    std::vector<std::int64_t> numbers;
     const std::string prefix = base + ".";
-    const bool listed = folder.isOpen() && folder.list([&](std::string_view name) {
-        if (!name.starts_with(prefix))
-            return;
-        const std::string_view digits = name.substr(prefix.size());
-        std::int32_t n = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-        if (error == std::errc{} && end == digits.data() + digits.size() && n >= 1 && MakePieceName(base, n) == name)
-            numbers.push_back(n);
+    const bool listed = folder.isOpen() && folder.list([&](std::string_view entry) {
+        if (entry.starts_with(prefix)) {
+            if (const std::optional<std::int64_t> n = PieceNumber(entry.substr(prefix.size()), digits.size()))
+                numbers.push_back(*n);
+        }
     });
-    if (!listed) {
-        set.problem = MessageId::IDS_NOFILE;
-        return set;
-    }
     std::sort(numbers.begin(), numbers.end());
-    std::int32_t count = 0;
-    while (static_cast<std::size_t>(count) < numbers.size() && numbers[static_cast<std::size_t>(count)] == count + 1)
+    if (!listed || !std::binary_search(numbers.begin(), numbers.end(), named))
+        return Problem(MessageId::IDS_NOFILE);
+    set.layout.firstNumber = numbers.front();
+    if (named != numbers.front())
+        return Problem(MessageId::IDS_NOTFIRSTPIECE, PieceName(base, set.layout, 1));
+    if (named > 1) { // sets begin at 0 or 1: the piece before this one is missing
+        set.layout.firstNumber = 1;
+        return Problem(MessageId::IDS_MISSINGPIECE, PieceName(base, set.layout, 1));
+    }
+    std::size_t count = 1;
+    while (count < numbers.size() && numbers[count] == numbers.front() + static_cast<std::int64_t>(count))
         ++count;
-    if (count == 0) {
-        set.problem = MessageId::IDS_NOFILE;
-        return set;
-    }
-    if (static_cast<std::size_t>(count) < numbers.size()) {
-        set.problem = MessageId::IDS_MISSINGPIECE;
-        set.problemInsert = MakePieceName(base, count + 1);
-        return set;
-    }
-    set.pieceCount = count;
+    if (count < numbers.size())
+        return Problem(MessageId::IDS_MISSINGPIECE, PieceName(base, set.layout, static_cast<std::int64_t>(count) + 1));
+    if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return Problem(MessageId::IDS_TOOMANYPIECES);
+    set.pieceCount = static_cast<std::int32_t>(count);
     return set;
 }
 
@@ -94,17 +120,17 @@ NamedSet MakeOutSet(const std::string& path)
     if (HasInfoFileExtension(path))
         return FromInfoFile(path);
     const std::string name = NameOf(path);
-    if (name.size() <= kFirstPieceSuffix.size() || !name.ends_with(kFirstPieceSuffix)) {
-        NamedSet set;
-        set.problem = MessageId::IDS_NOTINFOFILE;
-        return set;
-    }
-    const std::string base = name.substr(0, name.size() - kFirstPieceSuffix.size());
+    const std::size_t dot = name.rfind('.');
+    const std::string_view digits = dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot + 1);
+    if (dot == std::string::npos || dot == 0 || digits.size() < kFewestDigits || digits.size() > kMostDigits ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return Problem(MessageId::IDS_NOTINFOFILE);
+    const std::string base = name.substr(0, dot);
     const std::string folder = FolderOf(path);
     const std::string beside = (folder == "." && path.find('/') == std::string::npos ? "" : folder + "/");
-    if (const std::string info = beside + InfoFileName(base); platform::LookUp(info))
+    if (const std::string info = beside + InfoFileName(base); digits == "001" && platform::LookUp(info))
         return FromInfoFile(info);
-    return FromFirstPiece(path, base);
+    return FromFirstPiece(path, base, digits);
 }
 
 } // namespace pelk

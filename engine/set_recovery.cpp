@@ -14,6 +14,7 @@
 #include "recovery/rebuild.h"
 #include "recovery/recovery_maker.h"
 #include "recovery/recovery_reader.h"
+#include "set_layout.h"
 #include "split_set_files.h"
 
 namespace pelk {
@@ -56,9 +57,9 @@ RecoveryState ReadAndAssess(const platform::Folder& folder, const NamedSet& set)
 std::optional<std::string> UndescribedDamage(const platform::Folder& folder, const NamedSet& set,
                                              const recovery::Assessment& assessment)
 {
-    const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount);
+    const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount, set.layout);
     for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
-        const std::string name = MakePieceName(set.pieceBase, n);
+        const std::string name = PieceName(set.pieceBase, set.layout, n);
         if (assessment.find(name))
             continue;
         const std::optional<platform::FileInfo> entry = folder.entry(name);
@@ -72,7 +73,7 @@ std::vector<std::string> DamagedPieces(const NamedSet& set, const recovery::Asse
 {
     std::vector<std::string> damaged;
     for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
-        const std::string name = MakePieceName(set.pieceBase, n);
+        const std::string name = PieceName(set.pieceBase, set.layout, n);
         const recovery::FileCondition* condition = assessment.find(name);
         if (condition && !condition->whole())
             damaged.push_back(name);
@@ -101,7 +102,7 @@ MessageId ProtectSet(const NamedSet& set, const RecoveryAmount& amount, StatusSi
     const platform::RunLock lock = platform::RunLock::Acquire(folder, set.pieceBase);
     if (lock.state() == platform::RunLock::State::Busy)
         return ShowMessage(status, MessageId::IDS_SETBUSY);
-    const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount);
+    const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount, set.layout);
     if (pieces.problem)
         return Failed(status, detail, *pieces.problem, pieces.problemPiece, 0);
     const std::uint64_t wanted = amount.piecesOf(set.pieceCount);
@@ -114,7 +115,7 @@ MessageId ProtectSet(const NamedSet& set, const RecoveryAmount& amount, StatusSi
     std::vector<platform::File> opened;
     std::vector<recovery::ProtectedFile> protectedFiles;
     for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
-        std::string name = MakePieceName(set.pieceBase, n);
+        std::string name = PieceName(set.pieceBase, set.layout, n);
         platform::File file = folder.openForReading(name);
         const std::optional<platform::FileInfo> info = file.isOpen() ? file.status() : std::nullopt;
         if (!info || !info->isRegular)
@@ -193,7 +194,7 @@ MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, Failu
     // A rebuilt piece gets what its siblings have: their permission bits and the source's times.
     std::optional<platform::FileInfo> sibling;
     for (std::int32_t n = 1; n <= set.pieceCount && !sibling; ++n) {
-        const std::string name = MakePieceName(set.pieceBase, n);
+        const std::string name = PieceName(set.pieceBase, set.layout, n);
         if (std::find(damaged.begin(), damaged.end(), name) == damaged.end())
             sibling = folder.entry(name);
     }
@@ -239,11 +240,12 @@ MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, Failu
 
 std::optional<MessageId> JoinRebuild::prepare(const platform::Folder& pieces, const platform::Folder& scratch,
                                              const std::string& pieceBase, std::int32_t pieceCount,
-                                             std::string& insert, FailureDetail* detail)
+                                             const SetLayout& layout, std::string& insert, FailureDetail* detail)
 {
     NamedSet set;
     set.pieceBase = pieceBase;
     set.pieceCount = pieceCount;
+    set.layout = layout;
     const RecoveryState state = ReadAndAssess(pieces, set);
     if (state.data.fileNames.empty() || !state.assessment.usable)
         return std::nullopt; // the join goes on as without recovery files, and refuses what it finds
@@ -262,7 +264,7 @@ std::optional<MessageId> JoinRebuild::prepare(const platform::Folder& pieces, co
         return refuse(MessageId::IDS_CANNOTREBUILD, std::to_string(state.assessment.shortBy()), {}, 0);
     std::optional<platform::FileInfo> sibling;
     for (std::int32_t n = 1; n <= pieceCount && !sibling; ++n) {
-        const std::string name = MakePieceName(pieceBase, n);
+        const std::string name = PieceName(pieceBase, layout, n);
         if (std::find(damaged.begin(), damaged.end(), name) == damaged.end())
             sibling = pieces.entry(name);
     }

@@ -13,6 +13,7 @@
 #include "platform/folder.h"
 #include "platform/pending_file.h"
 #include "set_discovery.h"
+#include "set_layout.h"
 #include "status_messages.h"
 
 namespace pelk {
@@ -57,8 +58,8 @@ public:
     // Empty when every piece is whole or there are no recovery files; otherwise, when the pieces cannot all
     // be rebuilt, the refusal (with its insert in `insert`), before anything is written.
     std::optional<MessageId> prepare(const platform::Folder& pieces, const platform::Folder& scratch,
-                                     const std::string& pieceBase, std::int32_t pieceCount, std::string& insert,
-                                     FailureDetail* detail);
+                                     const std::string& pieceBase, std::int32_t pieceCount, const SetLayout& layout,
+                                     std::string& insert, FailureDetail* detail);
     // The rebuilt piece `name` as a look-up would show it; empty when it was not rebuilt.
     std::optional<platform::FileInfo> info(const std::string& name) const;
     // The rebuilt piece `name` opened afresh for reading (its own offset); not open when it was not rebuilt.

@@ -11,6 +11,7 @@
 #include "platform/folder.h"
 #include "platform/interruption.h"
 #include "platform/pending_file.h"
+#include "platform/run_lock.h"
 #include "set_checksums.h"
 #include "set_recovery.h"
 #include "split_set_files.h"
@@ -85,8 +86,7 @@ std::optional<MessageId> Verification::shapeOf(std::int32_t n, const std::option
         return MessageId::IDS_PIECENOTREGULAR;
     if (n == 1)
         m_pieceSize = piece->size;
-    const bool fits =
-        n == m_set.pieceCount ? piece->size > 0 && piece->size <= m_pieceSize : piece->size == m_pieceSize;
+    const bool fits = FitsSetShape(piece->size, m_pieceSize, n == m_set.pieceCount, m_set.layout);
     return fits ? std::nullopt : std::optional(MessageId::IDS_PIECESHAPE);
 }
 
@@ -97,6 +97,11 @@ MessageId Verification::run()
     m_folder = platform::Folder::Open(m_set.folder);
     if (!m_folder.isOpen())
         return ShowMessage(m_status, MessageId::IDS_FOLDERERROR);
+    // Shared: checks may run side by side, never beside a run that writes the set.
+    const platform::RunLock lock =
+        platform::RunLock::Acquire(m_folder, m_set.pieceBase, platform::RunLock::Mode::Shared);
+    if (lock.state() == platform::RunLock::State::Busy)
+        return ShowMessage(m_status, MessageId::IDS_SETBUSY);
     if (std::optional<ChecksumParse> parsed = ReadSetChecksumFile(m_folder, m_set.pieceBase, m_set.pieceCount)) {
         if (parsed->error)
             return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(m_set.pieceBase));
@@ -110,7 +115,7 @@ MessageId Verification::run()
     for (std::int32_t n = 1; n <= m_set.pieceCount; ++n) {
         if (platform::InterruptingSignal() != 0)
             return ShowMessage(m_status, MessageId::IDS_INTERRUPTED);
-        Verdict& verdict = m_verdicts.emplace_back(Verdict{MakePieceName(m_set.pieceBase, n), {}, nullptr});
+        Verdict& verdict = m_verdicts.emplace_back(Verdict{PieceName(m_set.pieceBase, m_set.layout, n), {}, nullptr});
         const std::optional<platform::FileInfo> entry = m_folder.entry(verdict.name);
         verdict.message = shapeOf(n, entry);
         const auto& damaged = m_recovery.damagedPieces;
@@ -165,7 +170,10 @@ MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durabl
     const platform::Folder folder = platform::Folder::Open(set.folder);
     if (!folder.isOpen())
         return failed(MessageId::IDS_FOLDERERROR, set.folder, folder.errorCode());
-    const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount);
+    const platform::RunLock lock = platform::RunLock::Acquire(folder, set.pieceBase);
+    if (lock.state() == platform::RunLock::State::Busy)
+        return ShowMessage(status, MessageId::IDS_SETBUSY);
+    const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount, set.layout);
     if (pieces.problem)
         return failed(*pieces.problem, pieces.problemPiece, 0);
 
@@ -195,7 +203,7 @@ MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durabl
     for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
         if (platform::InterruptingSignal() != 0) // the pending file goes, nothing of this run stays
             return ShowMessage(status, MessageId::IDS_INTERRUPTED);
-        std::string piece = MakePieceName(set.pieceBase, n);
+        std::string piece = PieceName(set.pieceBase, set.layout, n);
         const platform::File opened = folder.openForReading(piece);
         const std::optional<platform::FileInfo> info = opened.isOpen() ? opened.status() : std::nullopt;
         if (!info || !info->isRegular)

@@ -8,8 +8,7 @@
 
 namespace pelk {
 
-// Checks every piece 1 .. N of `set`: present, a regular file, of the shape a division writes (the size of
-// piece 1, the last one not empty and no longer) and, when the set's checksum file lies beside it, matching
+// Checks every piece 1 .. N of `set`: present, a regular file, of the set's shape (FitsSetShape) and, when the set's checksum file lies beside it, matching
 // its line. Shows one line per piece on `status`, in order ("NAME: OK" or what is wrong with it), then the
 // verdict, which it returns: IDS_SETWHOLE, IDS_SIZESONLY when there is no checksum file (only sizes were
 // checked), IDS_SETDAMAGED when any piece failed, IDS_INTERRUPTED when a signal stopped it

@@ -65,6 +65,7 @@ constexpr std::array kMessages{
                 "チェックサムファイルなし: サイズのみ確認しました"},
     MessageText{MessageId::IDS_SETWHOLE, "every piece is whole", "すべての分割ファイルが正常です"},
     MessageText{MessageId::IDS_SETDAMAGED, "the set is damaged", "分割ファイルに異常があります"},
+    MessageText{MessageId::IDS_NOTFIRSTPIECE, "the first piece is %1", "最初の分割ファイルは %1 です"},
     MessageText{MessageId::IDS_RECOVERYSLICES, "recovery slices in the recovery files: %1",
                 "リカバリファイルのリカバリスライス: %1 個"},
     MessageText{MessageId::IDS_SLICESWHOLE, "every slice matches the recovery files",
@@ -149,13 +150,19 @@ std::string FormatStatusMessage(MessageId id, std::string_view insert)
 
 MessageId ShowMessage(StatusSink& status, MessageId id)
 {
-    status.showStatus(LoadStatusMessage(id));
+    if (auto* worded = dynamic_cast<MessageSink*>(&status))
+        worded->showMessage(id, {});
+    else
+        status.showStatus(LoadStatusMessage(id));
     return id;
 }
 
 MessageId ShowMessage(StatusSink& status, MessageId id, std::string_view insert)
 {
-    status.showStatus(FormatStatusMessage(id, insert));
+    if (auto* worded = dynamic_cast<MessageSink*>(&status))
+        worded->showMessage(id, insert);
+    else
+        status.showStatus(FormatStatusMessage(id, insert));
     return id;
 }
 

@@ -55,20 +55,22 @@ enum class MessageId : std::uint16_t {
     IDS_SIZESONLY = 61244,
     IDS_SETWHOLE = 61245,
     IDS_SETDAMAGED = 61246,
+    // Naming another tool's set by a piece that is not its first.
+    IDS_NOTFIRSTPIECE = 61250,
     // Recovery files (NAME.par2 and its volumes): making them, and rebuilding pieces from them.
-    IDS_RECOVERYSLICES = 61247,
-    IDS_SLICESWHOLE = 61248,
-    IDS_CANREBUILD = 61249,
-    IDS_CANNOTREBUILD = 61250,
-    IDS_PIECESREBUILT = 61251,
-    IDS_RECOVERYUNUSABLE = 61252,
-    IDS_NOTPROTECTED = 61253,
-    IDS_PIECESTOOSMALL = 61254,
-    IDS_TOOMANYFORRECOVERY = 61255,
-    IDS_RECOVERYBEYONDSET = 61256,
-    IDS_NORECOVERY = 61257,
-    IDS_REBUILDFAILED = 61258,
-    IDS_FINISHEDREBUILT = 61259,
+    IDS_RECOVERYSLICES = 61270,
+    IDS_SLICESWHOLE = 61271,
+    IDS_CANREBUILD = 61272,
+    IDS_CANNOTREBUILD = 61273,
+    IDS_PIECESREBUILT = 61274,
+    IDS_RECOVERYUNUSABLE = 61275,
+    IDS_NOTPROTECTED = 61276,
+    IDS_PIECESTOOSMALL = 61277,
+    IDS_TOOMANYFORRECOVERY = 61278,
+    IDS_RECOVERYBEYONDSET = 61279,
+    IDS_NORECOVERY = 61280,
+    IDS_REBUILDFAILED = 61281,
+    IDS_FINISHEDREBUILT = 61282,
 };
 
 enum class Language { English, Japanese };
@@ -88,8 +90,16 @@ std::string LoadStatusMessage(MessageId id, Language language);
 // The message with every "%1" replaced by `insert`.
 std::string FormatStatusMessage(MessageId id, std::string_view insert);
 
-// Shows the message, with its insert, on a run's status line, and returns its id: a run ends with
-// `return ShowMessage(...)`.
+// A status display that words the engine's messages itself (the command line's, after its own conventions)
+// instead of showing the table's text. showStatus still receives the texts that are no message: the name
+// of the file being written.
+class MessageSink : public StatusSink {
+public:
+    virtual void showMessage(MessageId id, std::string_view insert) = 0;
+};
+
+// Shows the message, with its insert, on a run's status line (a MessageSink gets the id itself), and returns
+// its id: a run ends with `return ShowMessage(...)`.
 MessageId ShowMessage(StatusSink& status, MessageId id);
 MessageId ShowMessage(StatusSink& status, MessageId id, std::string_view insert);
 

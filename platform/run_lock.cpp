@@ -2,39 +2,150 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
+#include <string>
 #include <utility>
 
-#include <sys/socket.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
-#include <sys/un.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace pelk::platform {
 namespace {
 
-// FNV-1a over the key with A to Z folded: the socket name has room for about a hundred bytes, a key may not.
-std::uint64_t FoldedHash(std::string_view key)
+constexpr char kLockFileName[] = ".pelk.lock";
+constexpr char kLockFileNameUpper[] = ".PELK.LOCK"; // found too where the file system ignores letter case
+constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+constexpr int kMostAttempts = 1000; // only a storm of runs ending and starting at once goes this far
+
+int OpenFolderAt(int at, const char* name)
+{
+    int fd;
+    do {
+        fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Where the lock file of `folder` lies and the path that tells the folder apart from others sharing it.
+struct LockPlace {
+    File folder;
+    std::string path;
+};
+
+// A FUSE daemon may give every spelling of a path its own inode, so that a lock in the folder would not
+// meet a lock taken through another spelling: there the lock file lies at the root, and the folder's path
+// below the root, as the kernel spells it, goes into the key.
+LockPlace PlaceOf(const Folder& folder)
+{
+    LockPlace place{File::Adopt(OpenFolderAt(folder.descriptor(), ".")), {}};
+    struct statfs fs {};
+    if (place.folder.descriptor() < 0 || ::fstatfs(place.folder.descriptor(), &fs) != 0 || fs.f_type != kFuseMagic)
+        return place;
+    struct stat current {};
+    if (::fstat(place.folder.descriptor(), &current) != 0)
+        return place;
+    File root = File::Adopt(OpenFolderAt(place.folder.descriptor(), "."));
+    int depth = 0;
+    for (; depth < 4096; ++depth) {
+        File parent = File::Adopt(OpenFolderAt(root.descriptor(), ".."));
+        struct stat above {};
+        if (parent.descriptor() < 0 || ::fstat(parent.descriptor(), &above) != 0)
+            return place;
+        if (above.st_dev != current.st_dev || SameFile(above, current))
+            break;
+        current = above;
+        root = std::move(parent);
+    }
+    char link[4096];
+    const std::string procName = "/proc/self/fd/" + std::to_string(place.folder.descriptor());
+    const ssize_t length = ::readlink(procName.c_str(), link, sizeof link);
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof link || link[0] != '/')
+        return place;
+    std::string path(link, static_cast<std::size_t>(length));
+    std::size_t start = path.size();
+    for (int up = 0; up < depth; ++up) {
+        start = start == 0 ? std::string::npos : path.rfind('/', start - 1);
+        if (start == std::string::npos)
+            return place;
+    }
+    place.path = path.substr(start);
+    place.folder = std::move(root);
+    return place;
+}
+
+// FNV-1a, letter case of A to Z folded when asked: the byte locked for a key.
+off_t ByteOf(std::string_view path, std::string_view key, bool foldCase)
 {
     std::uint64_t hash = 0xcbf29ce484222325u;
-    for (char c : key) {
-        const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        hash = (hash ^ static_cast<unsigned char>(folded)) * 0x100000001b3u;
-    }
-    return hash;
+    const auto add = [&](std::string_view text) {
+        for (char c : text) {
+            if (foldCase && c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        }
+    };
+    add(path);
+    add(std::string_view("\0", 1)); // no name holds a NUL: path and key cannot run into each other
+    add(key);
+    return static_cast<off_t>(hash & ((std::uint64_t{1} << 62) - 1));
+}
+
+// Read and write for whoever may write the folder, nobody else: a reader of the folder cannot hold a byte.
+void GiveFolderWriters(int lockFile, int folder)
+{
+    struct stat st {};
+    if (::fstat(folder, &st) != 0)
+        return;
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if ((st.st_mode & S_IWGRP) != 0 && ::fchown(lockFile, static_cast<uid_t>(-1), st.st_gid) == 0)
+        mode |= S_IRGRP | S_IWGRP;
+    if ((st.st_mode & S_IWOTH) != 0)
+        mode |= S_IROTH | S_IWOTH;
+    ::fchmod(lockFile, mode);
+}
+
+bool LockByte(int fd, off_t start, off_t length, short type)
+{
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = start;
+    range.l_len = length;
+    int result;
+    do {
+        result = ::fcntl(fd, F_OFD_SETLK, &range);
+    } while (result < 0 && errno == EINTR);
+    return result == 0;
+}
+
+// Whether what keeps `byte` from us is a holder letting the whole file go on its way out.
+bool HeldByLeavingRun(int fd, off_t byte, short type)
+{
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = byte;
+    range.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK && range.l_start == 0 && range.l_len == 0;
 }
 
 } // namespace
 
-RunLock::~RunLock()
+const char* RunLock::FileName()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    return kLockFileName;
 }
 
 RunLock::RunLock(RunLock&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1))
+    : m_file(std::move(other.m_file))
+    , m_folder(std::move(other.m_folder))
     , m_state(std::exchange(other.m_state, State::Unavailable))
 {
 }
@@ -42,39 +153,91 @@ RunLock::RunLock(RunLock&& other) noexcept
 RunLock& RunLock::operator=(RunLock&& other) noexcept
 {
     if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
+        release();
+        m_file = std::move(other.m_file);
+        m_folder = std::move(other.m_folder);
         m_state = std::exchange(other.m_state, State::Unavailable);
     }
     return *this;
 }
 
-RunLock RunLock::Acquire(const Folder& folder, std::string_view key)
+RunLock RunLock::Acquire(const Folder& folder, std::string_view key, Mode mode)
 {
     RunLock lock;
-    struct stat st {};
-    if (::fstat(folder.descriptor(), &st) != 0)
+    LockPlace place = PlaceOf(folder);
+    const int at = place.folder.descriptor();
+    if (at < 0)
         return lock;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    // sun_path[0] stays 0: an abstract name, never a file.
-    const int length =
-        std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "pelk-run/%llx/%llx/%016llx",
-                      static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
-                      static_cast<unsigned long long>(FoldedHash(key)));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return lock;
-    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(length));
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
-        lock.m_fd = fd;
+    const short type = mode == Mode::Shared ? F_RDLCK : F_WRLCK;
+    constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
+        File file = File::Adopt(::openat(at, kLockFileName, kOpenFlags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR));
+        const bool created = file.descriptor() >= 0;
+        if (created) {
+            GiveFolderWriters(file.descriptor(), at);
+        } else if (errno == EEXIST) {
+            file = File::Adopt(::openat(at, kLockFileName, kOpenFlags));
+            if (file.descriptor() < 0 && errno == ENOENT)
+                continue; // its last holder removed it meanwhile
+            if (file.descriptor() < 0) {
+                // Another user's lock file in a folder this user may write: that user's run may hold it.
+                const bool mayWrite = ::faccessat(at, ".", W_OK, AT_EACCESS) == 0;
+                lock.m_state = errno == EACCES && mayWrite ? State::Busy : State::Unavailable;
+                return lock;
+            }
+        } else {
+            return lock; // not a folder this user may write into
+        }
+        struct stat opened {};
+        if (::fstat(file.descriptor(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            lock.m_state = State::Busy; // something else under the name, put there by one who may write here
+            return lock;
+        }
+        const bool foldsCase = [&] {
+            struct stat other {};
+            return ::fstatat(at, kLockFileNameUpper, &other, AT_SYMLINK_NOFOLLOW) == 0;
+        }();
+        const off_t byte = ByteOf(place.path, key, foldsCase);
+        if (!LockByte(file.descriptor(), byte, 1, type)) {
+            if (errno != EAGAIN && errno != EACCES) {
+                if (created)
+                    ::unlinkat(at, kLockFileName, 0);
+                return lock; // a file system without locks
+            }
+            if (HeldByLeavingRun(file.descriptor(), byte, type)) {
+                ::sched_yield();
+                continue;
+            }
+            lock.m_state = State::Busy;
+            return lock;
+        }
+        struct stat named {};
+        if (::fstatat(at, kLockFileName, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, opened))
+            continue; // removed or replaced before the byte was ours: that file no longer counts
+        lock.m_file = std::move(file);
+        lock.m_folder = std::move(place.folder);
         lock.m_state = State::Held;
         return lock;
     }
-    lock.m_state = errno == EADDRINUSE ? State::Busy : State::Unavailable;
-    ::close(fd);
+    lock.m_state = State::Busy;
     return lock;
+}
+
+void RunLock::release()
+{
+    if (!m_file.isOpen())
+        return;
+    // Only a holder that can have the whole file knows no other run needs it.
+    if (LockByte(m_file.descriptor(), 0, 0, F_WRLCK)) {
+        struct stat mine {};
+        struct stat named {};
+        if (::fstat(m_file.descriptor(), &mine) == 0 && ::fstatat(m_folder.descriptor(), kLockFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(mine, named))
+            ::unlinkat(m_folder.descriptor(), kLockFileName, 0);
+    }
+    m_file.close(); // the byte is let go with the last descriptor of its open file description
+    m_folder.close();
+    m_state = State::Unavailable;
 }
 
 } // namespace pelk::platform

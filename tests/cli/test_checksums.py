@@ -21,6 +21,11 @@ def last_line(text):
     return lines[-1] if lines else ""
 
 
+def outcome(result):
+    """How a run ended: its one line on standard error when it failed, else the last one on standard output."""
+    return last_line(result.stderr) if result.stderr.strip() else last_line(result.stdout)
+
+
 def flip_byte(path, offset):
     with open(path, "r+b") as f:
         f.seek(offset)
@@ -63,11 +68,11 @@ class Checksums(unittest.TestCase):
 
     def test_a_flipped_byte_is_found_wherever_it_is(self):
         for label, damage, message in [
-            ("first piece", lambda: flip_byte(self.path("data.001"), 0), "piece data.001 is damaged"),
-            ("middle piece", lambda: flip_byte(self.path("data.002"), 500_000), "piece data.002 is damaged"),
-            ("last piece", lambda: flip_byte(self.path("data.003"), 499_999), "piece data.003 is damaged"),
+            ("first piece", lambda: flip_byte(self.path("data.001"), 0), "pelk-cli: the piece is damaged: data.001"),
+            ("middle piece", lambda: flip_byte(self.path("data.002"), 500_000), "pelk-cli: the piece is damaged: data.002"),
+            ("last piece", lambda: flip_byte(self.path("data.003"), 499_999), "pelk-cli: the piece is damaged: data.003"),
             ("joined file's line", lambda: self.rewrite_line("data.bin", "0" * 64),
-             "the joined file does not match its checksum"),
+             "pelk-cli: the joined file does not match its checksum: data.bin"),
         ]:
             with self.subTest(label):
                 for entry in os.listdir(self.dir):
@@ -76,7 +81,7 @@ class Checksums(unittest.TestCase):
                 damage()
                 result = run(["recombine", "data.PLK"], self.dir)
                 self.assertEqual(result.returncode, 1)
-                self.assertEqual(last_line(result.stdout), message)
+                self.assertEqual(outcome(result), message)
                 self.assertFalse(os.path.exists(self.path("data.bin")))
                 self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".")], [])
 
@@ -90,9 +95,9 @@ class Checksums(unittest.TestCase):
     def test_checksum_files_that_cannot_be_used_refuse_the_join(self):
         for label, text, message in [
             ("missing line", lambda t: "".join(l for l in t.splitlines(True) if "data.002" not in l),
-             "the checksum file has no line for data.002"),
-            ("malformed line", lambda t: t.replace("  data.002", "data.002"), "checksum file data.sha256 cannot be used"),
-            ("another set's file", lambda t: t.replace("data.", "other."), "the checksum file has no line for data.001"),
+             "pelk-cli: the checksum file has no line for the piece: data.002"),
+            ("malformed line", lambda t: t.replace("  data.002", "data.002"), "pelk-cli: the checksum file cannot be used: data.sha256"),
+            ("another set's file", lambda t: t.replace("data.", "other."), "pelk-cli: the checksum file has no line for the piece: data.001"),
         ]:
             with self.subTest(label):
                 for entry in os.listdir(self.dir):
@@ -103,7 +108,7 @@ class Checksums(unittest.TestCase):
                 with open(self.path("data.sha256"), "w") as f:
                     f.write(changed)
                 result = run(["recombine", "data.PLK"], self.dir)
-                self.assertEqual((result.returncode, last_line(result.stdout)), (1, message))
+                self.assertEqual((result.returncode, outcome(result)), (1, message))
                 self.assertFalse(os.path.exists(self.path("data.bin")))
 
     def test_verify_and_checksum_for_an_earlier_set(self):
@@ -122,10 +127,10 @@ class Checksums(unittest.TestCase):
         flip_byte(self.path("data.002"), 7)
         result = run(["verify", "data.001"], self.dir)  # the first piece names the set too
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stdout.splitlines(), ["data.001: OK", "piece data.002 is damaged", "data.003: OK",
-                                                      "the set is damaged"])
+        self.assertEqual(result.stdout.splitlines(), ["data.001: OK", "data.002: damaged", "data.003: OK"])
+        self.assertEqual(result.stderr, "pelk-cli: the set is damaged: data.001\n")
         os.truncate(self.path("data.003"), 0)
-        self.assertEqual(run(["verify", "data.PLK"], self.dir).stdout.splitlines()[2], "piece data.003 has the wrong size")
+        self.assertEqual(run(["verify", "data.PLK"], self.dir).stdout.splitlines()[2], "data.003: wrong size")
 
 
 if __name__ == "__main__":

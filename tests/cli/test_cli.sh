@@ -19,31 +19,36 @@ check() { # description, expected, actual
 head -c 3000000 /dev/urandom > report.doc
 
 out=$("$cli" divide --batch report.doc 2>err); rc=$?
-check "divide exits 0" 0 "$rc"
-check "divide prints each piece, then finished" "report.001
+check "divide prints only the outcome" "0 finished" "$rc $out"
+check "no bars when stderr is not a terminal" "" "$(cat err)"
+out=$("$cli" divide -v report.doc 2>err); rc=$?
+check "-v prints each piece, then finished" "report.001
 report.002
 report.003
 finished" "$(printf '%s\n' "$out" | tail -n 4)"
-check "divide first prints the drive space" "drive space" "$(printf '%s\n' "$out" | head -n 1 | cut -d' ' -f1-2)"
-check "no bars when stderr is not a terminal" "" "$(cat err)"
+# The figure itself is checked against df's in test_human_size; here its form.
+[[ $(head -n 1 <<< "$out") =~ ^free\ space:\ [0-9]+(\.[0-9])?\ (B|kB|MB|GB|TB|PB)$ ]]
+check "-v first prints the free space in human units" 0 $?
+out=$("$cli" divide -q report.doc 2>err); rc=$?
+check "-q prints nothing when finished" "0 |" "$rc $out|$(cat err)"
 check "info file" "report.doc|3|" "$(tr -d '\n' < report.PLK | tr '\r' '|')"
 test -f report.BAT; check "batch file written with --batch" 0 $?
 
 mkdir join && cd join || exit 1
 # The pieces are looked up beside the info file; the joined file goes into the current directory.
 out=$("$cli" recombine --quiet ../report.PLK); rc=$?
-check "recombine --quiet prints only the last message" "0 finished" "$rc $out"
+check "recombine --quiet prints nothing" "0 " "$rc $out"
 cmp -s report.doc ../report.doc; check "recombined file equals the source" 0 $?
-out=$("$cli" recombine ../report.PLK); rc=$?
-check "existing target is refused" "1 recombined file exists already" "$rc $out"
+out=$("$cli" recombine ../report.PLK 2>err); rc=$?
+check "existing target is refused on stderr alone" "1 |pelk-cli: the joined file exists already: report.doc" "$rc $out|$(cat err)"
 mkdir ../elsewhere
 out=$("$cli" recombine --quiet -C ../elsewhere ../report.PLK); rc=$?
-check "recombine -C joins into the folder" "0 finished" "$rc $out"
+check "recombine -C joins into the folder" "0 " "$rc $out"
 cmp -s ../elsewhere/report.doc ../report.doc; check "... the joined file there" 0 $?
 rm -r ../elsewhere
 rm report.doc && mkdir pieces && mv ../report.0* pieces/
-out=$("$cli" recombine --quiet ../report.PLK); rc=$?
-check "recombine without pieces beside the info file fails" "1 piece report.001 not found" "$rc $out"
+out=$("$cli" recombine --quiet ../report.PLK 2>&1); rc=$?
+check "recombine without pieces beside the info file fails" "1 pelk-cli: piece not found: report.001" "$rc $out"
 mv pieces/report.0* .. && rmdir pieces
 cd ..
 
@@ -51,8 +56,11 @@ for size in 1.44M 1.25M 720K 1440000; do
     "$cli" divide --quiet --size "$size" report.doc > /dev/null; rc=$?
     check "size $size accepted" 0 "$rc"
 done
-out=$("$cli" divide --size=3000001 report.doc | tail -n 1)
-check "size larger than the source" "3000000 smaller than dividing size" "$out"
+mkdir one && out=$("$cli" divide -C one --size=3000001 report.doc); rc=$?
+check "a source smaller than the piece size becomes one piece" "0 finished report.doc|1|" \
+    "$rc $out $(tr -d '\n' < one/report.PLK | tr '\r' '|')"
+cmp -s one/report.001 report.doc; check "... which holds the whole source" 0 $?
+rm -r one
 
 for args in "" "divide" "divide --size 0 report.doc" "divide --size 4294967296 report.doc" \
             "divide --size 1.3K report.doc" "divide a b" "divide --bogus report.doc" "recombine --batch x.PLK" \
@@ -69,14 +77,10 @@ LC_ALL=ja_JP.UTF-8 "$cli" divide --bogus report.doc 2> err
 check "usage error in Japanese" "pelk-cli: 不明なオプション '--bogus'|'pelk-cli --help' を参照してください。" \
     "$(paste -sd'|' err)"
 
-out=$("$cli" recombine report.txt); rc=$?
-check "another extension is refused" "1 not an info file (.PLK)" "$rc $out"
-out=$("$cli" divide missing.doc); rc=$?
-check "missing source" "1 no such file existing" "$rc $out"
-out=$(LC_ALL=ja_JP.UTF-8 "$cli" divide missing.doc)
-check "Japanese locale" "ファイルなし" "$out"
-out=$(LC_ALL= LC_MESSAGES=ja_JP.UTF-8 LANG=en_US.UTF-8 "$cli" divide missing.doc)
-check "LC_MESSAGES before LANG" "ファイルなし" "$out"
+out=$(LC_ALL=ja_JP.UTF-8 "$cli" divide missing.doc 2>&1)
+check "Japanese locale" "pelk-cli: ファイルがありません: missing.doc" "$out"
+out=$(LC_ALL= LC_MESSAGES=ja_JP.UTF-8 LANG=en_US.UTF-8 "$cli" divide missing.doc 2>&1)
+check "LC_MESSAGES before LANG" "pelk-cli: ファイルがありません: missing.doc" "$out"
 
 "$cli" --help | grep -q '^Usage:'; check "--help prints usage on stdout" 0 $?
 check "--version" "pelk-cli 1.0.0.1" "$("$cli" --version)"
@@ -121,27 +125,27 @@ for row in "1:3000000" "3:1000000 1000000 1000000" "7:428572 428572 428572 42857
 done
 printf 123456789 > nine.bin
 out=$("$cli" divide -n 4 nine.bin 2>err); rc=$?
-check "-n 4 of 9 bytes is refused with the counts that work" \
-    "1 9 bytes cannot be divided into exactly 4 pieces: -b 3 gives 3 pieces, -b 2 gives 5" "$rc $out"
-check "-n refusal on stderr names the file" \
-    "pelk-cli: 9 bytes cannot be divided into exactly 4 pieces: -b 3 gives 3 pieces, -b 2 gives 5: nine.bin" "$(cat err)"
+check "-n 4 of 9 bytes is refused with the counts that work, on stderr alone" \
+    "1 |pelk-cli: 9 bytes cannot be divided into exactly 4 pieces: -b 3 gives 3 pieces, -b 2 gives 5: nine.bin" \
+    "$rc $out|$(cat err)"
 test ! -e nine.001 && test ! -e nine.PLK; check "-n refusal writes nothing" 0 $?
-out=$("$cli" divide -n 10 nine.bin); rc=$?
-check "more pieces than bytes" "1 9 bytes cannot be divided into 10 pieces: every piece holds at least 1 byte" "$rc $out"
+out=$("$cli" divide -n 10 nine.bin 2>&1); rc=$?
+check "more pieces than bytes" \
+    "1 pelk-cli: 9 bytes cannot be divided into 10 pieces: every piece holds at least 1 byte: nine.bin" "$rc $out"
 : > empty.bin
-out=$("$cli" divide -n 2 empty.bin); rc=$?
-check "-n of an empty file" "1 an empty file cannot be divided into pieces" "$rc $out"
+out=$("$cli" divide -n 2 empty.bin 2>&1); rc=$?
+check "-n of an empty file" "1 pelk-cli: an empty file cannot be divided into pieces: empty.bin" "$rc $out"
 
 # -C: everything into the folder, the source left where it is.
 mkdir -p stick
 out=$(cd / && "$cli" divide -q -n 2 -C "$work/stick" --batch "$work/report.doc"); rc=$?
-check "divide -C finishes" "0 finished" "$rc $out"
+check "divide -C finishes" "0 " "$rc $out"
 check "divide -C writes the set into the folder" "report.001 report.002 report.BAT report.PLK" "$(ls stick | paste -sd' ')"
 (cd stick && "$cli" recombine -q report.PLK > /dev/null && cmp -s report.doc ../report.doc)
 check "the folder's set joins back" 0 $?
 out=$("$cli" divide -C no-such-folder report.doc 2>err); rc=$?
-check "divide -C into a missing folder" "1 cannot use the folder" "$rc $out"
-check "... names the folder and the reason" "pelk-cli: cannot use the folder: no-such-folder: No such file or directory" "$(cat err)"
+check "divide -C into a missing folder names the folder and the reason" \
+    "1 |pelk-cli: cannot use the folder: no-such-folder: No such file or directory" "$rc $out|$(cat err)"
 mkdir -p readonly
 if [ "$(id -u)" -eq 0 ] && mount --bind readonly readonly 2>/dev/null; then
     mount -o remount,bind,ro readonly
@@ -152,40 +156,50 @@ else
 fi
 if [ "$mounted" -eq 1 ] || [ "$(id -u)" -ne 0 ]; then
     out=$("$cli" divide -q -C readonly report.doc 2>err); rc=$?
-    check "divide -C into a read-only folder fails" "1 failed to divide file" "$rc $out"
+    check "divide -C into a read-only folder fails" "1 |pelk-cli: cannot write: " "$rc $out|$(cut -d: -f1-2 err): "
     check "... and leaves it empty" "" "$(ls readonly)"
 else
     echo "SKIP read-only folder: root without mount"
 fi
 [ "$mounted" -eq 1 ] && umount readonly
 
-# Each outcome: its message on stdout, the same on stderr with the program's name and the file, status 1.
+# Each failure: nothing on stdout, one line on stderr with the program's name, the message and the file.
 mkdir -p adir outcomes && cd outcomes || exit 1
 head -c 5000 /dev/urandom > small.doc
 "$cli" divide -q -b 2000 small.doc > /dev/null
 mv small.doc kept.doc
-for row in "divide ../missing.doc|no such file existing|pelk-cli: no such file existing: ../missing.doc" \
-           "divide ../adir|You cannot specify a directory.|pelk-cli: You cannot specify a directory.: ../adir" \
-           "divide -b 6000 kept.doc|5000 smaller than dividing size|pelk-cli: 5000 smaller than dividing size" \
-           "divide -b 1000 small.001|the file would be overwritten by its own pieces|pelk-cli: the file would be overwritten by its own pieces: small.001" \
-           "recombine small.txt|not an info file (.PLK)|pelk-cli: not an info file (.PLK): small.txt" \
-           "recombine missing.PLK|no such file existing|pelk-cli: no such file existing: missing.PLK"; do
-    IFS='|' read -r args message line <<< "$row"
+: > empty.doc
+mkdir -p joined/small.doc
+while IFS='|' read -r args line; do
     # shellcheck disable=SC2086
     out=$("$cli" $args 2>err); rc=$?
-    check "'$args' ends with its message" "1 $message" "$rc $(tail -n 1 <<< "$out")"
-    check "'$args' on stderr" "$line" "$(cat err)"
-done
+    check "'$args' fails with one line on stderr" "1 |$line" "$rc $out|$(cat err)"
+done <<'EOF_CASES'
+divide ../missing.doc|pelk-cli: no such file: ../missing.doc
+divide ../adir|pelk-cli: is a directory: ../adir
+divide empty.doc|pelk-cli: cannot divide an empty file: empty.doc
+divide -b 1000 small.001|pelk-cli: the file would be overwritten by its own pieces: small.001
+recombine small.txt|pelk-cli: neither an info file (.PLK) nor a piece (.000, .001): small.txt
+recombine missing.PLK|pelk-cli: no such info file: missing.PLK
+verify missing.PLK|pelk-cli: no such info file: missing.PLK
+checksum missing.PLK|pelk-cli: no such info file: missing.PLK
+recombine missing.001|pelk-cli: no such piece: missing.001
+recombine small.002|pelk-cli: not the first piece: the set begins with small.001: small.002
+recombine -C joined small.PLK|pelk-cli: the joined file exists already: joined/small.doc
+EOF_CASES
+rmdir joined/small.doc
 mv small.003 away
 out=$("$cli" recombine small.PLK 2>err); rc=$?
-check "missing piece" "1 piece small.003 not found|pelk-cli: piece small.003 not found" "$rc $out|$(cat err)"
+check "missing piece" "1 |pelk-cli: piece not found: small.003" "$rc $out|$(cat err)"
+out=$("$cli" verify small.PLK 2>err); rc=$?
+check "verify reports each piece on stdout, the failure on stderr" \
+    "1 small.001: OK|small.002: OK|small.003: not found|pelk-cli: the set is damaged: small.PLK" \
+    "$rc $(paste -sd'|' <<< "$out")|$(cat err)"
 mv away small.003
 "$cli" recombine -q small.PLK > /dev/null 2>err
 check "a finished run writes nothing to stderr" "" "$(cat err)"
-out=$("$cli" recombine small.PLK 2>err); rc=$?
-check "target exists" "1 recombined file exists already|pelk-cli: recombined file exists already" "$rc $out|$(cat err)"
 out=$(LC_ALL=ja_JP.UTF-8 "$cli" recombine small.PLK 2>err); rc=$?
-check "outcome line in Japanese" "1 結合ファイル存在|pelk-cli: 結合ファイル存在" "$rc $out|$(cat err)"
+check "failure line in Japanese" "1 |pelk-cli: 結合ファイルがすでにあります: small.doc" "$rc $out|$(cat err)"
 # Checksums in depth are tests/cli/test_checksums.py; here only that the commands answer as commands do.
 for args in "verify small.PLK" "checksum small.PLK" "verify small.PLK"; do
     # shellcheck disable=SC2086

@@ -105,7 +105,7 @@ for row in "40 C.UTF-8 % finished 30" "120 C.UTF-8 piece finished 60" "40 ja_JP.
 done
 
 # A resize during the run: the drawings after it fit the new width.
-start 120 C.UTF-8 divide -q -b 1K big.bin
+start 120 C.UTF-8 divide -b 1K big.bin
 hold_after_first_drawing tmux_ resize-window -t run -x 40
 finish
 read -r count widest last <<< "$(drawings %)"
@@ -114,7 +114,8 @@ read -r count widest last <<< "$(drawings %)"
 check "after a resize the outcome is the last line" "finished" "$(last_line)"
 
 # Runs that move no bytes draw nothing.
-for args in "divide missing.bin" "divide -b 100M big.bin" "recombine missing.PLK"; do
+: > empty.bin
+for args in "divide missing.bin" "divide empty.bin" "recombine missing.PLK"; do
     start 80 C.UTF-8 "$args"
     finish
     read -r count widest last <<< "$(drawings)"

@@ -146,10 +146,10 @@ TEST(OutcomeTest, LineAndExitStatus)
     };
     const Case cases[] = {
         {{true, "finished", {}, 0}, "", 0},
-        {{false, "piece report.003 not found", {}, 0}, "pelk-cli: piece report.003 not found", 1},
-        {{false, "no such file existing", {"missing.doc", 0}, 0}, "pelk-cli: no such file existing: missing.doc", 1},
-        {{false, "failed to divide file", {"report.002", ENOSPC}, 0},
-         "pelk-cli: failed to divide file: report.002: No space left on device", 1},
+        {{false, "piece not found", {"report.003", 0}, 0}, "pelk-cli: piece not found: report.003", 1},
+        {{false, "no such file", {"missing.doc", 0}, 0}, "pelk-cli: no such file: missing.doc", 1},
+        {{false, "cannot write", {"report.002", ENOSPC}, 0},
+         "pelk-cli: cannot write: report.002: No space left on device", 1},
         {{false, "interrupted", {"report.002", 0}, 2}, "pelk-cli: interrupted: report.002", 130},
         {{false, "interrupted", {}, 15}, "pelk-cli: interrupted", 143},
     };

@@ -152,12 +152,14 @@ class Recovery(unittest.TestCase):
                 verify = run(["verify", "data.PLK"], self.dir)
                 self.assertEqual(verify.returncode, 1, verify.stdout)
                 self.assertIn("all can be rebuilt", verify.stdout)
+                self.assertIn("the set is damaged", verify.stderr)
                 result = run(["repair", "data.PLK"], self.dir)
                 self.assertEqual(lines(result)[-2:], [f"pieces rebuilt: {rebuilt}", "finished"],
                                  result.stdout + result.stderr)
                 self.assertEqual(self.pieces_bytes(), self.content)
                 self.assertTrue(all(os.stat(self.path(p)).st_mtime_ns == times for p in self.pieces))
-                self.assertEqual(lines(run(["verify", "data.PLK"], self.dir))[-1], "every piece is whole")
+                self.assertEqual(lines(run(["verify", "data.PLK"], self.dir))[-2:],
+                                 ["every slice matches the recovery files", "every piece is whole"])
 
     def test_one_more_lost_than_covered_writes_nothing(self):
         self.divide(recovery="1")
@@ -166,7 +168,7 @@ class Recovery(unittest.TestCase):
         before = self.listing()
         result = run(["repair", "data.PLK"], self.dir)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(lines(result)[-1], "cannot rebuild: recovery slices still needed: 1")
+        self.assertEqual(result.stderr, "pelk-cli: cannot rebuild: recovery slices still needed: 1: data.PLK\n")
         self.assertEqual(self.listing(), before)
         self.assertIn("cannot rebuild: recovery slices still needed: 1", run(["verify", "data.PLK"], self.dir).stdout)
 
@@ -208,10 +210,9 @@ class Recovery(unittest.TestCase):
                 before = self.listing()
                 result = run(["repair", "data.PLK"], self.dir)
                 self.assertEqual(result.returncode, 1, result.stdout)
-                self.assertTrue(lines(result)[-1] in ("the recovery files cannot be used",
-                                                      "piece data.001 is not in the recovery files",
-                                                      "cannot rebuild: recovery slices still needed: 3"),
-                                result.stdout)
+                self.assertTrue(any(refusal in result.stderr for refusal in (
+                    "the recovery files cannot be used", "piece data.001 is not in the recovery files",
+                    "cannot rebuild: recovery slices still needed: 3")), result.stderr)
                 self.assertEqual(self.listing(), before)
                 self.assertFalse(os.path.exists(os.path.join(os.path.dirname(self.dir), "escaped")))
 
@@ -230,7 +231,8 @@ class Recovery(unittest.TestCase):
             with self.subTest(args=args):
                 result = run(args, self.dir)
                 self.assertEqual(result.returncode, status)
-                self.assertIn(text, result.stdout + result.stderr)
+                self.assertIn(text, result.stderr)
+                self.assertEqual(result.stdout, "")
                 self.assertEqual(self.listing(), before)
 
     def test_joins_rebuild_what_is_lost_and_leave_the_pieces_alone(self):
@@ -255,7 +257,7 @@ class Recovery(unittest.TestCase):
                 os.mkdir(self.path("out"))
                 before = self.listing()
                 result = run(["recombine", "-C", "out", "data.PLK"], self.dir)
-                self.assertEqual(lines(result)[-1], outcome, result.stdout + result.stderr)
+                self.assertIn(outcome, result.stdout if outcome.startswith("finished") else result.stderr)
                 self.assertEqual(self.listing(), before, "the pieces' folder is left as it was")
                 joined = self.path("out", "data.bin")
                 if outcome.startswith("finished"):

@@ -41,9 +41,15 @@ def last_line(text):
     return lines[-1] if lines else ""
 
 
+def outcome(result):
+    """How a run ended: its one line on standard error when it failed, else the last one on standard output."""
+    return last_line(result.stderr) if result.stderr.strip() else last_line(result.stdout)
+
+
 def start_until_line(args, cwd, line):
     """Starts pelk-cli and reads its output until it shows `line` (a piece's name: that piece has begun)."""
-    process = subprocess.Popen([CLI, *args], cwd=cwd, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    # -v: every file's name as it is written
+    process = subprocess.Popen([CLI, args[0], "-v", *args[1:]], cwd=cwd, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                text=True)
     seen = []
     for shown in process.stdout:
@@ -78,8 +84,8 @@ class Signals(Folder):
         process, reached, before = start_until_line(args, cwd, "big.003")
         self.assertTrue(reached, "the run never reached piece 3")
         process.send_signal(sig)
-        out, _ = process.communicate(timeout=300)
-        return process.returncode, before + out
+        out, err = process.communicate(timeout=300)
+        return process.returncode, before + out + err
 
     def divide_interrupted(self, sig):
         return self.interrupted_at_piece_3(["divide", "--size", str(PIECE), self.path("src", "big.bin")],
@@ -101,7 +107,7 @@ class Signals(Folder):
                     self.assertEqual(code, -sig)
                 else:
                     self.assertEqual(code, 128 + sig)
-                    self.assertEqual(last_line(out), "interrupted")
+                    self.assertRegex(last_line(out), "^pelk-cli: interrupted: .*big")
                 self.assertNotIn("big.PLK", os.listdir(self.path("set")))
                 self.assert_no_partial_pieces(self.path("set"), "big", PIECE)
 
@@ -113,7 +119,7 @@ class Signals(Folder):
                 code, out = self.interrupted_at_piece_3(["recombine", "big.PLK"], self.path("set"), sig)
                 if sig != signal.SIGKILL:
                     self.assertEqual(code, 128 + sig)
-                    self.assertEqual(last_line(out), "interrupted")
+                    self.assertRegex(last_line(out), "^pelk-cli: interrupted: .*big")
                 # Nothing under the target's name: a retry is not refused as "exists already".
                 self.assertNotIn("big.bin", os.listdir(self.path("set")))
         result = run(["recombine", "big.PLK"], self.path("set"))
@@ -133,7 +139,7 @@ class Signals(Folder):
                                  self.path("src", "big.bin")], cwd=self.path("set"), env=ENV, capture_output=True,
                                 text=True)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(last_line(result.stdout), "failed to divide file")
+        self.assertRegex(outcome(result), "^pelk-cli: cannot write: .*: File too large$")
         self.assertEqual(self.entries("set"), [])
 
 
@@ -162,7 +168,7 @@ class SharedNames(Folder):
             result = run(["divide", "--size", "1000", "data.bin"], self.dir)
         finally:
             subprocess.run(["umount", self.path("data.002")])
-        self.assertEqual(last_line(result.stdout), "the file would be overwritten by its own pieces")
+        self.assertRegex(outcome(result), "^pelk-cli: the file would be overwritten by its own pieces: ")
         with open(self.path("data.bin"), "rb") as source:
             self.assertEqual(source.read(), content)
         self.assertNotIn("data.001", self.entries())
@@ -175,7 +181,7 @@ class SharedNames(Folder):
         second = run(["divide", "--size", "1000", "a.doc"], self.dir)
         out, _ = first.communicate(timeout=300)
         self.assertEqual(second.returncode, 1)
-        self.assertEqual(last_line(second.stdout), "another run is using these pieces")
+        self.assertEqual(outcome(second), "pelk-cli: another run is using these pieces: a.doc")
         self.assertEqual(last_line(out), "finished")
         os.rename(self.path("a.txt"), self.path("original"))
 
@@ -184,7 +190,7 @@ class SharedNames(Folder):
         self.assertTrue(reached)
         third = run(["divide", "--size", "1000", "a.doc"], self.dir)
         out, _ = join.communicate(timeout=300)
-        self.assertEqual(last_line(third.stdout), "another run is using these pieces")
+        self.assertEqual(outcome(third), "pelk-cli: another run is using these pieces: a.doc")
         self.assertEqual(last_line(out), "finished")
         with open(self.path("a.txt"), "rb") as joined, open(self.path("original"), "rb") as original:
             self.assertEqual(joined.read(), original.read())
@@ -196,9 +202,9 @@ class SharedNames(Folder):
         self.assertTrue(reached)
         with open(self.path("big.bin"), "r+b") as source:
             source.write(b"behind the reader")
-        out, _ = process.communicate(timeout=300)
+        _, err = process.communicate(timeout=300)
         self.assertEqual(process.returncode, 1)
-        self.assertEqual(last_line(out), "the file changed while it was divided")
+        self.assertEqual(last_line(err), "pelk-cli: the file changed while it was divided: big.bin")
         self.assertNotIn("big.PLK", self.entries())
 
     def test_pieces_and_joined_file_keep_the_sources_permissions(self):
@@ -249,7 +255,7 @@ class NonRegularEntries(Folder):
                 self.make(kind, "data.002")
                 result = run(["recombine", "data.PLK"], self.dir, timeout=300)
                 self.assertEqual(result.returncode, 1)
-                self.assertEqual(last_line(result.stdout), "piece data.002 is not a regular file")
+                self.assertEqual(outcome(result), "pelk-cli: the piece is not a regular file: data.002")
                 self.assertFalse(os.path.lexists(self.path("data.bin")))
 
 
@@ -275,7 +281,7 @@ class DamagedSets(Folder):
                 damage(self.path)
                 result = run(["recombine", "data.PLK"], self.dir)
                 self.assertEqual(result.returncode, 1)
-                self.assertEqual(last_line(result.stdout), f"piece {piece} has the wrong size")
+                self.assertEqual(outcome(result), f"pelk-cli: the piece has the wrong size: {piece}")
                 self.assertFalse(os.path.exists(self.path("data.bin")))
 
     def test_count_edited_up_with_a_stale_extra_piece(self):
@@ -286,7 +292,7 @@ class DamagedSets(Folder):
         with open(self.path("data.PLK"), "wb") as info:
             info.write(b"data.bin\r\n4\r\n")
         result = run(["recombine", "data.PLK"], self.dir)
-        self.assertEqual(last_line(result.stdout), "piece data.003 has the wrong size")
+        self.assertEqual(outcome(result), "pelk-cli: the piece has the wrong size: data.003")
 
 
 class LargeSources(unittest.TestCase):
@@ -309,15 +315,15 @@ class LargeSources(unittest.TestCase):
             f.write(b"tail")
         os.mkdir(os.path.join(self.dir, "stick"))
         result = run(["divide", "-q", "--no-sync", "-b", "fat32", "-C", "stick", "disk.img"], self.dir)
-        self.assertEqual(last_line(result.stdout), "finished", result.stderr)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
         stick = os.path.join(self.dir, "stick")
         self.assertEqual(sorted(os.listdir(stick)), ["disk.001", "disk.002", "disk.PLK"])
         self.assertEqual(os.path.getsize(os.path.join(stick, "disk.001")), 4294967295)
         with open(os.path.join(stick, "disk.PLK"), "rb") as info:
             self.assertEqual(info.read(), b"disk.img\r\n2\r\n")
         os.unlink(source)
-        result = run(["recombine", "-q", "--no-sync", "stick/disk.PLK"], self.dir)
-        self.assertEqual(last_line(result.stdout), "finished", result.stderr)
+        result = run(["recombine", "--no-sync", "stick/disk.PLK"], self.dir)
+        self.assertEqual(last_line(result.stdout), "finished")
         self.assertEqual(os.path.getsize(source), size)
         with open(source, "rb") as joined:
             joined.seek(size - 4)
@@ -355,7 +361,7 @@ class RemovableMedia(Folder):
         self.assertEqual(open(os.path.join(self.mount, "data.bin"), "rb").read(),
                          open(self.path("data.bin"), "rb").read())
         # The joined file never replaces: a second join is refused and leaves nothing.
-        self.assertEqual(last_line(run(["recombine", "data.PLK"], self.mount).stdout), "recombined file exists already")
+        self.assertEqual(outcome(run(["recombine", "data.PLK"], self.mount)), "pelk-cli: the joined file exists already: data.bin")
         self.assertEqual([n for n in os.listdir(self.mount) if n.startswith(".")], [])
 
 

@@ -1,0 +1,35 @@
+#pragma once
+
+// How the pieces of a set are numbered and sized: the rule every join and check applies.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pelk {
+
+// A division writes NAME.001, NAME.002, ... (three digits at least, more from .1000 on), every piece the size
+// of the first and the last one no longer. Other tools number from .000 or .001 in 2 to 6 digits, and
+// `split -n K` gives the last piece the remainder, so it may be the longest.
+struct SetLayout {
+    std::int64_t firstNumber = 1; // the number the set's first piece carries: 0 or 1
+    int digits = 3;               // the fewest digits a number is written in
+    bool lastMayBeLonger = false;
+
+    friend bool operator==(const SetLayout&, const SetLayout&) = default;
+};
+
+// The name of the set's n-th piece (n from 1), with the number it carries written in at least
+// `layout.digits` digits: PieceName("a", {}, 2) is "a.002", PieceName("a", {0, 2, true}, 1) is "a.00".
+std::string PieceName(std::string_view base, const SetLayout& layout, std::int64_t n);
+
+// Whether a piece of `size` bytes fits a set whose first piece has `firstSize`: every piece but the last is
+// exactly that large; the last is not empty and, unless the layout allows it, no longer.
+constexpr bool FitsSetShape(std::uint64_t size, std::uint64_t firstSize, bool isLast, const SetLayout& layout)
+{
+    if (!isLast)
+        return size == firstSize;
+    return size > 0 && (layout.lastMayBeLonger || size <= firstSize);
+}
+
+} // namespace pelk

@@ -1,0 +1,67 @@
+"""Runs of pelk-cli held part-way for tests: a system call of the run is delayed far past any test's length
+(strace's delay injection), the test waits until the run holds its lock, and then ends it."""
+
+import os
+import shutil
+import signal
+import subprocess
+import time
+
+CLI = os.environ.get("PELK_CLI", "pelk-cli")
+ENV = dict(os.environ, LC_ALL="C.UTF-8")
+ENV.pop("LANG", None)
+LOCK_FILE = ".pelk.lock"
+CEILING = 60  # seconds only a hang reaches
+STUCK_FOR_US = 600_000_000  # ten minutes: the run stays put until the test ends it
+
+
+def run(args, cwd, **kwargs):
+    return subprocess.run([CLI, *args], cwd=cwd, env=ENV, capture_output=True, text=True, **kwargs)
+
+
+def last_line(text):
+    lines = text.strip().splitlines()
+    return lines[-1] if lines else ""
+
+
+def lock_file_inodes():
+    """Inodes that an open file description lock is held on."""
+    with open("/proc/locks") as locks:
+        return {int(line.split()[5].split(":")[2]) for line in locks if "OFDLCK" in line}
+
+
+class HeldRun:
+    """pelk-cli ARGS in CWD, stuck in the first of SYSCALLS (on the file TOUCHING only, when given) once it
+    holds the lock in LOCK_FOLDER (CWD unless given)."""
+
+    def __init__(self, args, cwd, syscalls, lock_folder=None, touching=None):
+        if not shutil.which("strace"):
+            raise RuntimeError("strace is needed")
+        self.process = subprocess.Popen(
+            ["strace", "-f", "-o", "/dev/null", *(["-P", touching] if touching else []),
+             "-e", f"inject={syscalls}:delay_enter={STUCK_FOR_US}",
+             CLI, *args], cwd=cwd, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+            start_new_session=True)
+        self.lock_path = os.path.join(lock_folder or cwd, LOCK_FILE)
+
+    def holds_lock(self):
+        deadline = time.monotonic() + CEILING
+        while time.monotonic() < deadline and self.process.poll() is None:
+            try:
+                if os.stat(self.lock_path).st_ino in lock_file_inodes():
+                    return True
+            except FileNotFoundError:
+                pass
+            time.sleep(0.005)  # a poll's pace, not a wait for the run
+        return False
+
+    def kill(self):
+        os.killpg(self.process.pid, signal.SIGKILL)
+        self.process.communicate(timeout=CEILING)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.kill()
