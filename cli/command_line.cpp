@@ -133,6 +133,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     divide->add_option("-C,--directory", options.directory)->multi_option_policy(last);
     divide->add_flag("--batch", options.batch);
     divide->add_flag("--checksum", options.checksum);
+    divide->add_option("-r,--recovery", values.recovery)->multi_option_policy(last);
     divide->add_flag("--no-sync", options.noSync);
     divide->add_flag("-v,--verbose", options.verbose);
     CLI::App* recombine = command(Command::Recombine);
@@ -187,7 +188,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
         return Problem(which == Command::Divide ? UsageProblem::NoSource : UsageProblem::NoInfoFile);
     if (const auto problem = TakeValues(values, *divide, options))
         return *problem;
-    if (const auto problem = which == Command::Protect ? TakeRecovery(values, *protect, options) : std::nullopt)
+    if (const auto problem = which == Command::Protect  ? TakeRecovery(values, *protect, options)
+                             : which == Command::Divide ? TakeRecovery(values, *divide, options)
+                                                        : std::nullopt)
         return *problem;
     if (which == Command::Protect && !options.recovery)
         return Problem(UsageProblem::NoRecovery);

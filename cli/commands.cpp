@@ -129,6 +129,7 @@ RunOutcome RunDivide(const Options& options)
     request.sourceAtLeastPieceSize = false;
     request.durable = !options.noSync;
     request.checksum = options.checksum;
+    request.recovery = options.recovery.value_or(RecoveryAmount{});
     FailureDetail detail;
     pelk::Divide(request, displays.sinks(), &detail);
     return Ended(displays, options, detail);

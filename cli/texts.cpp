@@ -82,6 +82,8 @@ Options:
                        the free space is checked on DIR's volume
       --batch          also write the join batch file NAME.BAT
       --checksum       also write NAME.sha256: the pieces' and the file's SHA-256 sums, as sha256sum writes
+  -r, --recovery N     also write recovery files (NAME.par2, NAME.vol*.par2) that can rebuild any N lost or
+                       damaged pieces; P% covers that share of the pieces (see 'pelk-cli protect --help')
       --no-sync        say "finished" without waiting for the files to reach the medium
   -q, --quiet          print only the last message
   -h, --help           show this help
@@ -96,6 +98,8 @@ SOURCE の分割ファイル (NAME.001, NAME.002, ...) を書き、最後に情�
                        空き容量は DIR のボリュームで調べる
       --batch          結合用バッチファイル NAME.BAT も書く
       --checksum       NAME.sha256 (分割ファイルと元ファイルの SHA-256。sha256sum の形式) も書く
+  -r, --recovery N     失われたか壊れた分割ファイルを N 個まで復元できるリカバリファイル (NAME.par2,
+                       NAME.vol*.par2) も書く。P% は分割ファイルのその割合 ('pelk-cli protect --help' を参照)
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
   -q, --quiet          最後のメッセージだけを表示する
   -h, --help           このヘルプを表示する
@@ -135,6 +139,7 @@ Examples:
   pelk-cli divide -n 3 report.doc             three pieces of equal size
   pelk-cli divide --batch --checksum report.doc
                                               also report.BAT and report.sha256
+  pelk-cli divide -b 700M -r 1 disk.img       any one lost piece can be rebuilt: disk.par2, volumes
 )",
     R"(
 例:
@@ -145,6 +150,7 @@ Examples:
   pelk-cli divide -n 3 report.doc             同じサイズの 3 個に分割
   pelk-cli divide --batch --checksum report.doc
                                               report.BAT と report.sha256 も書く
+  pelk-cli divide -b 700M -r 1 disk.img       失われた分割ファイル 1 個を復元可能: disk.par2 など
 )"};
 
 constexpr Text kRecombineHelp{
@@ -305,14 +311,14 @@ NAME.vol*.par2) から、欠けた、壊れた、サイズの違う分割ファ�
 )"};
 
 constexpr Text kProgramUsage{
-    R"(Usage: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [--no-sync] [-q] SOURCE
+    R"(Usage: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [-r N|P%] [--no-sync] [-q] SOURCE
   or:  pelk-cli recombine [-C DIR] [--no-sync] [-q] INFOFILE|NAME.001
   or:  pelk-cli verify INFOFILE|NAME.001
   or:  pelk-cli checksum INFOFILE
   or:  pelk-cli protect --recovery N|P% [--no-sync] [-q | -v] INFOFILE
   or:  pelk-cli repair [--no-sync] [-q | -v] INFOFILE
 )",
-    R"(使い方: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [--no-sync] [-q] SOURCE
+    R"(使い方: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [-r N|P%] [--no-sync] [-q] SOURCE
   または: pelk-cli recombine [-C DIR] [--no-sync] [-q] INFOFILE|NAME.001
   または: pelk-cli verify INFOFILE|NAME.001
   または: pelk-cli checksum INFOFILE

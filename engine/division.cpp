@@ -12,6 +12,7 @@
 #include "platform/pending_file.h"
 #include "platform/run_lock.h"
 #include "set_checksums.h"
+#include "recovery/recovery_maker.h"
 #include "set_publisher.h"
 #include "source_guard.h"
 #include "split_path.h"
@@ -125,6 +126,17 @@ std::optional<std::string> Division::removeStaleSetFiles()
         const std::optional<FileInfo> entry = m_folder.entry(name);
         if (!entry || entry->isDirectory) // a directory is no info file; publishing over it fails later
             continue;
+        if (!m_folder.remove(name))
+            return name;
+        removed = true;
+    }
+    // Recovery files of the base name describe other pieces: a join would find every piece damaged.
+    std::vector<std::string> recoveryFiles;
+    m_folder.list([&](std::string_view name) {
+        if (recovery::IsRecoveryFileName(m_request.baseName, name))
+            recoveryFiles.emplace_back(name);
+    });
+    for (const std::string& name : recoveryFiles) {
         if (!m_folder.remove(name))
             return name;
         removed = true;
@@ -285,12 +297,20 @@ MessageId Division::run()
     if (SplitSetWouldOverwrite(m_folder, m_source, request.baseName, m_pieceCount, request.makeBatch, &m_takenPieces))
         return show(MessageId::IDS_SOURCEINSET);
 
+    std::optional<DivisionRecovery> recoveryFiles;
+    if (request.recovery.piecesOf(m_pieceCount) > 0) {
+        recoveryFiles.emplace(request.baseName, m_source.size, request.pieceSize, m_pieceCount, request.recovery);
+        if (const std::optional<MessageId> refused = recoveryFiles->refusal())
+            return show(*refused, static_cast<std::uint64_t>(m_pieceCount));
+    }
+
     const std::optional<std::uint64_t> freeBytes = m_folder.freeBytes();
     if (!freeBytes)
         return show(MessageId::IDS_NOSPACEINFO);
     show(MessageId::IDS_DRIVESPACE, *freeBytes);
-    if (*freeBytes < m_source.size)
-        return show(MessageId::IDS_NOTENOUGHSPACE, m_source.size);
+    const std::uint64_t needed = m_source.size + (recoveryFiles ? recoveryFiles->bytes() : 0);
+    if (*freeBytes < needed)
+        return show(MessageId::IDS_NOTENOUGHSPACE, needed);
 
     platform::File input = platform::File::OpenForReading(request.sourcePath);
     if (!input.isOpen())
@@ -302,6 +322,18 @@ MessageId Division::run()
         return fail(MessageId::IDS_SOURCECHANGED, request.sourcePath, 0);
     if (const std::optional<std::string> stays = removeStaleSetFiles())
         return fail(MessageId::IDS_DIVIDEERROR, *stays, errno);
+    // The recovery files are made from the source beside the pieces; the run waits for them before it
+    // closes the source, however it ends.
+    struct FinishedBeforeSourceCloses {
+        std::optional<DivisionRecovery>& files;
+        ~FinishedBeforeSourceCloses()
+        {
+            if (files)
+                files->finish();
+        }
+    } recoveryGuard{recoveryFiles};
+    if (recoveryFiles)
+        recoveryFiles->start(m_folder, input, m_source.permissions);
 
     if (request.checksum) {
         m_checksums = std::make_unique<ChecksumWriter>(m_folder, input, m_source.size, m_source.permissions);
@@ -341,6 +373,15 @@ MessageId Division::run()
         if (!checksums)
             return endOfRun(fail(MessageId::IDS_DIVIDEERROR, ChecksumFileName(request.baseName), errno));
     }
+    std::optional<DivisionRecovery::Made> recoveryMade;
+    if (recoveryFiles) {
+        recoveryMade = recoveryFiles->finish();
+        if (recoveryMade->failure) {
+            if (m_detail)
+                *m_detail = recoveryMade->detail;
+            return endOfRun(show(*recoveryMade->failure));
+        }
+    }
     if (Changed(m_source, input)) // the pieces held back are not published: they may mix two versions
         return fail(MessageId::IDS_SOURCECHANGED, request.sourcePath, 0);
     m_checksums.reset();
@@ -361,6 +402,15 @@ MessageId Division::run()
             result != SetPublisher::Result::Published)
             return failPublication(publisher, result);
     }
+    if (recoveryMade) { // the volumes, then the index that names them
+        for (auto& [name, file] : recoveryMade->files) {
+            m_sinks.status.showStatus(name);
+            const std::uint64_t size = file.file().length().value_or(0);
+            if (const SetPublisher::Result result = publisher.add(std::move(file), name, size);
+                result != SetPublisher::Result::Published)
+                return failPublication(publisher, result);
+        }
+    }
     // The info file comes last: once it is there, everything it describes is.
     if (const SetPublisher::Result result = publisher.flush(); result != SetPublisher::Result::Published)
         return failPublication(publisher, result);
@@ -376,6 +426,10 @@ MessageId Division::run()
             m_folder.remove(JoinBatchName(request.baseName));
         if (request.checksum)
             m_folder.remove(ChecksumFileName(request.baseName));
+        if (recoveryMade) {
+            for (const auto& made : recoveryMade->files)
+                m_folder.remove(made.first);
+        }
         return *failure;
     }
     if (m_sinks.transfer)

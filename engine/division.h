@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display_sinks.h"
+#include "set_recovery.h"
 #include "status_messages.h"
 
 namespace pelk {
@@ -24,6 +25,9 @@ struct DivisionRequest {
     bool durable = true;
     // Also writes baseName.sha256: the pieces' and the source's SHA-256 digests as sha256sum writes them.
     bool checksum = false;
+    // Also writes recovery files (baseName.par2 and its volumes) that can rebuild this many of the pieces;
+    // none when it comes to 0.
+    RecoveryAmount recovery;
     // Threads writing pieces ahead of the one reported; 0 chooses after the processors and the piece size,
     // 1 writes every piece on the calling thread.
     unsigned workers = 0;

@@ -4,8 +4,10 @@
 // Adding them to a set, rebuilding its missing or damaged pieces from them, and saying what they can do.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display_sinks.h"
@@ -48,6 +50,40 @@ struct RecoveryReport {
     std::vector<std::string> damagedPieces;  // pieces the recovery files find missing, damaged or mis-sized
 };
 RecoveryReport ReportRecovery(const NamedSet& set);
+
+// A division's recovery files, made from its source on threads of their own while the pieces are written:
+// a piece is a stretch of the source, so its slices are read there.
+class DivisionRecovery {
+public:
+    // Plans the recovery files of `pieceCount` pieces of `pieceSize` bytes (the last one the rest of
+    // `sourceSize`) named after `baseName`, for `amount` of them.
+    DivisionRecovery(const std::string& baseName, std::uint64_t sourceSize, std::uint64_t pieceSize,
+                     std::int64_t pieceCount, const RecoveryAmount& amount);
+    ~DivisionRecovery();
+    DivisionRecovery(const DivisionRecovery&) = delete;
+    DivisionRecovery& operator=(const DivisionRecovery&) = delete;
+
+    // Why the set can have no recovery files (too many or too small pieces, more asked for than there are);
+    // checked before the division writes anything.
+    std::optional<MessageId> refusal() const { return m_refusal; }
+    // The bytes the recovery files take, for the free-space check.
+    std::uint64_t bytes() const;
+    // Starts making the files in `folder` from `source` (open until finish() returns), with `permissions`.
+    void start(const platform::Folder& folder, const platform::File& source, mode_t permissions);
+
+    struct Made {
+        std::optional<MessageId> failure; // with `detail`
+        FailureDetail detail;
+        std::vector<std::pair<std::string, platform::PendingFile>> files; // the volumes, then the index
+    };
+    // Waits for the files: complete and not yet named, or the failure.
+    Made finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    std::optional<MessageId> m_refusal;
+};
 
 // The pieces a join rebuilds before it reads them: when recovery files lie beside the pieces and find a
 // piece missing, damaged or of the wrong size, it is rebuilt into an unnamed file of `scratch` (the join's

@@ -271,6 +271,25 @@ class Recovery(unittest.TestCase):
                     self.assertEqual(result.returncode, 1)
                     self.assertEqual(os.listdir(self.path("out")), [])
 
+    @unittest.skipIf(PAR2 is None, "par2 is not installed")
+    def test_divide_writes_them_with_the_set(self):
+        self.divide(size=3 * PIECE + 5, recovery=None)
+        os.rename(self.path("original"), self.path("data.bin"))
+        result = run(["divide", "-b", str(PIECE), "-r", "1", "data.bin"], self.dir)
+        self.assertEqual(result.stdout, "finished\n", result.stderr)
+        names = sorted(n for n in os.listdir(self.dir) if n.endswith(".par2"))
+        self.assertEqual(names, ["data.par2", "data.vol0+4.par2", "data.vol4+4.par2"])
+        verify = subprocess.run([PAR2, "verify", "data.par2"], cwd=self.dir, capture_output=True, text=True)
+        self.assertEqual(verify.returncode, 0, verify.stdout)
+        # A division without them leaves none of the old ones, which would describe other pieces.
+        self.assertEqual(run(["divide", "-b", str(PIECE // 2), "data.bin"], self.dir).returncode, 0)
+        self.assertEqual([n for n in os.listdir(self.dir) if n.endswith(".par2")], [])
+        before = self.listing()
+        refused = run(["divide", "-b", str(PIECE), "-r", "5", "data.bin"], self.dir)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("the set has only 4 pieces", refused.stderr)
+        self.assertEqual(self.listing(), before)
+
     def test_protect_replaces_older_recovery_files(self):
         self.divide(recovery="2")
         self.assertEqual(run(["protect", "-r", "1", "data.PLK"], self.dir).returncode, 0)
