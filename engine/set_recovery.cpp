@@ -209,6 +209,8 @@ MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, Failu
         break;
     case recovery::RebuildOutcome::Status::NotEnough:
         return ShowMessage(status, MessageId::IDS_CANNOTREBUILD, std::to_string(rebuilt.shortBy));
+    case recovery::RebuildOutcome::Status::TooMuchLost:
+        return ShowMessage(status, MessageId::IDS_TOOMUCHLOST, std::to_string(rebuilt.lost));
     case recovery::RebuildOutcome::Status::Interrupted:
         return ShowMessage(status, MessageId::IDS_INTERRUPTED);
     case recovery::RebuildOutcome::Status::ReadFailed:
@@ -359,6 +361,8 @@ std::optional<MessageId> JoinRebuild::prepare(const platform::Folder& pieces, co
         break;
     case recovery::RebuildOutcome::Status::NotEnough:
         return refuse(MessageId::IDS_CANNOTREBUILD, std::to_string(rebuilt.shortBy), {}, 0);
+    case recovery::RebuildOutcome::Status::TooMuchLost:
+        return refuse(MessageId::IDS_TOOMUCHLOST, std::to_string(rebuilt.lost), {}, 0);
     case recovery::RebuildOutcome::Status::Interrupted:
         return MessageId::IDS_INTERRUPTED;
     case recovery::RebuildOutcome::Status::ReadFailed:

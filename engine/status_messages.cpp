@@ -87,6 +87,8 @@ constexpr std::array kMessages{
                 "分割ファイルは %1 個しかありません"},
     MessageText{MessageId::IDS_NORECOVERY, "recovery file %1 not found", "リカバリファイル %1 なし"},
     MessageText{MessageId::IDS_REBUILDFAILED, "piece %1 could not be rebuilt", "分割ファイル %1 を復元できません"},
+    MessageText{MessageId::IDS_TOOMUCHLOST, "too many slices lost to rebuild at once: %1",
+                "一度に復元するには失われたスライスが多すぎます: %1 個"},
     MessageText{MessageId::IDS_FINISHEDREBUILT, "finished (pieces rebuilt: %1)", "終了 (復元した分割ファイル: %1 個)"},
 };
 

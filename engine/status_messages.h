@@ -71,6 +71,7 @@ enum class MessageId : std::uint16_t {
     IDS_NORECOVERY = 61280,
     IDS_REBUILDFAILED = 61281,
     IDS_FINISHEDREBUILT = 61282,
+    IDS_TOOMUCHLOST = 61283,
 };
 
 enum class Language { English, Japanese };

@@ -242,6 +242,13 @@ RebuildOutcome Rebuild(const platform::Folder& folder, const RecoveryData& data,
         }
     }
 
+    // The matrices below hold a 16-bit factor per missing slice and source slice.
+    constexpr std::uint64_t kLargestMatrix = std::uint64_t{8} << 20;
+    if (std::uint64_t{missing.size()} * (sources.size() + 2 * missing.size()) > kLargestMatrix) {
+        RebuildOutcome tooMuch = failed(RebuildOutcome::Status::TooMuchLost, {}, 0);
+        tooMuch.lost = static_cast<std::uint32_t>(missing.size());
+        return tooMuch;
+    }
     std::vector<std::uint32_t> exponents;
     for (const RecoverySliceRef& slice : data.recoverySlices)
         exponents.push_back(slice.exponent);

@@ -47,9 +47,10 @@ struct RebuiltFile {
 };
 
 struct RebuildOutcome {
-    enum class Status { Done, NotEnough, ReadFailed, WriteFailed, NotProven, Interrupted };
+    enum class Status { Done, NotEnough, TooMuchLost, ReadFailed, WriteFailed, NotProven, Interrupted };
     Status status = Status::Done;
     std::uint32_t shortBy = 0; // NotEnough: recovery slices still needed
+    std::uint32_t lost = 0;    // TooMuchLost: the slices lost
     std::string file;          // what a failure is about
     int errorCode = 0;
     std::vector<RebuiltFile> files;
@@ -57,7 +58,8 @@ struct RebuildOutcome {
 
 // Rebuilds every file that is not whole and that `mayWrite` accepts, into pending files in `folder` with
 // `permissions`; slices of other files are solved for but not written. Nothing is written when the
-// recovery slices cannot rebuild every missing slice.
+// recovery slices cannot rebuild every missing slice, or when so many are lost that the matrices that
+// rebuild them would pass a few MiB (TooMuchLost).
 RebuildOutcome Rebuild(const platform::Folder& folder, const RecoveryData& data, const Assessment& assessment,
                        const std::function<bool(const std::string&)>& mayWrite, mode_t permissions,
                        unsigned workers);
