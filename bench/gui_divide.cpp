@@ -17,7 +17,7 @@
 
 #include "forms/bun_view.h"
 #include "res/resource_ids.h"
-#include "shell/dialog_builder.h"
+#include "ui/dialog_builder.h"
 
 namespace {
 

@@ -211,8 +211,8 @@ InfoFileContent ReadInfoFile(const std::string& infoPath)
     }
     platform::File file = platform::File::OpenForReading(infoPath);
     const std::optional<platform::FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
-    // A FIFO or device under the name holds no info file; a directory reads as an empty one.
-    if (!opened || !(opened->isRegular || opened->isDirectory)) {
+    // A folder, FIFO or device under the name holds no info file.
+    if (!opened || !opened->isRegular) {
         content.result = InfoFileContent::Result::CannotOpen;
         return content;
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "display_sinks.h"
+#include "language/language.h"
 
 namespace pelk {
 
@@ -73,16 +74,6 @@ enum class MessageId : std::uint16_t {
     IDS_FINISHEDREBUILT = 61282,
     IDS_TOOMUCHLOST = 61283,
 };
-
-enum class Language { English, Japanese };
-
-// Japanese when the locale's language is Japanese (the first of LC_ALL, LC_MESSAGES and LANG that is set
-// decides), English for every other language.
-Language LanguageFromEnvironment();
-
-// The language that LoadStatusMessage answers in; set once at start-up from the environment.
-Language CurrentLanguage();
-void SetCurrentLanguage(Language language);
 
 // The message's text in the current language; empty for an id that names no message.
 std::string LoadStatusMessage(MessageId id);

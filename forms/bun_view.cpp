@@ -85,9 +85,10 @@ void CBUNView::OnExecute()
 {
     UpdateData(true);
     const std::uint32_t pieceSize = pieceSizeForIndex(m_comboSize->currentIndex());
-    const QByteArray source = m_editFile->Path();
-    RunDisplay display = runDisplays();
-    Divide(source.toStdString(), baseNameForDivision(), pieceSize, m_bMakeBatch, display.sinks());
+    runAndShow([source = m_editFile->Path().toStdString(), baseName = baseNameForDivision(), pieceSize,
+                makeBatch = m_bMakeBatch](const DisplaySinks& sinks) {
+        Divide(source, baseName, pieceSize, makeBatch, sinks);
+    });
 }
 
 } // namespace pelk

@@ -42,10 +42,11 @@ void CKETSUView::OnChangeKetsuFile()
 
 void CKETSUView::OnExecute()
 {
-    const QByteArray infoPath = m_editFile->Path();
-    const QByteArray targetName = LimitBytes(m_editOutName->Path(), kMaxTargetNameBytes);
-    RunDisplay display = runDisplays();
-    Recombine(infoPath.toStdString(), targetName.toStdString(), m_nPieceCount, display.sinks());
+    runAndShow([infoPath = m_editFile->Path().toStdString(),
+                targetName = LimitBytes(m_editOutName->Path(), kMaxTargetNameBytes).toStdString(),
+                pieceCount = m_nPieceCount](const DisplaySinks& sinks) {
+        Recombine(infoPath, targetName, pieceCount, sinks);
+    });
 }
 
 } // namespace pelk

@@ -9,112 +9,130 @@
 namespace pelk {
 namespace {
 
-// Ten paints a second keep a bar moving; a paint of the window costs up to a millisecond, which at a
+using Seconds = std::chrono::duration<double>;
+
+// Ten frames a second keep a bar moving; a paint of the window costs up to a millisecond, which at a
 // screen's frame rate was still a few percent of a fast division.
-constexpr qint64 kFrameMilliseconds = 100;
+constexpr std::chrono::milliseconds kFrame{100};
+// How far behind the run's bytes the display may fall: it then moves faster than the average to catch up.
+constexpr Seconds kMostLag{2.0};
 
 // A bound of 0 still needs a maximum of 1: Qt would animate a 0 .. 0 bar as "busy" instead of showing it.
-int MaximumFor(std::uint16_t upper)
+int MaximumFor(int upper)
 {
-    return std::max<int>(upper, 1);
+    return std::max(upper, 1);
 }
 
 } // namespace
 
-void PaintPacer::changed()
+RunDisplay::Bar::Bar(QProgressBar& bar) : control(bar), upper(std::clamp(bar.maximum(), 0, 0xFFFF)), value(bar.value())
 {
-    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < kFrameMilliseconds)
-        return;
-    paintAll();
 }
 
-void PaintPacer::paintAll()
+void RunDisplay::Bar::take(RunReport::Change change, std::int64_t position)
 {
+    if (change == RunReport::Change::Range) {
+        upper = static_cast<int>(position);
+        value = std::clamp(value, 0, upper); // a new range keeps the position inside it
+        return;
+    }
+    // A position beyond the bound is held at the bound: the bar is full.
+    value = static_cast<int>(std::clamp<std::int64_t>(position, 0, upper));
+}
+
+bool RunDisplay::Bar::show()
+{
+    const int maximum = MaximumFor(upper);
+    if (control.maximum() == maximum && control.minimum() == 0 && control.value() == value)
+        return false;
+    // A progress bar paints itself at once when its value changes; painted with the frame instead.
+    control.setUpdatesEnabled(false);
+    control.setRange(0, maximum);
+    control.setValue(value);
+    control.setUpdatesEnabled(true);
+    return true;
+}
+
+RunDisplay::RunDisplay(RunReport& report, QLabel& statusLine, QProgressBar& total, QProgressBar& piece)
+    : m_report(report)
+    , m_statusLine(statusLine)
+    , m_status(statusLine.text())
+    , m_total(total)
+    , m_piece(piece)
+{
+    m_frames.setInterval(kFrame);
+    connect(&m_frames, &QTimer::timeout, this, [this] { frame(RunReport::Clock::now()); });
+}
+
+void RunDisplay::start()
+{
+    m_frames.start();
+}
+
+std::uint64_t RunDisplay::dueBytes(const RunReport::Progress& progress, RunReport::Clock::time_point now) const
+{
+    if (!progress.begun || m_shownBytes >= progress.movedBytes)
+        return progress.movedBytes;
+    const double sinceBegun = std::max(Seconds(now - *progress.begun).count(), 1e-3);
+    const auto frameBegan = m_lastFrame ? std::max(*m_lastFrame, *progress.begun) : *progress.begun;
+    const double frame = std::max(Seconds(now - frameBegan).count(), 0.0);
+    const double lag = static_cast<double>(progress.movedBytes - m_shownBytes);
+    const double average = static_cast<double>(progress.movedBytes) / sinceBegun;
+    const double advance = std::max(average * frame, lag * frame / kMostLag.count());
+    return std::min(progress.movedBytes, m_shownBytes + static_cast<std::uint64_t>(advance));
+}
+
+void RunDisplay::frame(RunReport::Clock::time_point now)
+{
+    m_shownBytes = dueBytes(m_report.progress(), now);
+    m_lastFrame = now;
+    m_report.takeUpTo(m_shownBytes, [this](const RunReport::Entry& entry) { take(entry); });
+    showAll();
+}
+
+void RunDisplay::finish()
+{
+    m_frames.stop();
+    m_report.takeUpTo(UINT64_MAX, [this](const RunReport::Entry& entry) { take(entry); });
     // One paint of the changed controls' area: each paint of a window costs far more than drawing a bar.
     QWidget* window = nullptr;
     QRegion changed;
-    for (Display* display : m_displays) {
-        if (QWidget* control = display->applyPending()) {
-            window = control->window();
-            changed += QRect(control->mapTo(window, QPoint(0, 0)), control->size());
-        }
+    for (QWidget* control : showAll()) {
+        window = control->window();
+        changed += QRect(control->mapTo(window, QPoint(0, 0)), control->size());
     }
     if (window != nullptr)
         window->repaint(changed);
-    m_sincePaint.start();
 }
 
-ProgressBarSink::ProgressBarSink(QProgressBar& bar, PaintPacer& pacer)
-    : m_bar(bar)
-    , m_pacer(pacer)
-    , m_upper(static_cast<std::uint16_t>(std::clamp(bar.maximum(), 0, 0xFFFF)))
-    , m_value(bar.value())
+void RunDisplay::take(const RunReport::Entry& entry)
 {
-    m_pacer.add(*this);
+    switch (entry.display) {
+    case RunReport::Display::Status:
+        m_status = QString::fromStdString(entry.text);
+        break;
+    case RunReport::Display::Total:
+        m_total.take(entry.change, entry.value);
+        break;
+    case RunReport::Display::Piece:
+        m_piece.take(entry.change, entry.value);
+        break;
+    }
 }
 
-void ProgressBarSink::setRange(std::uint16_t upper)
+std::vector<QWidget*> RunDisplay::showAll()
 {
-    m_upper = upper;
-    m_value = std::clamp(m_value, 0, static_cast<int>(upper)); // a new range keeps the position inside it
-    m_pacer.changed();
-}
-
-void ProgressBarSink::setPosition(std::int64_t position)
-{
-    // A position beyond the bound is held at the bound: the bar is full.
-    m_value = static_cast<int>(std::clamp<std::int64_t>(position, 0, m_upper));
-    m_pacer.changed();
-}
-
-QWidget* ProgressBarSink::applyPending()
-{
-    const int maximum = MaximumFor(m_upper);
-    if (m_bar.maximum() == maximum && m_bar.minimum() == 0 && m_bar.value() == m_value)
-        return nullptr;
-    // A progress bar paints itself when its value changes; the pacer paints it with the others instead.
-    m_bar.setUpdatesEnabled(false);
-    m_bar.setRange(0, maximum);
-    m_bar.setValue(m_value);
-    m_bar.setUpdatesEnabled(true);
-    return &m_bar;
-}
-
-StatusLineSink::StatusLineSink(QLabel& label, PaintPacer& pacer)
-    : m_label(label)
-    , m_pacer(pacer)
-    , m_painted(label.text())
-{
-    m_pacer.add(*this);
-}
-
-void StatusLineSink::showStatus(const std::string& text)
-{
-    const QString shown = QString::fromStdString(text);
-    if (m_label.text() != shown)
-        m_label.setText(shown); // painted with the other displays, at once or at the next frame
-    if (m_label.text() != m_painted)
-        m_pacer.changed();
-}
-
-QWidget* StatusLineSink::applyPending()
-{
-    if (m_label.text() == m_painted)
-        return nullptr;
-    m_painted = m_label.text();
-    return &m_label;
-}
-
-RunDisplay::RunDisplay(QLabel& statusLine, QProgressBar& total, QProgressBar& piece)
-    : m_status(statusLine, m_pacer)
-    , m_total(total, m_pacer)
-    , m_piece(piece, m_pacer)
-{
-}
-
-RunDisplay::~RunDisplay()
-{
-    m_pacer.paintAll();
+    std::vector<QWidget*> changed;
+    // A label set to its own text stays as it is.
+    if (m_statusLine.text() != m_status) {
+        m_statusLine.setText(m_status);
+        changed.push_back(&m_statusLine);
+    }
+    for (Bar* bar : {&m_total, &m_piece}) {
+        if (bar->show())
+            changed.push_back(&bar->control);
+    }
+    return changed;
 }
 
 } // namespace pelk

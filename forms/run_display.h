@@ -1,18 +1,26 @@
 #pragma once
 
-// The displays a form binds for one synchronous run: its status line and its two progress bars. Every
-// change is taken at once and painted at once, but no more than ten times a second: a run can
-// change a bar tens of thousands of times a second, and painting each change would cost more than the run.
-// What changed since the last frame is painted at the next change after a frame has passed, and when the
-// run ends.
+// The displays a form binds for one run: its status line and its two progress bars, fed from the report of
+// a run on another thread. The displays change in frames, at most ten a second: a run can move a bar tens
+// of thousands of times a second, and painting each change would cost more than the run.
+//
+// The reports are shown in the order they were made, at the pace the run moves its bytes: writers ahead
+// of the run finish several pieces at once, and shown as they arrive those pieces would flash past, their
+// bars full. So each frame shows the reports up to a byte count that follows the run's bytes at its average
+// rate since its first byte, and never lags them by more than about two seconds' worth; every piece's name
+// is shown with its bar climbing from 0 to full. Never ahead of the run: a text is shown only once the run
+// has reported it. Everything left is shown at once when the run ends.
 
-#include <string>
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
-#include <QElapsedTimer>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
-#include "engine/display_sinks.h"
+#include "forms/run_report.h"
 
 class QLabel;
 class QProgressBar;
@@ -20,74 +28,46 @@ class QWidget;
 
 namespace pelk {
 
-// Decides when the displays of a run paint, and paints all of them together, in one pass over the window.
-class PaintPacer {
+class RunDisplay : public QObject {
+    Q_OBJECT
 public:
-    class Display {
-    public:
-        virtual ~Display() = default;
-        // Puts what has changed since the last paint into the control without painting it; the control that
-        // needs painting, or null.
-        virtual QWidget* applyPending() = 0;
+    RunDisplay(RunReport& report, QLabel& statusLine, QProgressBar& total, QProgressBar& piece);
+
+    // Starts the frames.
+    void start();
+    // One frame at `now`: takes the reports due by then and puts them into the controls.
+    void frame(RunReport::Clock::time_point now);
+    // The run has ended: shows everything it reported at once, painted before this returns, and stops the
+    // frames.
+    void finish();
+
+private:
+    // A progress bar as the engine sees it: range 0 .. a 16-bit bound, a position beyond the bound shows a
+    // full bar.
+    struct Bar {
+        explicit Bar(QProgressBar& control);
+        void take(RunReport::Change change, std::int64_t value);
+        // Puts the bar's state into the control; whether it changed.
+        bool show();
+
+        QProgressBar& control;
+        int upper;
+        int value;
     };
 
-    void add(Display& display) { m_displays.push_back(&display); }
-    // A display has a change to show: everything pending is painted when a frame (100 ms) has passed since
-    // the last paint (the first change of a run is painted at once).
-    void changed();
-    void paintAll();
+    void take(const RunReport::Entry& entry);
+    // Puts every display's state into its control; the changed controls.
+    std::vector<QWidget*> showAll();
+    std::uint64_t dueBytes(const RunReport::Progress& progress, RunReport::Clock::time_point now) const;
 
-private:
-    std::vector<Display*> m_displays;
-    QElapsedTimer m_sincePaint;
-};
-
-// A progress bar as the engine sees it: range 0 .. a 16-bit bound, a position beyond the bound shows a full
-// bar.
-class ProgressBarSink final : public ProgressSink, public PaintPacer::Display {
-public:
-    ProgressBarSink(QProgressBar& bar, PaintPacer& pacer);
-
-    void setRange(std::uint16_t upper) override;
-    void setPosition(std::int64_t position) override;
-    QWidget* applyPending() override;
-
-private:
-    QProgressBar& m_bar;
-    PaintPacer& m_pacer;
-    std::uint16_t m_upper;
-    int m_value;
-};
-
-// The status line: each text goes into the label at once (a label set to its own text stays as it is).
-class StatusLineSink final : public StatusSink, public PaintPacer::Display {
-public:
-    StatusLineSink(QLabel& label, PaintPacer& pacer);
-
-    void showStatus(const std::string& text) override;
-    QWidget* applyPending() override;
-
-private:
-    QLabel& m_label;
-    PaintPacer& m_pacer;
-    QString m_painted;
-};
-
-// The three displays of one run, bound to a form's controls; paints what is pending when it goes away.
-class RunDisplay {
-public:
-    RunDisplay(QLabel& statusLine, QProgressBar& total, QProgressBar& piece);
-    ~RunDisplay();
-    RunDisplay(const RunDisplay&) = delete;
-    RunDisplay& operator=(const RunDisplay&) = delete;
-
-    DisplaySinks sinks() { return {m_status, m_total, m_piece}; }
-
-private:
-    PaintPacer m_pacer;
-    StatusLineSink m_status;
-    ProgressBarSink m_total;
-    ProgressBarSink m_piece;
+    RunReport& m_report;
+    QLabel& m_statusLine;
+    QString m_status;
+    Bar m_total;
+    Bar m_piece;
+    QTimer m_frames;
+    std::uint64_t m_shownBytes = 0;
+    std::optional<RunReport::Clock::time_point> m_lastFrame;
 };
 
 } // namespace pelk

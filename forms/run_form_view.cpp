@@ -7,6 +7,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "forms/background_run.h"
+#include "forms/run_display.h"
+#include "forms/run_report.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
 #include "ui/file_dialog.h"
@@ -45,9 +48,12 @@ void CRunFormView::OnFileOpen()
     QMetaObject::invokeMethod(this, &CRunFormView::OnRef, Qt::QueuedConnection);
 }
 
-RunDisplay CRunFormView::runDisplays()
+void CRunFormView::runAndShow(const std::function<void(const DisplaySinks&)>& job)
 {
-    return RunDisplay(*m_labelStatus, *m_progressTotal, *m_progressPiece);
+    RunReport report;
+    RunDisplay display(report, *m_labelStatus, *m_progressTotal, *m_progressPiece);
+    RunInBackground(job, report, display);
+    Q_EMIT runEnded();
 }
 
 } // namespace pelk

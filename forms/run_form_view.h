@@ -4,9 +4,11 @@
 // field, the status line and two progress bars that a run of the form's engine reports on, and the execute
 // button that starts the run.
 
+#include <functional>
+
 #include <QString>
 
-#include "forms/run_display.h"
+#include "engine/display_sinks.h"
 #include "ui/drop_edit.h"
 #include "ui/form_view.h"
 
@@ -32,12 +34,17 @@ public:
     void OnRef();
     // File > Open, Ctrl+O: the browse dialog opens once the menu command has finished.
     void OnFileOpen();
-    // Runs the form's engine with the form's values.
+    // Runs the form's engine with the form's values; returns when the run has ended.
     virtual void OnExecute() = 0;
 
+Q_SIGNALS:
+    // A run of this form has ended and shown its outcome.
+    void runEnded();
+
 protected:
-    // The displays of one run, bound to the status line and the bars; a run reports through its sinks().
-    RunDisplay runDisplays();
+    // Runs `job` off the interface thread, reporting on the status line and the bars; returns once it has
+    // ended. Meanwhile the window paints and takes no input (forms/background_run.h).
+    void runAndShow(const std::function<void(const DisplaySinks&)>& job);
 
     CDropEdit* m_editFile;
     CPathEdit* m_editOutName;

@@ -17,6 +17,10 @@ int InterruptingSignal();
 // outside a run; -1 before the handlers are installed.
 int InterruptNotifier();
 
+// Records `signal` as if it had arrived, without waking the notifier: a window stops its run this way when
+// it is closed during the run, and the run ends as it would on that signal.
+void Interrupt(int signal);
+
 // Forgets a recorded signal (tests use this between cases).
 void ClearInterruption();
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The dialog templates of both languages: every control's id, kind, text, style and place, in dialog units of
-// the template's font. A builder in the shell turns a template into widgets.
+// the template's font. The dialog kit (ui/) turns a template into widgets.
 
 #include <vector>
 
@@ -9,7 +9,7 @@
 #include <QSize>
 #include <QString>
 
-#include "engine/status_messages.h"
+#include "language/language.h"
 
 namespace pelk::res {
 

@@ -7,7 +7,7 @@
 #include <QKeyCombination>
 #include <QString>
 
-#include "engine/status_messages.h"
+#include "language/language.h"
 
 namespace pelk::res {
 

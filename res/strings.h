@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "engine/status_messages.h"
+#include "language/language.h"
 
 namespace pelk::res {
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "engine/split_path.h"
+#include "forms/background_run.h"
 #include "forms/bun_view.h"
 #include "forms/ketsu_view.h"
 #include "forms/size_dlg.h"
@@ -18,7 +19,6 @@
 #include "res/resource_ids.h"
 #include "res/strings.h"
 #include "shell/command_line.h"
-#include "shell/pelk_app.h"
 #include "shell/pelk_doc.h"
 #include "shell/status_bar.h"
 #include "ui/key_filter.h"
@@ -58,10 +58,9 @@ bool IsReachable(const QPoint& topLeft, const QSize& size)
 
 } // namespace
 
-CMainFrame::CMainFrame(CPELKApp& app, CPELKDoc& document)
+CMainFrame::CMainFrame(CPELKDoc& document)
     : m_wndStatusBar(new CStatusBar(this))
     , m_pBunView(nullptr)
-    , m_app(app)
     , m_document(document)
 {
     // Caption, system menu and minimise box: the user can move and minimise the window, not resize it.
@@ -88,6 +87,7 @@ CMainFrame::CMainFrame(CPELKApp& app, CPELKDoc& document)
     auto* layout = new QVBoxLayout(m_client);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pBunView = new CBUNView(m_client);
+    connect(m_pBunView, &CRunFormView::runEnded, this, &CMainFrame::OnRunEnded);
     layout->addWidget(m_pBunView);
     scroller->setWidget(m_client);
     setCentralWidget(scroller);
@@ -112,12 +112,12 @@ void CMainFrame::mapCommands()
         };
     };
     m_commands = {
-        {res::ID_FILE_NEW, {[this] { m_app.OnFileNew(); }, {}}},
+        {res::ID_FILE_NEW, {[this] { Q_EMIT fileNewRequested(); }, {}}},
         {res::ID_FILE_OPEN, {[this] { m_pActiveView->OnFileOpen(); }, {}}},
         {res::ID_FILE_SAVE, {[this] { m_document.OnFileSave(this); }, {}}},
         {res::ID_FILE_USERSIZE, {[this] { OnFileUserSize(); }, {}}},
-        {res::ID_APP_EXIT, {[this] { m_app.OnAppExit(); }, {}}},
-        {res::ID_APP_ABOUT, {[this] { m_app.OnAppAbout(); }, {}}},
+        {res::ID_APP_EXIT, {[this] { Q_EMIT exitRequested(); }, {}}},
+        {res::ID_APP_ABOUT, {[this] { Q_EMIT aboutRequested(); }, {}}},
         {res::ID_VIEW_BUN, {[this] { SwitchView(); }, modeState(true)}},
         {res::ID_VIEW_KETSU, {[this] { SwitchView(); }, modeState(false)}},
         {res::ID_VIEW_STATUS_BAR,
@@ -208,14 +208,15 @@ void CMainFrame::OnCreateKetsuView()
     if (m_pKetsuView != nullptr)
         return;
     m_pKetsuView = new CKETSUView(m_client);
+    connect(m_pKetsuView, &CRunFormView::runEnded, this, &CMainFrame::OnRunEnded);
     m_pKetsuView->hide();
     m_client->layout()->addWidget(m_pKetsuView);
     m_pKetsuView->OnInitialUpdate();
 }
 
-void CMainFrame::OnTakeCommandLine()
+void CMainFrame::OnTakeCommandLine(const QByteArray& commandLineTail)
 {
-    const QByteArray path = CommandLinePath(m_app.commandLineTail());
+    const QByteArray path = CommandLinePath(commandLineTail);
     if (m_pKetsuView != nullptr &&
         HasInfoFileExtension(std::string_view(path.constData(), static_cast<std::size_t>(path.size())))) {
         // The mode command runs from the event loop, after the hidden form has read the file.
@@ -290,9 +291,23 @@ void CMainFrame::storePosition()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (IsRunInProgress()) {
+        // The run stops as on SIGTERM, removing what it wrote; the window closes once it has ended.
+        m_closeAfterRun = true;
+        StopRun();
+        event->ignore();
+        return;
+    }
     // The document is never modified, so closing never asks to save.
     storePosition();
     event->accept();
+}
+
+void CMainFrame::OnRunEnded()
+{
+    // Closed from the event loop, once the form's run has returned.
+    if (m_closeAfterRun)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace pelk

@@ -2,12 +2,14 @@
 
 // The main window: menu, accelerators, status bar and the form of the current mode. It cannot be resized
 // (the form decides its size) and remembers its position between runs. Every command the window knows is
-// one row of its command table: what it does, and whether it may run (and is checked) now.
+// one row of its command table: what it does, and whether it may run (and is checked) now. New, About and
+// Exit belong to whoever owns the window: the frame announces them.
 
 #include <functional>
 #include <map>
 #include <optional>
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
@@ -18,7 +20,6 @@ namespace pelk {
 
 class CBUNView;
 class CKETSUView;
-class CPELKApp;
 class CPELKDoc;
 class CRunFormView;
 class CStatusBar;
@@ -32,7 +33,7 @@ struct CommandUI {
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    CMainFrame(CPELKApp& app, CPELKDoc& document);
+    explicit CMainFrame(CPELKDoc& document);
 
     // Gives every form its initial update (start-up, New) and re-titles the window.
     void InitialUpdateFrame();
@@ -49,7 +50,7 @@ public:
     // The first deferred start-up step: creates the recombination form, hidden. A second request is ignored.
     void OnCreateKetsuView();
     // The second: hands the command line to the form that takes it; an info file switches to combining mode.
-    void OnTakeCommandLine();
+    void OnTakeCommandLine(const QByteArray& commandLineTail);
 
     // Shows the hidden form in place of the visible one; the division form's visibility alone decides.
     // Ends with the caption "PELK".
@@ -63,7 +64,13 @@ public:
     CKETSUView* ketsuView() const { return m_pKetsuView; }
     CStatusBar* statusBarWidget() const { return m_wndStatusBar; }
 
+Q_SIGNALS:
+    void fileNewRequested();
+    void aboutRequested();
+    void exitRequested();
+
 protected:
+    // Closing stores the position. During a run it stops the run first and closes once the run has ended.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -77,6 +84,7 @@ private:
     void updateMenuStates(QMenu* menu);
     void OnViewStatusBar();
     void storePosition();
+    void OnRunEnded();
     // Makes `view` the one that File > Open reaches and gives it the keyboard focus.
     void SetActiveView(CRunFormView* view);
 
@@ -89,10 +97,10 @@ private:
     // The control that had the focus in each form when it was last hidden; it gets the focus back.
     QPointer<QWidget> m_bunFocus;
     QPointer<QWidget> m_ketsuFocus;
-    CPELKApp& m_app;
     CPELKDoc& m_document;
     QPoint m_storedPosition;
     std::optional<QPoint> m_reachablePosition; // where the window went because its stored place is on no screen
+    bool m_closeAfterRun = false;              // a close request came during a run
 };
 
 } // namespace pelk

@@ -49,7 +49,8 @@ bool CPELKApp::InitInstance()
 
     // The two deferred start-up steps, run from the event loop in this order.
     QMetaObject::invokeMethod(m_pMainWnd.get(), &CMainFrame::OnCreateKetsuView, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(m_pMainWnd.get(), &CMainFrame::OnTakeCommandLine, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_pMainWnd.get(), [this] { m_pMainWnd->OnTakeCommandLine(m_commandLineTail); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -58,7 +59,10 @@ void CPELKApp::OnFileNew()
     if (!m_pMainWnd) {
         m_pDocument = std::make_unique<CPELKDoc>();
         m_pDocument->OnNewDocument();
-        m_pMainWnd = std::make_unique<CMainFrame>(*this, *m_pDocument);
+        m_pMainWnd = std::make_unique<CMainFrame>(*m_pDocument);
+        connect(m_pMainWnd.get(), &CMainFrame::fileNewRequested, this, &CPELKApp::OnFileNew);
+        connect(m_pMainWnd.get(), &CMainFrame::aboutRequested, this, &CPELKApp::OnAppAbout);
+        connect(m_pMainWnd.get(), &CMainFrame::exitRequested, this, &CPELKApp::OnAppExit);
         m_pMainWnd->InitialUpdateFrame();
         m_pMainWnd->showAtStoredPosition();
         return;

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 #include "engine/set_recovery.h"
 #include "engine/status_messages.h"
 #include "forms/ketsu_view.h"
@@ -156,18 +158,48 @@ private Q_SLOTS:
         QCOMPARE(form.view.pieceCount(), 3);
     }
 
-    void infoFileThatCannotBeOpenedChangesNothing()
+    // Whatever cannot be read as an info file leaves the fields and the count as they were, however it
+    // is named: a missing file, a folder or a FIFO with the extension (which must not block the form).
+    void infoFileThatCannotBeReadChangesNothing_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("way");
+        QTest::newRow("missing, named") << "missing" << "named";
+        QTest::newRow("folder, named") << "folder" << "named";
+        QTest::newRow("folder, dropped") << "folder" << "dropped";
+        QTest::newRow("folder, browsed") << "folder" << "browsed";
+        QTest::newRow("FIFO, dropped") << "fifo" << "dropped";
+    }
+
+    void infoFileThatCannotBeReadChangesNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, way);
         Form form;
         form.nameInfoFile(QStringLiteral("report.PLK"), "report.doc\r\n3\r\n");
-        const QString missing = form.dir.filePath(QStringLiteral("gone/photo.PLK"));
-        form.name(missing);
-        QCOMPARE(form.fileText(), missing);
+        QTemporaryDir elsewhere;
+        const QString path = elsewhere.filePath(kind == QStringLiteral("missing") ? QStringLiteral("gone/photo.PLK")
+                                                                                  : QStringLiteral("photo.plk"));
+        if (kind == QStringLiteral("folder"))
+            QVERIFY(QDir().mkdir(path));
+        if (kind == QStringLiteral("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+        if (way == QStringLiteral("dropped")) {
+            QVERIFY(Drop(form.view.fileEdit(), path));
+        } else if (way == QStringLiteral("browsed")) {
+            FileDialog::setNextFileName(path);
+            Control<QPushButton>(&form.view, res::IDC_REF)->click();
+        } else {
+            form.name(path);
+        }
+        QCOMPARE(form.fileText(), path);
         QCOMPARE(form.outName(), QStringLiteral("report.doc"));
         QCOMPARE(form.view.pieceCount(), 3);
-
-        form.execute();
-        QCOMPARE(form.view.statusText(), Message(MessageId::IDS_NOFILE));
+        if (kind == QStringLiteral("missing")) {
+            form.execute();
+            QCOMPARE(form.view.statusText(), Message(MessageId::IDS_NOFILE));
+        }
     }
 
     void sameFileAgainIsReadAgain()

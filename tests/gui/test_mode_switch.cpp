@@ -118,6 +118,10 @@ private Q_SLOTS:
         program.ketsu()->fileEdit().SetPath(QFile::encodeName(info.fileName()));
         Control<QPushButton>(program.ketsu(), IDC_EXECUTE)->click();
         QCOMPARE(program.ketsu()->statusText(), Message(MessageId::IDS_FINISHED));
+        // The run processed the events of the menus VerifyMode opened; offscreen, the last one stays the
+        // active window after closing, where a window manager gives the activation back.
+        program.frame()->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), program.frame());
         auto* recombine = Control<QPushButton>(program.ketsu(), IDC_EXECUTE);
         recombine->setFocus();
 

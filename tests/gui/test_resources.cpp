@@ -80,8 +80,8 @@ private Q_SLOTS:
     void textsFitTheirControls();
     void mainMenu_data();
     void mainMenu();
-    void menuPromptsAndStatusTexts_data();
-    void menuPromptsAndStatusTexts();
+    void menuPromptsAndPaneTexts_data();
+    void menuPromptsAndPaneTexts();
     void acceleratorTable();
     void sizeListAndDocumentStrings();
     void icons();
@@ -396,60 +396,86 @@ void TestResources::mainMenu()
     }
 }
 
-void TestResources::menuPromptsAndStatusTexts_data()
+void TestResources::menuPromptsAndPaneTexts_data()
 {
-    QTest::addColumn<int>("id");
-    QTest::addColumn<QString>("english");
-    QTest::addColumn<QString>("japanese");
-    const auto row = [](const char* name, int id, const char* english, const char* japanese) {
-        QTest::newRow(name) << id << QString::fromUtf8(english) << QString::fromUtf8(japanese);
-    };
-    row("idle", IDS_IDLEMESSAGE, "Ready", "ﾚﾃﾞｨ");
-    row("open", ID_FILE_OPEN, "Open an existing document", "既存のﾌｧｲﾙを開く");
-    row("user size", ID_FILE_USERSIZE, "Specify Voluntary size", "分割サイズ任意指定");
-    row("exit", ID_APP_EXIT, "Quit the application; prompts to save documents", "ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示");
-    row("divide", ID_VIEW_BUN, "dividing mode", "分割フォーム表示");
-    row("recombine", ID_VIEW_KETSU, "combining mode", "結合フォーム表示");
-    row("status bar", ID_VIEW_STATUS_BAR, "Show or hide the status bar", "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示");
-    row("about", ID_APP_ABOUT, "Display program information, version number and copyright",
-        "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示");
-    row("kana", ID_INDICATOR_KANA, "KANA", "ｶﾅ");
-    row("caps", ID_INDICATOR_CAPS, "CAP", "CAP");
-    row("num", ID_INDICATOR_NUM, "NUM", "NUM");
-    row("scroll", ID_INDICATOR_SCRL, "SCRL", "SCRL");
-    row("app name", IDS_APP_TITLE, "PELK", "PELK");
-    // The framework's own texts exist in Japanese only.
-    row("untitled", IDS_FRAMEWORK_UNTITLED, "無題", "無題");
-    row("save title", IDS_FRAMEWORK_SAVEFILE, "名前を付けて保存", "名前を付けて保存");
-    row("number refused", IDS_FRAMEWORK_PARSE_UINT, "正の整数を入力してください。", "正の整数を入力してください。");
-    row("no such id", 4711, "", "");
+    mainMenu_data();
 }
 
-void TestResources::menuPromptsAndStatusTexts()
+void TestResources::menuPromptsAndPaneTexts()
 {
-    QFETCH(int, id);
-    QFETCH(QString, english);
-    QFETCH(QString, japanese);
-    QCOMPARE(MenuPrompt(id, Language::English), english);
-    QCOMPARE(MenuPrompt(id, Language::Japanese), japanese);
+    QFETCH(Language, language);
+    QSet<QString> prompts;
+    for (const PopupMenu& popup : LoadMainMenu(language)) {
+        for (const MenuItem& item : popup.items) {
+            if (item.commandId == 0)
+                continue;
+            // "prompt\ntip": the message pane shows the prompt, as plain text, while the item is highlighted.
+            const QStringList fields = LoadString(item.commandId, language).split(u'\n');
+            QVERIFY2(fields.size() == 2 && !fields[0].isEmpty() && !fields[1].isEmpty(), qPrintable(item.text));
+            QCOMPARE(MenuPrompt(item.commandId, language), fields[0]);
+            QVERIFY2(!fields[0].contains(u'&') && !fields[0].contains(u'\t'), qPrintable(fields[0]));
+            // Two items with one prompt would leave the user unable to tell them apart.
+            QVERIFY2(!prompts.contains(fields[0]), qPrintable(fields[0]));
+            prompts.insert(fields[0]);
+        }
+    }
+    // The idle text and the lock-key panes: one line each, each its own.
+    QSet<QString> panes;
+    for (const int id : {IDS_IDLEMESSAGE, ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
+        const QString text = LoadString(id, language);
+        QVERIFY2(!text.isEmpty() && !text.contains(u'\n') && !panes.contains(text), qPrintable(text));
+        panes.insert(text);
+    }
+    // The framework's own texts exist once, in Japanese, and read the same in both languages.
+    for (const int id : {IDS_FRAMEWORK_OPENFILE, IDS_FRAMEWORK_SAVEFILE, IDS_FRAMEWORK_ALLFILTER,
+                         IDS_FRAMEWORK_UNTITLED, IDS_FRAMEWORK_PARSE_UINT}) {
+        QVERIFY2(!LoadString(id, language).isEmpty(), qPrintable(QString::number(id)));
+        QCOMPARE(LoadString(id, language), LoadString(id, Language::Japanese));
+    }
+    QCOMPARE(LoadString(4711, language), QString());
+    QCOMPARE(MenuPrompt(4711, language), QString());
 }
 
 void TestResources::acceleratorTable()
 {
-    const QList<QPair<QKeyCombination, int>> expected{
-        {Qt::ALT | Qt::Key_1, ID_VIEW_BUN},        {Qt::ALT | Qt::Key_2, ID_VIEW_KETSU},
-        {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},      {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
-        {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},      {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},
-        {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},     {Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO},
-        {Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT}, {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},
-        {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},    {Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY},
-        {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE}, {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
-        {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},
-    };
-    QList<QPair<QKeyCombination, int>> table;
-    for (const Accelerator& accelerator : Accelerators())
-        table.append({accelerator.key, accelerator.commandId});
-    QCOMPARE(table, expected);
+    QList<QKeyCombination> keys;
+    for (const Accelerator& accelerator : Accelerators()) {
+        const QString shown = QKeySequence(accelerator.key).toString(QKeySequence::PortableText);
+        QVERIFY2(accelerator.commandId != 0, qPrintable(shown));
+        // A key runs one command.
+        QVERIFY2(!keys.contains(accelerator.key), qPrintable(shown));
+        keys << accelerator.key;
+        // The table comes before the focused field: a key that types a character needs Ctrl or Alt.
+        const bool character = accelerator.key.key() < Qt::Key_Escape;
+        QVERIFY2(!character || (accelerator.key.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier)),
+                 qPrintable(shown));
+    }
+
+    for (const Language language : {Language::English, Language::Japanese}) {
+        // The table also comes before access keys: it must take none of the menu bar's or a form's.
+        QList<QKeySequence> accessKeys;
+        for (const PopupMenu& popup : LoadMainMenu(language))
+            accessKeys << QKeySequence::mnemonic(popup.text);
+        for (const int form : {IDD_BUN_FORM, IDD_KETSU_FORM})
+            for (const ControlTemplate& control : LoadDialogTemplate(form, language).controls)
+                if (!(control.style & NoPrefix))
+                    accessKeys << QKeySequence::mnemonic(control.text);
+        for (const Accelerator& accelerator : Accelerators())
+            QVERIFY2(!accessKeys.contains(QKeySequence(accelerator.key)),
+                     qPrintable(QKeySequence(accelerator.key).toString(QKeySequence::PortableText)));
+
+        // A menu item shows a key exactly when its command has one (mainMenu checks that it is that key).
+        for (const PopupMenu& popup : LoadMainMenu(language)) {
+            for (const MenuItem& item : popup.items) {
+                if (item.commandId == 0)
+                    continue;
+                bool hasKey = false;
+                for (const Accelerator& accelerator : Accelerators())
+                    hasKey |= accelerator.commandId == item.commandId;
+                QVERIFY2(hasKey == !item.text.section(u'\t', 1).isEmpty(), qPrintable(item.text));
+            }
+        }
+    }
 }
 
 void TestResources::sizeListAndDocumentStrings()
