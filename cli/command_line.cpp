@@ -115,6 +115,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     CLI::App app{"", "pelk-cli"};
     app.set_version_flag("-V,--version", "");
     app.allow_extras();
+    app.allow_windows_style_options(false); // on Windows too: "/dir/x" is a path, never an option
     app.require_subcommand(0, 1);
 
     Options options;

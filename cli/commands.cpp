@@ -3,9 +3,6 @@
 #include <optional>
 #include <variant>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "engine/division.h"
 #include "engine/recombination.h"
 #include "engine/set_discovery.h"
@@ -14,7 +11,10 @@
 #include "engine/split_path.h"
 #include "engine/split_set_files.h"
 #include "engine/status_messages.h"
+#include "platform/file_system.h"
 #include "platform/interruption.h"
+#include "platform/names.h"
+#include "platform/terminal.h"
 #include "progress_line.h"
 #include "run_texts.h"
 #include "terminal_sinks.h"
@@ -38,11 +38,11 @@ class Displays {
 public:
     Displays(Activity activity, const Options& options)
     {
-        if (isatty(STDERR_FILENO) == 1)
+        if (platform::StandardErrorIsTerminal())
             m_line.emplace(activity);
         const Verbosity verbosity =
             options.quiet ? Verbosity::Quiet : (options.verbose ? Verbosity::Verbose : Verbosity::Normal);
-        m_status.emplace(verbosity, m_line ? &*m_line : nullptr, isatty(STDOUT_FILENO) == 1,
+        m_status.emplace(verbosity, m_line ? &*m_line : nullptr, platform::StandardOutputIsTerminal(),
                          options.directory.empty() ? "." : options.directory);
     }
 
@@ -81,6 +81,10 @@ RunOutcome Outcome(const Options& options, MessageId id, std::string_view insert
         detail.file.clear();
     if (detail.file.empty())
         detail.file = IsAboutInsertedPiece(id) && !insert.empty() ? std::string(insert) : options.file;
+    // A name the system cannot hold is why nothing was found under it (on Windows: CON, "x.", "a?b").
+    if (id == MessageId::IDS_NOFILE && detail.error == 0 &&
+        !platform::SystemCanHoldName(SplitPath(detail.file).nameWithExtension()))
+        detail.error = platform::kNameNotHoldable;
     outcome.detail = std::move(detail);
     outcome.signal = id == MessageId::IDS_INTERRUPTED ? platform::InterruptingSignal() : 0;
     return outcome;
@@ -100,10 +104,10 @@ std::variant<std::uint32_t, std::string> PieceSizeFor(const Options& options)
 {
     if (!options.pieceCount)
         return options.pieceSize.value_or(kDefaultPieceSize);
-    struct stat source {};
-    if (stat(options.file.c_str(), &source) != 0 || !S_ISREG(source.st_mode))
+    const std::optional<platform::FileInfo> source = platform::LookUp(options.file);
+    if (!source || !source->isRegular)
         return kDefaultPieceSize;
-    const auto sourceSize = static_cast<std::uint64_t>(source.st_size);
+    const std::uint64_t sourceSize = source->size;
     const PieceSizeForCountOrRefusal size = PieceSizeForCount(sourceSize, *options.pieceCount);
     if (const auto* refusal = std::get_if<CountRefusal>(&size))
         return PieceCountRefusalMessage(*refusal, sourceSize, *options.pieceCount);

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "commands.h"
+#include "engine/display_text.h"
 #include "platform/interruption.h"
+#include "platform/terminal.h"
 
 using namespace pelk::cli;
 
@@ -24,7 +27,13 @@ int Flushed(int status)
 
 int main(int argc, char** argv)
 {
-    const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+    std::vector<std::string> arguments = pelk::platform::ProgramArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    pelk::platform::UseUtf8Console();
+    const ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(arguments.size()), pointers.data());
     switch (parsed.action) {
     case ParsedCommandLine::Action::ShowHelp:
         std::fputs(HelpText(parsed.options.command).c_str(), stdout);
@@ -33,13 +42,14 @@ int main(int argc, char** argv)
         std::printf("pelk-cli %s\n", PELK_VERSION);
         return Flushed(kExitFinished);
     case ParsedCommandLine::Action::UsageError:
-        std::fprintf(stderr, "pelk-cli: %s\n%s\n", parsed.problem.c_str(), TryHelpText().c_str());
+        std::fprintf(stderr, "pelk-cli: %s\n%s\n", pelk::EscapedForDisplay(parsed.problem).c_str(),
+                     TryHelpText().c_str());
         return kExitUsage;
     case ParsedCommandLine::Action::Run:
         break;
     }
     // Each status text leaves at once, so that a program reading the output follows the run as it goes.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    pelk::platform::WriteLinesAtOnce(stdout);
     pelk::platform::InstallInterruptHandlers();
     const RunOutcome outcome = RunCommand(parsed.options);
     const int status = Flushed(ExitStatus(outcome));

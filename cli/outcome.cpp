@@ -1,6 +1,7 @@
 #include "outcome.h"
 
-#include <cstring>
+#include "engine/display_text.h"
+#include "texts.h"
 
 namespace pelk::cli {
 
@@ -12,8 +13,8 @@ std::string OutcomeLine(const RunOutcome& outcome)
     if (!outcome.detail.file.empty())
         line += ": " + outcome.detail.file;
     if (outcome.detail.error != 0)
-        line += std::string(": ") + std::strerror(outcome.detail.error);
-    return line;
+        line += ": " + ErrorText(outcome.detail.error);
+    return EscapedForDisplay(line);
 }
 
 int ExitStatus(const RunOutcome& outcome)

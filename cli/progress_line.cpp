@@ -1,24 +1,13 @@
 #include "progress_line.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include "engine/status_messages.h"
+#include "platform/terminal.h"
 
 namespace pelk::cli {
 namespace {
-
-volatile std::sig_atomic_t g_windowChanged = 0;
-struct sigaction g_previousWinch {};
-
-void OnWindowChange(int)
-{
-    g_windowChanged = 1;
-}
 
 ProgressLine::Terminal StandardError()
 {
@@ -34,10 +23,7 @@ ProgressLine::Terminal StandardError()
 
 std::size_t StandardErrorColumns()
 {
-    winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
-        return 80;
-    return size.ws_col;
+    return platform::StandardErrorColumns();
 }
 
 void BarSink::setRange(std::uint16_t upper)
@@ -68,26 +54,17 @@ ProgressLine::ProgressLine(Activity activity, Terminal terminal)
     , m_total(*this)
     , m_piece(*this)
 {
-    struct sigaction action {};
-    action.sa_handler = OnWindowChange;
-    action.sa_flags = SA_RESTART; // the run's reads and writes go on undisturbed
-    sigemptyset(&action.sa_mask);
-    m_ownsSignal = sigaction(SIGWINCH, &action, &g_previousWinch) == 0;
     TakeWindowChange(); // a change before the first drawing is read with it
 }
 
 ProgressLine::~ProgressLine()
 {
     finish();
-    if (m_ownsSignal)
-        sigaction(SIGWINCH, &g_previousWinch, nullptr);
 }
 
 bool ProgressLine::TakeWindowChange()
 {
-    const bool changed = g_windowChanged != 0;
-    g_windowChanged = 0;
-    return changed;
+    return platform::WindowChangeWatch::TakeChange();
 }
 
 void ProgressLine::transferBegun(std::uint64_t totalBytes, std::int64_t pieceCount)

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/display_sinks.h"
+#include "platform/terminal.h"
 #include "progress_text.h"
 
 namespace pelk::cli {
@@ -67,7 +68,7 @@ public:
     // Clears the line for good: nothing is drawn after this.
     void finish();
 
-    // Whether SIGWINCH arrived since the last call; the handler is installed while a line lives.
+    // Whether the window changed size since the last call; changes are watched while a line lives.
     static bool TakeWindowChange();
 
 private:
@@ -87,7 +88,7 @@ private:
     std::optional<Clock::time_point> m_lastDrawn;
     std::size_t m_columns = 0;
     std::string m_drawn;
-    bool m_ownsSignal = false;
+    platform::WindowChangeWatch m_windowChanges;
 };
 
 // The width of the terminal on standard error; 80 when it cannot be read.

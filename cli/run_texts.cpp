@@ -107,9 +107,9 @@ std::string RunMessageText(MessageId id, std::string_view insert, NamedFile name
 
 bool IsAboutInsertedPiece(MessageId id)
 {
-    static constexpr std::array kAboutPiece{IDS_MISSINGPIECE,     IDS_PIECEREADERROR,   IDS_PIECENOTREGULAR,
-                                            IDS_PIECESHAPE,       IDS_PIECEDAMAGED,     IDS_CHECKSUMLACKS,
-                                            IDS_CHECKSUMUNUSABLE, IDS_PIECEOK};
+    static constexpr std::array kAboutPiece{IDS_MISSINGPIECE,   IDS_MISSINGPIECES,    IDS_PIECEREADERROR,
+                                            IDS_PIECENOTREGULAR, IDS_PIECESHAPE,       IDS_PIECEDAMAGED,
+                                            IDS_CHECKSUMLACKS,   IDS_CHECKSUMUNUSABLE, IDS_PIECEOK};
     return std::find(kAboutPiece.begin(), kAboutPiece.end(), id) != kAboutPiece.end();
 }
 
@@ -125,6 +125,7 @@ std::string PieceVerdictLine(MessageId id, std::string_view piece)
         Wording{IDS_PIECEDAMAGED, "damaged", "壊れています"},
         Wording{IDS_PIECESHAPE, "wrong size", "サイズが不正です"},
         Wording{IDS_MISSINGPIECE, "not found", "ありません"},
+        Wording{IDS_MISSINGPIECES, "not found", "ありません"}, // a range of pieces
         Wording{IDS_PIECENOTREGULAR, "not a regular file", "通常のファイルではありません"},
         Wording{IDS_CHECKSUMLACKS, "no line in the checksum file", "チェックサムファイルに行がありません"},
         Wording{IDS_PIECEREADERROR, "cannot be read", "読み込めません"},

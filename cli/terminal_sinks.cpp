@@ -2,31 +2,19 @@
 
 #include <cstdio>
 
-#include <sys/statvfs.h>
-
+#include "engine/display_text.h"
+#include "platform/free_space.h"
 #include "progress_line.h"
 #include "run_texts.h"
 
 namespace pelk::cli {
-namespace {
-
-// What the calling user may write in `folder`, as df counts it: the blocks reserved for the superuser are
-// not among them. The engine's own check may count them for root.
-std::optional<std::uint64_t> UsersFreeBytes(const std::string& folder)
-{
-    struct statvfs vfs {};
-    if (::statvfs(folder.c_str(), &vfs) != 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
-}
-
-} // namespace
 
 void StatusPrinter::print(const std::string& line)
 {
     if (m_progress != nullptr && m_sharesTerminal)
         m_progress->clear();
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    const std::string shown = EscapedForDisplay(line);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
     std::fputc('\n', stdout);
     if (m_progress != nullptr)
         std::fflush(stdout); // before the line is drawn again under it
@@ -41,7 +29,7 @@ void StatusPrinter::showStatus(const std::string& text)
 void StatusPrinter::showMessage(MessageId id, std::string_view insert)
 {
     if (id == MessageId::IDS_DRIVESPACE) {
-        m_freeBytes = UsersFreeBytes(m_folder).value_or(0);
+        m_freeBytes = platform::UsersFreeBytes(m_folder).value_or(0);
         if (m_verbosity == Verbosity::Verbose)
             print(FreeSpaceLine(m_freeBytes));
         return;

@@ -1,6 +1,9 @@
 #include "texts.h"
 
 #include <array>
+#include <cstring>
+
+#include "platform/file_system.h"
 
 namespace pelk::cli {
 namespace {
@@ -481,6 +484,16 @@ std::string PieceCountRefusalMessage(CountRefusal refusal, std::uint64_t sourceS
         break;
     }
     return CountRefusalText(refusal);
+}
+
+std::string ErrorText(int error)
+{
+    if (error == platform::kNameNotHoldable)
+        return Pick({"Windows cannot hold this name (a device name such as CON, NUL or COM1, a trailing dot or "
+                     "space, or one of < > : \" | ? *)",
+                     "Windows ではこの名前のファイルを作れません (CON、NUL、COM1 などの装置名、末尾の"
+                     "ピリオドや空白、< > : \" | ? * のいずれか)"});
+    return std::strerror(error);
 }
 
 } // namespace pelk::cli

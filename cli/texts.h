@@ -40,6 +40,10 @@ std::string CountRefusalText(CountRefusal refusal);
 // "Try 'pelk-cli --help'." in the current language.
 std::string TryHelpText();
 
+// Why a call failed, for the errno `error`: the system's text, or this program's own for the errors it
+// defines (a name the system cannot hold as a file name).
+std::string ErrorText(int error);
+
 // Why `sourceSize` bytes do not divide into `pieceCount` pieces, as a run's message.
 std::string PieceCountRefusalMessage(CountRefusal refusal, std::uint64_t sourceSize, std::uint64_t pieceCount);
 

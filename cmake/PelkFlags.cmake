@@ -23,3 +23,13 @@ if(PELK_BUILD_FUZZERS)
         -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(pelk_flags INTERFACE -fsanitize=address,undefined)
 endif()
+if(WIN32)
+    # Windows 10's API; wide-character calls only, never the ANSI ones by accident; the C++ and C run-times
+    # linked in, so that the executables need no DLLs beside them.
+    target_compile_definitions(pelk_flags INTERFACE
+        _WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+    target_link_options(pelk_flags INTERFACE -static)
+    # The cross-compiler's GCC 12 warns of an overlap inside std::string's operator+ that cannot happen
+    # (GCC bug 105329) wherever a literal is prefixed to a temporary string.
+    target_compile_options(pelk_flags INTERFACE -Wno-restrict)
+endif()

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 
-#include <unistd.h>
+#include "platform/descriptor.h"
 
 namespace pelk {
 namespace {
@@ -180,45 +179,66 @@ ChecksumParse ParseChecksumText(std::string_view text)
     return parse;
 }
 
-ChecksumParse ReadChecksumFile(int fd, std::size_t sizeLimit)
+std::optional<ChecksumFileError> ScanChecksumFile(
+    int fd, std::uint64_t mostLines, const std::function<std::optional<ChecksumFileError>(const ChecksumEntry&)>& visit)
 {
-    ChecksumParse parse;
-    std::string text;
-    // One byte past the limit tells a file of exactly the limit from a longer one.
-    const std::size_t want = sizeLimit == std::numeric_limits<std::size_t>::max() ? sizeLimit : sizeLimit + 1;
-    std::size_t chunk = std::min<std::size_t>(want, std::size_t{1} << 16);
+    using Kind = ChecksumFileError::Kind;
+    constexpr std::size_t kChunk = std::size_t{1} << 16;
+    std::string buffer;       // read and not yet parsed from `start` on
+    std::size_t start = 0;    // where the next line begins in the buffer
+    std::uint64_t offset = 0; // of the next chunk in the file
+    std::uint64_t lineNumber = 0;
+    std::uint64_t checksumLines = 0;
+    bool atEnd = false;
     for (;;) {
-        const std::size_t have = text.size();
-        text.resize(have + chunk);
-        const ssize_t got = ::pread(fd, text.data() + have, chunk, static_cast<off_t>(have));
-        if (got < 0 && errno == EINTR) {
-            text.resize(have);
+        std::size_t end = buffer.find('\n', start);
+        if (end == std::string::npos && !atEnd) {
+            if (buffer.size() - start >= kLongestChecksumLine) // no line end where the longest line has one
+                return LineError(Kind::LineTooLong, lineNumber + 1);
+            buffer.erase(0, start);
+            start = 0;
+            const std::size_t have = buffer.size();
+            buffer.resize(have + kChunk);
+            const std::ptrdiff_t got = platform::ReadAt(fd, buffer.data() + have, kChunk, offset);
+            buffer.resize(have + (got > 0 ? static_cast<std::size_t>(got) : 0));
+            if (got < 0)
+                return ChecksumFileError{Kind::CannotRead, 0, 0, errno};
+            offset += static_cast<std::uint64_t>(got);
+            atEnd = got == 0;
             continue;
         }
-        if (got < 0) {
-            parse.error = ChecksumFileError{ChecksumFileError::Kind::CannotRead, 0, 0, errno};
-            return parse;
+        if (end == std::string::npos) {
+            if (start >= buffer.size())
+                break;
+            end = buffer.size(); // the last line, without its end
         }
-        text.resize(have + static_cast<std::size_t>(got));
-        if (text.size() > sizeLimit) {
-            parse.error = ChecksumFileError{ChecksumFileError::Kind::TooLarge, 0, 0, 0};
-            return parse;
-        }
-        if (got == 0)
-            break;
-        chunk = std::min(want - text.size(), std::max(chunk, text.size()));
+        if (++lineNumber > mostLines)
+            return LineError(Kind::TooManyLines, lineNumber);
+        if (end - start + 1 > kLongestChecksumLine) // its line end counted
+            return LineError(Kind::LineTooLong, lineNumber);
+        std::string_view line(buffer.data() + start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line.front() == '#')
+            continue;
+        ChecksumEntry entry;
+        entry.line = lineNumber;
+        if (const std::optional<Kind> fault = ParseLine(line, entry))
+            return LineError(*fault, lineNumber);
+        ++checksumLines;
+        if (std::optional<ChecksumFileError> refused = visit(entry))
+            return refused;
     }
-    return ParseChecksumText(text);
+    if (checksumLines == 0)
+        return LineError(Kind::NoLines, 0);
+    return std::nullopt;
 }
 
-std::size_t ChecksumFileSizeLimit(std::int64_t pieceCount)
+std::uint64_t ChecksumFileLineLimit(std::int64_t pieceCount)
 {
-    // A backslash, the digest, two blanks, a 255-byte name with every byte escaped, CR LF.
-    constexpr std::size_t kLongestLine = 1 + kHexDigits + 2 + 2 * 255 + 2;
-    constexpr std::size_t kRoomForComments = std::size_t{1} << 16;
-    constexpr std::int64_t kMostLines = (std::int64_t{1} << 40) / kLongestLine; // beyond any set's count
-    const std::int64_t lines = std::clamp<std::int64_t>(pieceCount, 0, kMostLines) + 1;
-    return static_cast<std::size_t>(lines) * kLongestLine + kRoomForComments;
+    constexpr std::uint64_t kRoomForComments = 4096;
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(pieceCount, 0)) + 1 + kRoomForComments;
 }
 
 } // namespace pelk

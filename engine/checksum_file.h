@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,8 @@ struct ChecksumEntry {
 struct ChecksumFileError {
     enum class Kind {
         CannotRead,     // the file could not be read (errorCode holds errno)
-        TooLarge,       // longer than the caller's limit: no checksum file of this set
+        LineTooLong,    // a line longer than any checksum line can be: no checksum file of a set
+        TooManyLines,   // more lines than the caller's limit: no checksum file of this set
         NoLines,        // no checksum line at all (empty, or only blank and comment lines)
         BadDigest,      // the line does not start with exactly 64 hexadecimal digits
         NoSeparator,    // the digest is not followed by a blank and then a blank or '*'
@@ -81,12 +83,20 @@ struct ChecksumParse {
 // with two digests. Never throws for any text.
 ChecksumParse ParseChecksumText(std::string_view text);
 
-// Reads the whole file open on `fd` from offset 0 (its offset is left alone) and parses it. A file longer
-// than `sizeLimit` bytes is refused as TooLarge without being parsed; ChecksumFileSizeLimit gives a limit
-// that every checksum file of a set with that many pieces keeps.
-ChecksumParse ReadChecksumFile(int fd, std::size_t sizeLimit);
+// The longest line a set's checksum file can need: a backslash, the digest, two blanks, a 255-byte name
+// with every byte escaped, CR LF.
+inline constexpr std::size_t kLongestChecksumLine = 1 + 64 + 2 + 2 * 255 + 2;
 
-// Room for one line per piece and the source's line, each with the longest escaped name, and for comments.
-std::size_t ChecksumFileSizeLimit(std::int64_t pieceCount);
+// Reads the file open on `fd` from offset 0 (its offset is left alone) line by line, as ParseChecksumText
+// reads a text, and hands each checksum line to `visit` in order, in memory for one line whatever the file
+// holds. Stops at the first fault: a read error, a line longer than kLongestChecksumLine, more than
+// `mostLines` lines of any kind, a line ParseChecksumText refuses, or the fault `visit` returns. A name
+// given twice is for the visitor to judge: only it knows which names count.
+std::optional<ChecksumFileError> ScanChecksumFile(
+    int fd, std::uint64_t mostLines, const std::function<std::optional<ChecksumFileError>(const ChecksumEntry&)>& visit);
+
+// The most lines the checksum file of a set with that many pieces may have: one per piece, the joined
+// file's, and room for comments and blank lines.
+std::uint64_t ChecksumFileLineLimit(std::int64_t pieceCount);
 
 } // namespace pelk

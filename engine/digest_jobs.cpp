@@ -4,9 +4,8 @@
 #include <cerrno>
 #include <new>
 
-#include <fcntl.h>
-#include <sched.h>
-#include <unistd.h>
+#include "platform/descriptor.h"
+#include "platform/processors.h"
 
 namespace pelk {
 namespace {
@@ -31,9 +30,7 @@ DigestOutcome HashInto(Sha256& sha, int fd, std::uint64_t offset, std::uint64_t 
         if (stop.stop_requested())
             return Failure(Status::Stopped, hashed, 0);
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - hashed));
-        const ssize_t got = ::pread(fd, buffer.data(), want, static_cast<off_t>(offset + hashed));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const std::ptrdiff_t got = platform::ReadAt(fd, buffer.data(), want, offset + hashed);
         if (got < 0)
             return Failure(Status::ReadFailed, hashed, errno);
         if (got == 0)
@@ -57,7 +54,7 @@ DigestOutcome DigestWith(Sha256& sha, int fd, std::uint64_t offset, std::uint64_
 
 int Duplicate(int fd)
 {
-    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return platform::DuplicateDescriptor(fd);
 }
 
 } // namespace
@@ -87,10 +84,7 @@ DigestOutcome DigestRange(int fd, std::uint64_t offset, std::uint64_t length)
 
 unsigned DigestPool::DefaultWorkerCount(unsigned most)
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const unsigned processors = ::sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set))
-                                                                              : std::thread::hardware_concurrency();
+    const unsigned processors = platform::AvailableProcessors();
     return std::clamp(processors > 1 ? processors - 1 : 1, 1u, std::max(most, 1u));
 }
 
@@ -176,7 +170,7 @@ void DigestPool::work(std::stop_token stop, Worker& worker)
         const Job job = slot.job;
         lock.unlock();
         const DigestOutcome outcome = DigestWith(worker.sha, job.fd, job.offset, job.length, worker.buffer, stop);
-        ::close(job.fd);
+        platform::CloseDescriptor(job.fd);
         lock.lock();
         slot.job.fd = -1;
         slot.outcome = outcome;
@@ -202,7 +196,7 @@ void DigestPool::stop()
     for (std::uint64_t sequence = m_oldest; sequence < m_nextFree; ++sequence) {
         Slot& slot = m_slots[sequence % m_slots.size()];
         if (slot.job.fd >= 0)
-            ::close(slot.job.fd);
+            platform::CloseDescriptor(slot.job.fd);
         slot = Slot{};
     }
     m_oldest = m_nextStart = m_nextFree;
@@ -291,7 +285,7 @@ void SequentialDigest::run(std::stop_token stop, int fd)
             break;
         }
     }
-    ::close(fd);
+    platform::CloseDescriptor(fd);
     const std::lock_guard lock(m_mutex);
     m_outcome = outcome;
     m_changed.notify_all();

@@ -12,7 +12,6 @@
 #include "platform/pending_file.h"
 #include "platform/run_lock.h"
 #include "set_checksums.h"
-#include "recovery/recovery_maker.h"
 #include "set_publisher.h"
 #include "source_guard.h"
 #include "split_path.h"
@@ -133,7 +132,7 @@ std::optional<std::string> Division::removeStaleSetFiles()
     // Recovery files of the base name describe other pieces: a join would find every piece damaged.
     std::vector<std::string> recoveryFiles;
     m_folder.list([&](std::string_view name) {
-        if (recovery::IsRecoveryFileName(m_request.baseName, name))
+        if (IsSetRecoveryFile(m_request.baseName, name))
             recoveryFiles.emplace_back(name);
     });
     for (const std::string& name : recoveryFiles) {

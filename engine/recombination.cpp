@@ -95,12 +95,6 @@ std::optional<MessageId> Recombination::appendPiece(std::int32_t n, platform::Fi
     if (opened->size != length)
         return fail(MessageId::IDS_PIECESHAPE, name, 0);
 
-    // Digested beside the copy, from the piece itself: what is appended is what is checked.
-    if (m_check.active()) {
-        if (const std::optional<std::string> damaged = m_check.submit(name, piece.descriptor(), length))
-            return fail(MessageId::IDS_PIECEDAMAGED, *damaged, 0);
-    }
-
     const std::uint64_t fullBlocks = length / kBlockSize;
     const std::uint64_t rest = length % kBlockSize;
     m_sinks.status.showStatus(name);
@@ -198,11 +192,10 @@ MessageId Recombination::run()
         return show(*refused, checksumInsert);
     }
 
-    // The joined file is read back beside the writing when its checksum is known.
-    platform::PendingFile output =
-        platform::PendingFile::Create(m_destination, m_set.first.permissions,
-                                      m_check.checksJoinedFile() ? platform::PendingFile::Access::ReadWrite
-                                                                 : platform::PendingFile::Access::WriteOnly);
+    // A checked join reads the joined file back beside the writing.
+    platform::PendingFile output = platform::PendingFile::Create(
+        m_destination, m_set.first.permissions,
+        m_check.active() ? platform::PendingFile::Access::ReadWrite : platform::PendingFile::Access::WriteOnly);
     if (!output.isOpen())
         return fail(MessageId::IDS_TARGETCREATEERROR, target, output.errorCode());
     m_check.followJoinedFile(output.file().descriptor());
@@ -217,7 +210,12 @@ MessageId Recombination::run()
     for (std::int32_t n = 1; n <= request.pieceCount; ++n) {
         if (const std::optional<MessageId> failure = appendPiece(n, output.file()))
             return *failure;
-        m_check.joinedFileReadable(m_done);
+        if (m_check.active()) {
+            const std::uint64_t length = ExpectedPieceSize(m_set, n, request.pieceCount);
+            if (const std::optional<std::string> damaged =
+                    m_check.pieceAppended(n, PieceName(m_pieceBase, m_request.layout, n), m_done - length, length))
+                return fail(MessageId::IDS_PIECEDAMAGED, *damaged, 0);
+        }
         m_sinks.total.setPosition(std::int64_t{n} + 1);
     }
     if (m_check.active()) {

@@ -4,6 +4,7 @@
 // the joined file under the name the info file records. Written beside a division, checked on every join.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,10 +19,42 @@
 
 namespace pelk {
 
-// The checksum file of the set `pieceBase` in `folder`: empty when there is none; a parse with its error set
-// when one is there but cannot be used (not a regular file, unreadable, malformed).
-std::optional<ChecksumParse> ReadSetChecksumFile(const platform::Folder& folder, const std::string& pieceBase,
-                                                 std::int32_t pieceCount);
+// The lines a set's checksum file, NAME.sha256, gives its pieces and its joined file, read from the file as
+// they are asked for: memory for a window of pieces whatever the file holds. Pieces asked for in ascending
+// order cost one read of the file per window of kWindow pieces.
+class SetChecksumLines {
+public:
+    static constexpr std::int32_t kWindow = 1 << 16;
+
+    // Looks for `pieceBase`.sha256 in `folder` and, when there is one, reads it through once, which finds
+    // any fault in it and the line of `targetName`.
+    SetChecksumLines(const platform::Folder& folder, const std::string& pieceBase, const SetLayout& layout,
+                     std::int32_t pieceCount, const std::string& targetName);
+
+    bool present() const { return m_present; }
+    // Why the file there cannot be used (not a regular file, unreadable, malformed, too long); empty while
+    // it can.
+    const std::optional<ChecksumFileError>& error() const { return m_error; }
+    // The digest on piece n's line (1 <= n <= the count); empty when the file has none for it or has turned
+    // out unusable (error() then says why).
+    std::optional<Sha256Digest> piece(std::int32_t n);
+    const std::optional<Sha256Digest>& joinedFile() const { return m_joined; }
+
+private:
+    bool load(std::int32_t first);
+
+    platform::File m_file;
+    std::string m_pieceBase;
+    SetLayout m_layout;
+    std::int32_t m_pieceCount;
+    std::string m_targetName;
+    bool m_present = false;
+    std::optional<ChecksumFileError> m_error;
+    std::optional<Sha256Digest> m_joined;
+    std::int32_t m_first = 0; // the window's first piece; 0 before one is loaded
+    std::vector<Sha256Digest> m_digests;
+    std::vector<std::size_t> m_lines; // the line each window slot came from; 0 for none
+};
 
 // Digests a division's pieces from the source while the pieces are written, and the whole source beside
 // them, into a pending checksum file. Memory stays bounded: lines are written as their digests come in.
@@ -50,8 +83,10 @@ private:
     bool m_failed = false;
 };
 
-// Checks a join against the checksum file that lies beside the pieces, if one does: each piece as it is
-// appended, the joined file before it is published.
+// Proves a join against the checksum file that lies beside the pieces, if one does: the joined file itself
+// is read back as it is written, each piece's range in it against that piece's line, the whole file against
+// its own line when there is one. What is checked is what will be published, whatever happens to a piece
+// meanwhile.
 class ChecksumCheck {
 public:
     // Reads `pieceBase`.sha256 from `folder`. Without one nothing is checked (active() is false); one that
@@ -60,29 +95,31 @@ public:
     std::optional<MessageId> load(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
                                   const std::string& targetName, std::string& insert, const SetLayout& layout = {});
 
-    bool active() const { return m_list.has_value(); }
-    // Whether the joined file has a line of its own (a checksum file made after the division has none).
-    bool checksJoinedFile() const { return m_target != nullptr; }
+    bool active() const { return m_lines != nullptr; }
 
-    // Starts the digest of piece `name`, open on `fd` with `size` bytes. Returns the first piece found
-    // damaged so far, if any.
-    std::optional<std::string> submit(const std::string& name, int fd, std::uint64_t size);
-    // Waits for every piece's digest; the first damaged piece, if any.
-    std::optional<std::string> finishPieces();
-    // Follows the joined file being written on `fd` (open for reading).
+    // Follows the joined file being written on `fd`, which must be open for reading.
     void followJoinedFile(int fd);
-    void joinedFileReadable(std::uint64_t bytes);
-    // True when the joined file of `length` bytes matches its line.
+    // Piece n, called `name`, is in place in the joined file at [offset, offset + length): that range is read
+    // back and checked. Returns the first piece found damaged so far, if any.
+    std::optional<std::string> pieceAppended(std::int32_t n, const std::string& name, std::uint64_t offset,
+                                             std::uint64_t length);
+    // Waits for every piece's range; the first damaged piece, if any.
+    std::optional<std::string> finishPieces();
+    // True when the joined file of `length` bytes matches its own line, or has none.
     bool joinedFileMatches(std::uint64_t length);
 
 private:
+    struct Expected {
+        std::string name;
+        Sha256Digest digest;
+    };
     std::optional<std::string> collect(bool wait);
 
-    std::optional<ChecksumList> m_list;
-    const ChecksumEntry* m_target = nullptr;
+    std::unique_ptr<SetChecksumLines> m_lines;
+    int m_joinedFile = -1;
     std::unique_ptr<DigestPool> m_pool;
     std::unique_ptr<SequentialDigest> m_whole;
-    std::vector<std::string> m_names; // submitted, not yet collected
+    std::deque<Expected> m_pending; // ranges submitted, not yet collected, oldest first
 };
 
 } // namespace pelk

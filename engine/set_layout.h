@@ -3,6 +3,7 @@
 // How the pieces of a set are numbered and sized: the rule every join and check applies.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ struct SetLayout {
 // The name of the set's n-th piece (n from 1), with the number it carries written in at least
 // `layout.digits` digits: PieceName("a", {}, 2) is "a.002", PieceName("a", {0, 2, true}, 1) is "a.00".
 std::string PieceName(std::string_view base, const SetLayout& layout, std::int64_t n);
+
+// n when `name` is PieceName(base, layout, n) for some n in 1 .. count.
+std::optional<std::int32_t> PieceNumberOf(std::string_view name, std::string_view base, const SetLayout& layout,
+                                          std::int32_t count);
 
 // Whether a piece of `size` bytes fits a set whose first piece has `firstSize`: every piece but the last is
 // exactly that large; the last is not empty and, unless the layout allows it, no longer.

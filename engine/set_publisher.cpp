@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <utility>
 
-#include <sys/resource.h>
+#include "platform/descriptor.h"
 
 namespace pelk {
 namespace {
@@ -19,10 +19,7 @@ constexpr std::uint64_t kWritebackFrom = std::uint64_t{1} << 20;
 
 std::size_t HeldFilesLimit()
 {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return kHeldFilesLimit;
-    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 1, kHeldFilesLimit);
+    return std::clamp<std::size_t>(platform::DescriptorLimit() / 4, 1, kHeldFilesLimit);
 }
 // Up to this many files a flush of each costs less than a flush of the whole file system, which also
 // writes what other programs left dirty there.

@@ -83,12 +83,9 @@ std::vector<std::string> DamagedPieces(const NamedSet& set, const recovery::Asse
 
 } // namespace
 
-std::uint64_t RecoveryAmount::piecesOf(std::int64_t pieceCount) const
+bool IsSetRecoveryFile(const std::string& baseName, std::string_view name)
 {
-    if (!thousandthsOfPercent)
-        return pieces;
-    const auto total = static_cast<std::uint64_t>(pieceCount) * *thousandthsOfPercent;
-    return (total + 99999) / 100000;
+    return recovery::IsRecoveryFileName(baseName, name);
 }
 
 MessageId ProtectSet(const NamedSet& set, const RecoveryAmount& amount, StatusSink& status, bool durable,

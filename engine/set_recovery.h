@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,7 +28,12 @@ struct RecoveryAmount {
     std::optional<std::uint32_t> thousandthsOfPercent; // 12.5% is 12500
 
     // The count for a set of `pieceCount` pieces (at least 1 for any percentage above 0).
-    std::uint64_t piecesOf(std::int64_t pieceCount) const;
+    std::uint64_t piecesOf(std::int64_t pieceCount) const
+    {
+        if (!thousandthsOfPercent)
+            return pieces;
+        return (static_cast<std::uint64_t>(pieceCount) * *thousandthsOfPercent + 99999) / 100000;
+    }
 };
 
 // Writes the recovery files of an existing set, every piece there in the shape a division writes: the
@@ -50,6 +56,9 @@ struct RecoveryReport {
     std::vector<std::string> damagedPieces;  // pieces the recovery files find missing, damaged or mis-sized
 };
 RecoveryReport ReportRecovery(const NamedSet& set);
+
+// Whether `name` is one of the recovery files of the base name `baseName`: NAME.par2, NAME.volX+Y.par2.
+bool IsSetRecoveryFile(const std::string& baseName, std::string_view name);
 
 // A division's recovery files, made from its source on threads of their own while the pieces are written:
 // a piece is a stretch of the source, so its slices are read there.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <memory>
+#include <vector>
 #include <optional>
 
 #include "checksum_file.h"
@@ -21,12 +23,14 @@ namespace {
 
 // Checking pieces costs only reads: more workers than a copy leaves room for pay off.
 constexpr unsigned kMostVerifyingWorkers = 8;
+// Lines of missing pieces shown before the rest are only counted: a screenful.
+constexpr int kMostMissingLines = 20;
 
-// One piece's verdict, shown in piece order once known.
+// One line of the report, shown in piece order once known.
 struct Verdict {
-    std::string name;
+    std::string insert;              // the piece's name, or a range of names
     std::optional<MessageId> message; // empty while its digest is being computed
-    const ChecksumEntry* expected = nullptr;
+    Sha256Digest expected{};
 };
 
 class Verification {
@@ -36,6 +40,9 @@ public:
     MessageId run();
 
 private:
+    std::optional<std::vector<std::int32_t>> presentPieces() const;
+    void missing(std::int32_t first, std::int32_t last);
+    void check(std::int32_t n);
     void showReady();
     void collect(bool wait);
     std::optional<MessageId> shapeOf(std::int32_t n, const std::optional<platform::FileInfo>& piece);
@@ -43,21 +50,53 @@ private:
     const NamedSet& m_set;
     StatusSink& m_status;
     platform::Folder m_folder;
-    std::optional<ChecksumList> m_checksums;
+    std::unique_ptr<SetChecksumLines> m_checksums; // only when the set has a usable checksum file
     std::unique_ptr<DigestPool> m_pool;
     std::deque<Verdict> m_verdicts;
     std::deque<Verdict*> m_digesting;
-    std::uint64_t m_pieceSize = 0;
+    std::optional<std::uint64_t> m_pieceSize; // of the first piece there that is not the last
+    int m_missingLines = 0;
+    std::uint64_t m_unlisted = 0; // missing pieces past the lines shown
     bool m_damaged = false;
     RecoveryReport m_recovery;
 };
+
+// The numbers of the set's pieces that the folder holds, ascending: one listing, however large the count.
+std::optional<std::vector<std::int32_t>> Verification::presentPieces() const
+{
+    std::vector<std::int32_t> numbers;
+    const bool listed = m_folder.list([&](std::string_view name) {
+        if (const std::optional<std::int32_t> n = PieceNumberOf(name, m_set.pieceBase, m_set.layout, m_set.pieceCount))
+            numbers.push_back(*n);
+    });
+    if (!listed)
+        return std::nullopt;
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+void Verification::missing(std::int32_t first, std::int32_t last)
+{
+    if (m_missingLines == kMostMissingLines) {
+        m_unlisted += static_cast<std::uint64_t>(last - first) + 1;
+        m_damaged = true;
+        return;
+    }
+    ++m_missingLines;
+    if (first == last) {
+        m_verdicts.push_back({PieceName(m_set.pieceBase, m_set.layout, first), MessageId::IDS_MISSINGPIECE, {}});
+        return;
+    }
+    m_verdicts.push_back({PieceName(m_set.pieceBase, m_set.layout, first) + "\u2013" + PieceName(m_set.pieceBase, m_set.layout, last),
+                          MessageId::IDS_MISSINGPIECES, {}});
+}
 
 void Verification::showReady()
 {
     while (!m_verdicts.empty() && m_verdicts.front().message) {
         const Verdict& verdict = m_verdicts.front();
         m_damaged |= *verdict.message != MessageId::IDS_PIECEOK;
-        ShowMessage(m_status, *verdict.message, verdict.name);
+        ShowMessage(m_status, *verdict.message, verdict.insert);
         m_verdicts.pop_front();
     }
 }
@@ -72,22 +111,58 @@ void Verification::collect(bool wait)
         Verdict& verdict = *m_digesting.front();
         m_digesting.pop_front();
         const bool matches =
-            result->outcome.status == DigestOutcome::Status::Done && result->outcome.digest == verdict.expected->digest;
+            result->outcome.status == DigestOutcome::Status::Done && result->outcome.digest == verdict.expected;
         verdict.message = matches ? MessageId::IDS_PIECEOK : MessageId::IDS_PIECEDAMAGED;
     }
     showReady();
 }
 
+// A missing piece tells nothing about the others' size: the first piece there that is not the last gives
+// the size every piece but the last has.
 std::optional<MessageId> Verification::shapeOf(std::int32_t n, const std::optional<platform::FileInfo>& piece)
 {
     if (!piece || piece->isDirectory)
         return MessageId::IDS_MISSINGPIECE;
     if (!piece->isRegular)
         return MessageId::IDS_PIECENOTREGULAR;
-    if (n == 1)
+    const bool isLast = n == m_set.pieceCount;
+    if (!isLast && !m_pieceSize)
         m_pieceSize = piece->size;
-    const bool fits = FitsSetShape(piece->size, m_pieceSize, n == m_set.pieceCount, m_set.layout);
+    const bool fits = m_pieceSize ? FitsSetShape(piece->size, *m_pieceSize, isLast, m_set.layout) : piece->size > 0;
     return fits ? std::nullopt : std::optional(MessageId::IDS_PIECESHAPE);
+}
+
+void Verification::check(std::int32_t n)
+{
+    Verdict& verdict = m_verdicts.emplace_back(Verdict{PieceName(m_set.pieceBase, m_set.layout, n), {}, {}});
+    const std::optional<platform::FileInfo> entry = m_folder.entry(verdict.insert);
+    verdict.message = shapeOf(n, entry);
+    const std::vector<std::string>& damaged = m_recovery.damagedPieces;
+    if (!verdict.message && std::find(damaged.begin(), damaged.end(), verdict.insert) != damaged.end())
+        verdict.message = MessageId::IDS_PIECEDAMAGED; // its slices fail the recovery files' checksums
+    if (verdict.message || !m_checksums) {
+        verdict.message = verdict.message.value_or(MessageId::IDS_PIECEOK);
+        return;
+    }
+    const std::optional<Sha256Digest> expected = m_checksums->piece(n);
+    if (!expected) {
+        verdict.message = m_checksums->error() ? MessageId::IDS_CHECKSUMUNUSABLE : MessageId::IDS_CHECKSUMLACKS;
+        if (m_checksums->error())
+            verdict.insert = ChecksumFileName(m_set.pieceBase);
+        return;
+    }
+    verdict.expected = *expected;
+    const platform::File piece = m_folder.openForReading(verdict.insert);
+    if (!piece.isOpen()) {
+        verdict.message = MessageId::IDS_PIECEREADERROR;
+        return;
+    }
+    while (m_pool->full())
+        collect(true);
+    if (m_pool->submit({piece.descriptor(), 0, entry->size, n}))
+        m_digesting.push_back(&verdict);
+    else
+        verdict.message = MessageId::IDS_PIECEREADERROR;
 }
 
 MessageId Verification::run()
@@ -102,47 +177,41 @@ MessageId Verification::run()
         platform::RunLock::Acquire(m_folder, m_set.pieceBase, platform::RunLock::Mode::Shared);
     if (lock.state() == platform::RunLock::State::Busy)
         return ShowMessage(m_status, MessageId::IDS_SETBUSY);
-    if (std::optional<ChecksumParse> parsed = ReadSetChecksumFile(m_folder, m_set.pieceBase, m_set.pieceCount)) {
-        if (parsed->error)
-            return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(m_set.pieceBase));
-        m_checksums = std::move(parsed->list);
+    auto checksums = std::make_unique<SetChecksumLines>(m_folder, m_set.pieceBase, m_set.layout, m_set.pieceCount,
+                                                        m_set.targetName);
+    if (checksums->error())
+        return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(m_set.pieceBase));
+    if (checksums->present()) {
+        m_checksums = std::move(checksums);
         m_pool = std::make_unique<DigestPool>(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers));
     }
+    const std::optional<std::vector<std::int32_t>> present = presentPieces();
+    if (!present)
+        return ShowMessage(m_status, MessageId::IDS_FOLDERERROR);
+    // The recovery files check every slice of every piece: without a checksum file they still find damage.
     m_recovery = ReportRecovery(m_set);
-    const bool slicesChecked = std::find(m_recovery.lines.begin(), m_recovery.lines.end(), MessageId::IDS_SLICESWHOLE) !=
-                               m_recovery.lines.end();
+    const bool slicesChecked = std::find(m_recovery.lines.begin(), m_recovery.lines.end(),
+                                         MessageId::IDS_SLICESWHOLE) != m_recovery.lines.end();
 
-    for (std::int32_t n = 1; n <= m_set.pieceCount; ++n) {
+    std::int32_t next = 1; // the lowest number not yet reported
+    for (const std::int32_t n : *present) {
         if (platform::InterruptingSignal() != 0)
             return ShowMessage(m_status, MessageId::IDS_INTERRUPTED);
-        Verdict& verdict = m_verdicts.emplace_back(Verdict{PieceName(m_set.pieceBase, m_set.layout, n), {}, nullptr});
-        const std::optional<platform::FileInfo> entry = m_folder.entry(verdict.name);
-        verdict.message = shapeOf(n, entry);
-        const auto& damaged = m_recovery.damagedPieces;
-        if (!verdict.message && std::find(damaged.begin(), damaged.end(), verdict.name) != damaged.end()) {
-            verdict.message = MessageId::IDS_PIECEDAMAGED; // its slices fail the recovery files' checksums
-        } else if (!verdict.message && m_checksums) {
-            verdict.expected = m_checksums->find(verdict.name);
-            platform::File piece = m_folder.openForReading(verdict.name);
-            if (!verdict.expected) {
-                verdict.message = MessageId::IDS_CHECKSUMLACKS;
-            } else if (!piece.isOpen()) {
-                verdict.message = MessageId::IDS_PIECEREADERROR;
-            } else {
-                while (m_pool->full())
-                    collect(true);
-                if (m_pool->submit({piece.descriptor(), 0, entry->size, n}))
-                    m_digesting.push_back(&verdict);
-                else
-                    verdict.message = MessageId::IDS_PIECEREADERROR;
-            }
-        } else if (!verdict.message) {
-            verdict.message = MessageId::IDS_PIECEOK;
-        }
-        collect(false);
+        if (n > next)
+            missing(next, n - 1);
+        check(n);
+        next = n + 1;
+        if (m_checksums)
+            collect(false);
+        else
+            showReady();
     }
+    if (next <= m_set.pieceCount)
+        missing(next, m_set.pieceCount);
     while (!m_digesting.empty())
         collect(true);
+    if (m_unlisted > 0)
+        m_verdicts.push_back({std::to_string(m_unlisted), MessageId::IDS_MOREMISSING, {}});
     showReady();
     for (std::size_t i = 0; i < m_recovery.lines.size(); ++i)
         ShowMessage(m_status, m_recovery.lines[i], m_recovery.inserts[i]);

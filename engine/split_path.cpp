@@ -1,8 +1,7 @@
 #include "split_path.h"
 
-#include <langinfo.h>
-
 #include "ascii_case.h"
+#include "platform/names.h"
 
 namespace pelk {
 namespace {
@@ -36,9 +35,7 @@ std::string Cut(std::string_view part)
 
 CodeSet ProcessCodeSet()
 {
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr)
-        return CodeSet::SingleByte;
+    const std::string codeset = platform::NamesCodeSet();
     for (std::string_view name : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J", "MS_KANJI"}) {
         if (EqualsIgnoringAsciiCase(codeset, name))
             return CodeSet::ShiftJis;

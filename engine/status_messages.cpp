@@ -97,6 +97,10 @@ MessageText TextsOf(MessageId id)
         return {"the set is damaged", "分割ファイルに異常があります"};
     case IDS_NOTFIRSTPIECE:
         return {"the first piece is %1", "最初の分割ファイルは %1 です"};
+    case IDS_MISSINGPIECES:
+        return {"pieces %1 not found", "分割ファイル %1 がありません"};
+    case IDS_MOREMISSING:
+        return {"%1 more pieces not found", "ほかに分割ファイル %1 個なし"};
     case IDS_RECOVERYSLICES:
         return {"recovery slices in the recovery files: %1", "リカバリファイルのリカバリスライス: %1 個"};
     case IDS_SLICESWHOLE:
@@ -123,6 +127,8 @@ MessageText TextsOf(MessageId id)
         return {"piece %1 could not be rebuilt", "分割ファイル %1 を復元できません"};
     case IDS_TOOMUCHLOST:
         return {"too many slices lost to rebuild at once: %1", "一度に復元するには失われたスライスが多すぎます: %1 個"};
+    case IDS_RECOVERYNOTBUILT:
+        return {"recovery files are not supported by this build", "このビルドはリカバリファイルに対応していません"};
     case IDS_FINISHEDREBUILT:
         return {"finished (pieces rebuilt: %1)", "終了 (復元した分割ファイル: %1 個)"};
     }

@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QRegion>
 
+#include "engine/display_text.h"
+
 namespace pelk {
 namespace {
 
@@ -109,7 +111,7 @@ void RunDisplay::take(const RunReport::Entry& entry)
 {
     switch (entry.display) {
     case RunReport::Display::Status:
-        m_status = QString::fromStdString(entry.text);
+        m_status = QString::fromStdString(EscapedForDisplay(entry.text));
         break;
     case RunReport::Display::Total:
         m_total.take(entry.change, entry.value);

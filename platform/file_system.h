@@ -2,7 +2,7 @@
 
 // The file-system operations the engine needs, shaped after what the engine relies on rather than after
 // any one system's calls. This POSIX build looks up with stat, queries statvfs and moves bytes on raw
-// descriptors; a Windows build would put its own calls behind the same declarations.
+// descriptors; the Windows build (windows/) puts its own calls behind the same declarations.
 
 #include <cerrno>
 #include <cstddef>
@@ -20,7 +20,12 @@ namespace pelk::platform {
 struct FileTimes {
     timespec lastAccess{};
     timespec lastWrite{};
+    timespec creation{}; // where the system keeps and sets one (Windows); all zero where it does not
 };
+
+// The errno value a call sets when the system cannot hold a name as a file name (on Windows: a device name
+// such as CON or COM1, a trailing dot or space, one of < > : " | ? *). No system error uses it.
+constexpr int kNameNotHoldable = 0x4e4e48;
 
 // What a look-up by path found.
 struct FileInfo {
@@ -30,8 +35,8 @@ struct FileInfo {
     FileTimes times;
     timespec changeTime{};  // moves with every write and every change of the entry's inode
     mode_t permissions = 0; // the read, write and execute bits of the owner, group and others
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::uint64_t device = 0; // with inode, names the file whatever path reached it
+    std::uint64_t inode = 0;
     std::uint64_t linkCount = 0; // directory entries that name the file
 
     bool isSameFileAs(const FileInfo& other) const { return device == other.device && inode == other.inode; }
@@ -103,7 +108,8 @@ public:
     std::optional<std::uint64_t> offset() const;
     // Current length of the open file; empty when it cannot be read.
     std::optional<std::uint64_t> length() const;
-    // Sets last-access and last-write times; false when the system refused.
+    // Sets last-access and last-write times, and the creation time where the system sets one and `times`
+    // has one; false when the system refused.
     bool setTimes(const FileTimes& times);
     // Waits until the file's bytes are on the medium; false when the system reports a failure.
     bool syncData();

@@ -29,6 +29,8 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     int descriptor() const { return m_fd; }
     int errorCode() const { return m_error; }
+    // Windows only: the folder's long-path form (empty elsewhere).
+    const std::wstring& systemPath() const { return m_systemPath; }
 
     // The entry `name` itself, a symbolic link not followed; empty when there is none. A mount point shows
     // what is mounted there.
@@ -56,6 +58,7 @@ public:
 private:
     int m_fd = -1;
     int m_error = 0;
+    std::wstring m_systemPath; // Windows only: the folder's long-path form, against which names resolve
 };
 
 } // namespace pelk::platform

@@ -16,7 +16,8 @@ namespace pelk::platform {
 class PendingFile {
 public:
     enum class Way {
-        Unnamed,    // O_TMPFILE: linked into the folder when published
+        Unnamed,    // O_TMPFILE: linked into the folder when published (Windows: a hidden name the system
+                    // deletes unless it is published)
         HiddenName, // a hidden name in the folder, renamed when published
     };
     enum class Publication {

@@ -9,6 +9,9 @@
 // who can write the folder can create the file, and it carries the folder's write permissions as read and
 // write bits, so nobody else can open it to hold a byte. The kernel drops the lock however the holder ends;
 // the last holder to let go removes the file, and the next run takes over and removes one a killed run left.
+//
+// On Windows the lock is a pair of named kernel objects instead, which exist only while a holder has them
+// open: nothing is ever left in the folder.
 
 #include <string>
 #include <string_view>
@@ -46,6 +49,7 @@ private:
 
     File m_file;   // the lock file, open while held
     File m_folder; // the folder that holds the lock file, open while held
+    void* m_objects[2] = {nullptr, nullptr}; // Windows: the named kernel objects that are the lock
     State m_state = State::Unavailable;
 };
 

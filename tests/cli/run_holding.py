@@ -65,3 +65,28 @@ class HeldRun:
     def __exit__(self, *exc):
         if self.process.poll() is None:
             self.kill()
+
+    def stuck_on(self, path):
+        """True once the run's main thread is held entering a call on the file PATH."""
+        children = f"/proc/{self.process.pid}/task/{self.process.pid}/children"
+        deadline = time.monotonic() + CEILING
+        while time.monotonic() < deadline and self.process.poll() is None:
+            try:
+                with open(children) as listed:
+                    pid = listed.read().split()[0]
+                with open(f"/proc/{pid}/syscall") as call:
+                    fields = call.read().split()
+                if len(fields) > 1 and fields[0] != "running" and \
+                        os.readlink(f"/proc/{pid}/fd/{int(fields[1], 16)}") == os.path.realpath(path):
+                    return True
+            except (FileNotFoundError, IndexError, ValueError, OSError):
+                pass
+            time.sleep(0.005)  # a poll's pace, not a wait for the run
+        return False
+
+    def release(self):
+        """Lets the run go on and returns its standard output and error: the kernel detaches a run whose
+        tracer ends."""
+        self.process.kill()
+        return self.process.communicate(timeout=CEILING)
+

@@ -152,6 +152,8 @@ TEST(OutcomeTest, LineAndExitStatus)
          "pelk-cli: cannot write: report.002: No space left on device", 1},
         {{false, "interrupted", {"report.002", 0}, 2}, "pelk-cli: interrupted: report.002", 130},
         {{false, "interrupted", {}, 15}, "pelk-cli: interrupted", 143},
+        {{false, "the piece is damaged", {"x\x1b[2J.001", EIO}, 0},
+         "pelk-cli: the piece is damaged: x\\033[2J.001: Input/output error", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(OutcomeLine(c.outcome), c.line);

@@ -151,7 +151,9 @@ TEST_F(ProgressLineTest, FollowsTheTerminalWidthAfterAWindowChange)
     line.pieceBegun(1);
     line.bytesMoved(1000);
     columns = 120;
+#ifdef SIGWINCH // Windows sends no notice: there the width is read again at each drawing
     raise(SIGWINCH);
+#endif
     now += 200ms;
     line.bytesMoved(2000000);
     ASSERT_EQ(draws().size(), 2u);

@@ -32,6 +32,14 @@ def write_pattern(path, size, seed=1):
             left -= n
 
 
+def memory_available():
+    with open("/proc/meminfo") as meminfo:
+        for line in meminfo:
+            if line.startswith("MemAvailable:"):
+                return int(line.split()[1]) * 1024
+    return 0
+
+
 def run(args, cwd, **kwargs):
     return subprocess.run([CLI, *args], cwd=cwd, env=ENV, capture_output=True, text=True, **kwargs)
 
@@ -178,7 +186,9 @@ class SharedNames(Folder):
         write_pattern(self.path("a.doc"), 3000, seed=2)
         first, reached, before = start_until_line(["divide", "--size", str(PIECE), "a.txt"], self.dir, "a.001")
         self.assertTrue(reached)
+        first.send_signal(signal.SIGSTOP)  # held within its run, however fast the rest would go
         second = run(["divide", "--size", "1000", "a.doc"], self.dir)
+        first.send_signal(signal.SIGCONT)
         out, _ = first.communicate(timeout=300)
         self.assertEqual(second.returncode, 1)
         self.assertEqual(outcome(second), "pelk-cli: another run is using these pieces: a.doc")
@@ -188,7 +198,9 @@ class SharedNames(Folder):
         # A join holds the set too: a division of its base name waits for nothing and writes nothing.
         join, reached, _ = start_until_line(["recombine", "a.PLK"], self.dir, "a.001")
         self.assertTrue(reached)
+        join.send_signal(signal.SIGSTOP)
         third = run(["divide", "--size", "1000", "a.doc"], self.dir)
+        join.send_signal(signal.SIGCONT)
         out, _ = join.communicate(timeout=300)
         self.assertEqual(outcome(third), "pelk-cli: another run is using these pieces: a.doc")
         self.assertEqual(last_line(out), "finished")
@@ -303,6 +315,11 @@ class LargeSources(unittest.TestCase):
         base = tempfile.gettempdir()  # the test run's scratch folder, on tmpfs
         if shutil.disk_usage(base).free < 12 << 30:
             self.skipTest(f"{base} has too little room for a 5 GiB source and its pieces")
+        # On tmpfs the pieces and the joined file are memory: without enough of it, the kernel would end
+        # pelk-cli part-way, which says nothing about pelk-cli.
+        on_tmpfs = subprocess.run(["stat", "-f", "-c", "%T", base], capture_output=True, text=True).stdout.strip() == "tmpfs"
+        if on_tmpfs and memory_available() < 12 << 30:
+            self.skipTest("too little memory free for 10 GiB of pieces and joined file on tmpfs")
         self.dir = tempfile.mkdtemp(prefix="pelk-large-", dir=base)
         self.addCleanup(shutil.rmtree, self.dir, True)
 

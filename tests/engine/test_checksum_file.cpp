@@ -195,10 +195,27 @@ TEST(ChecksumParseTest, ANameRepeatedWithTheSameDigestIsLookedUpAtItsFirstLine)
     EXPECT_EQ(parse.list.find("x")->line, 1u);
 }
 
-class ReadChecksumFileTest : public test::TempDirTest {};
+class ScanChecksumFileTest : public test::TempDirTest {
+protected:
+    // Scans `text` written to a file; the entries seen and the fault, if any.
+    std::pair<std::vector<ChecksumEntry>, std::optional<ChecksumFileError>> scan(const std::string& text,
+                                                                               std::uint64_t mostLines)
+    {
+        test::WriteFile("f.sha256", text);
+        const int fd = ::open("f.sha256", O_RDONLY);
+        EXPECT_GE(fd, 0);
+        std::vector<ChecksumEntry> seen;
+        const std::optional<ChecksumFileError> fault = ScanChecksumFile(fd, mostLines, [&](const ChecksumEntry& e) {
+            seen.push_back(e);
+            return std::optional<ChecksumFileError>{};
+        });
+        ::close(fd);
+        return {std::move(seen), fault};
+    }
+};
 
 // Longer than one read, from a descriptor whose offset a caller is using for something else.
-TEST_F(ReadChecksumFileTest, ReadsAWholeLongFileAndLeavesTheOffsetAlone)
+TEST_F(ScanChecksumFileTest, ReadsAWholeLongFileInOrderAndLeavesTheOffsetAlone)
 {
     std::string text;
     for (int n = 1; n <= 3000; ++n)
@@ -207,46 +224,88 @@ TEST_F(ReadChecksumFileTest, ReadsAWholeLongFileAndLeavesTheOffsetAlone)
     const int fd = ::open("big.sha256", O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::lseek(fd, 17, SEEK_SET), 17);
-    const ChecksumParse parse = ReadChecksumFile(fd, ChecksumFileSizeLimit(3000));
+    std::vector<ChecksumEntry> seen;
+    const std::optional<ChecksumFileError> fault =
+        ScanChecksumFile(fd, ChecksumFileLineLimit(3000), [&](const ChecksumEntry& entry) {
+            seen.push_back(entry);
+            return std::optional<ChecksumFileError>{};
+        });
     EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 17);
     ::close(fd);
-    ASSERT_FALSE(parse.error);
-    ASSERT_EQ(parse.list.entries().size(), 3000u);
-    EXPECT_EQ(parse.list.entries().back().name, "big.bin.3000");
-    EXPECT_EQ(parse.list.find("big.bin.2999")->digest, Sha256::Of("2999"));
+    ASSERT_FALSE(fault);
+    ASSERT_EQ(seen.size(), 3000u);
+    EXPECT_EQ(seen.back().name, "big.bin.3000");
+    EXPECT_EQ(seen[2998].digest, Sha256::Of("2999"));
+    EXPECT_EQ(seen[2998].line, 2999u);
 }
 
-TEST_F(ReadChecksumFileTest, TheLimitAdmitsAFileOfExactlyItsSizeAndTheLongestLinesOfASet)
+TEST_F(ScanChecksumFileTest, LinesAreBoundedInLengthAndNumber)
 {
-    // The longest line a set of two pieces can have: escaped, every byte of a 255-byte name a backslash,
-    // CR LF; three such lines (two pieces and the source).
-    std::string line = ChecksumLine(Sha256::Of(""), std::string(255, '\\'));
-    line.insert(line.size() - 1, "\r");
-    const std::string worst = line + line + line;
-    test::WriteFile("worst.sha256", worst);
-    const int fd = ::open("worst.sha256", O_RDONLY);
+    // The longest line a set can have: escaped, every byte of a 255-byte name a backslash, CR LF.
+    std::string longest = ChecksumLine(Sha256::Of(""), std::string(255, '\\'));
+    longest.insert(longest.size() - 1, "\r");
+    ASSERT_EQ(longest.size(), kLongestChecksumLine);
+    const std::string good = ChecksumLine(Sha256::Of(""), "x.001");
+    struct Case {
+        const char* label;
+        std::string text;
+        std::uint64_t mostLines;
+        std::optional<Kind> fault;
+        std::size_t faultLine;
+    };
+    const Case cases[] = {
+        {"three longest lines", longest + longest + longest, 3, std::nullopt, 0},
+        {"the last line without its end", good + good.substr(0, good.size() - 1), 2, std::nullopt, 0},
+        {"a line one byte too long", good + "#" + longest, 3, Kind::LineTooLong, 2},
+        {"a megabyte without a line end", std::string(1 << 20, 'a'), 3, Kind::LineTooLong, 1},
+        {"one line too many", good + "\n" + good, 2, Kind::TooManyLines, 3},
+        {"comments count as lines", "#\n#\n#\n", 2, Kind::TooManyLines, 3},
+        {"only comments", "# nothing\n\n", 5, Kind::NoLines, 0},
+        {"a malformed line stops the scan", good + "zz  x.002\n" + good, 5, Kind::BadDigest, 2},
+    };
+    for (const Case& c : cases) {
+        const auto [seen, fault] = scan(c.text, c.mostLines);
+        ASSERT_EQ(fault.has_value(), c.fault.has_value()) << c.label;
+        if (fault) {
+            EXPECT_EQ(fault->kind, *c.fault) << c.label;
+            EXPECT_EQ(fault->line, c.faultLine) << c.label;
+        }
+    }
+}
+
+TEST_F(ScanChecksumFileTest, TheVisitorsFaultEndsTheScan)
+{
+    const std::string text = ChecksumLine(Sha256::Of("a"), "a") + ChecksumLine(Sha256::Of("b"), "b") +
+                             ChecksumLine(Sha256::Of("c"), "c");
+    test::WriteFile("v.sha256", text);
+    const int fd = ::open("v.sha256", O_RDONLY);
     ASSERT_GE(fd, 0);
-    EXPECT_FALSE(ReadChecksumFile(fd, ChecksumFileSizeLimit(2)).error);
-    EXPECT_FALSE(ReadChecksumFile(fd, worst.size()).error);
-    const ChecksumParse tooLarge = ReadChecksumFile(fd, worst.size() - 1);
+    int visits = 0;
+    const std::optional<ChecksumFileError> fault = ScanChecksumFile(fd, 10, [&](const ChecksumEntry& entry) {
+        ++visits;
+        return entry.name == "b" ? std::optional(ChecksumFileError{Kind::ConflictingLine, entry.line, 1, 0})
+                                 : std::nullopt;
+    });
     ::close(fd);
-    ASSERT_TRUE(tooLarge.error);
-    EXPECT_EQ(tooLarge.error->kind, Kind::TooLarge);
+    EXPECT_EQ(visits, 2);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->kind, Kind::ConflictingLine);
 }
 
-TEST_F(ReadChecksumFileTest, ADescriptorThatCannotBeReadGivesItsError)
+TEST_F(ScanChecksumFileTest, ADescriptorThatCannotBeReadGivesItsError)
 {
+    const auto ignore = [](const ChecksumEntry&) { return std::optional<ChecksumFileError>{}; };
     const int directory = ::open(".", O_RDONLY | O_DIRECTORY);
     ASSERT_GE(directory, 0);
-    const ChecksumParse fromDirectory = ReadChecksumFile(directory, 1000);
+    const std::optional<ChecksumFileError> fromDirectory = ScanChecksumFile(directory, 1000, ignore);
     ::close(directory);
-    ASSERT_TRUE(fromDirectory.error);
-    EXPECT_EQ(fromDirectory.error->kind, Kind::CannotRead);
-    EXPECT_EQ(fromDirectory.error->errorCode, EISDIR);
+    ASSERT_TRUE(fromDirectory);
+    EXPECT_EQ(fromDirectory->kind, Kind::CannotRead);
+    EXPECT_EQ(fromDirectory->errorCode, EISDIR);
 
-    const ChecksumParse fromClosed = ReadChecksumFile(directory, 1000);
-    ASSERT_TRUE(fromClosed.error);
-    EXPECT_EQ(fromClosed.error->errorCode, EBADF);
+    const std::optional<ChecksumFileError> fromClosed = ScanChecksumFile(directory, 1000, ignore);
+    ASSERT_TRUE(fromClosed);
+    EXPECT_EQ(fromClosed->errorCode, EBADF);
 }
 
 } // namespace

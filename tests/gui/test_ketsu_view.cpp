@@ -416,6 +416,20 @@ private Q_SLOTS:
         QCOMPARE(ReadBytes(form.dir.filePath(QStringLiteral("report.doc"))), QByteArray("precious"));
     }
 
+    // A name that holds a terminal's escape sequence is shown escaped in the status line; the file on disk
+    // keeps its name.
+    void namesAreShownEscaped()
+    {
+        Form form;
+        const QByteArray name = "x\x1b]0;owned\a\x1b[2J";
+        const QString infoPath = form.dir.filePath(QFile::decodeName(name + ".PLK"));
+        WriteBytes(infoPath, "x.bin\r\n1\r\n");
+        form.name(infoPath);
+        form.execute();
+        QCOMPARE(form.view.statusText(), Message(MessageId::IDS_MISSINGPIECE, "x\\033]0;owned\\a\\033[2J.001"));
+        QVERIFY(QFile::exists(infoPath));
+    }
+
     void recombiningBeforeAnyReadHasNoPieces()
     {
         // The count's value before the first read: a path that names an existing info file that was never

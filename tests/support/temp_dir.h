@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,7 @@ struct Times {
 Times FileTimesOf(const std::string& path);
 void SetFileTimes(const std::string& path, Times times);
 
+#ifndef _WIN32 // Windows has no per-process limit on the size of files
 // Caps the size of files this process may write, as a full disk would, for the scope's life. The signal a
 // too-large write raises is ignored, so the write fails with EFBIG instead of ending the process.
 class FileSizeLimit {
@@ -55,5 +58,6 @@ private:
     rlimit m_previous{};
     void (*m_previousHandler)(int) = nullptr;
 };
+#endif
 
 } // namespace pelk::test

@@ -1,0 +1,178 @@
+#include "platform/folder.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <io.h>
+
+#include "win32.h"
+
+namespace pelk::platform {
+
+using windows::SetErrnoFromLastError;
+
+namespace {
+
+// What an entry is, found through a handle opened for no access on the entry itself (a link not followed).
+std::optional<FileInfo> InfoOfEntry(const std::wstring& path)
+{
+    const HANDLE handle =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        SetErrnoFromLastError();
+        return std::nullopt;
+    }
+    return File::Adopt(windows::DescriptorOwning(handle)).status();
+}
+
+} // namespace
+
+Folder::~Folder()
+{
+    if (m_fd >= 0)
+        ::_close(m_fd);
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_error(other.m_error)
+    , m_systemPath(std::move(other.m_systemPath))
+{
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::_close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_error = other.m_error;
+        m_systemPath = std::move(other.m_systemPath);
+    }
+    return *this;
+}
+
+Folder Folder::Open(const std::string& path)
+{
+    Folder folder;
+    std::optional<std::wstring> systemPath = windows::SystemPath(path);
+    if (!systemPath) {
+        folder.m_error = errno;
+        return folder;
+    }
+    // Held without FILE_SHARE_DELETE: the folder cannot be renamed or removed while the run uses it, so every
+    // name resolved against its path stays inside it.
+    const HANDLE handle = CreateFileW(systemPath->c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        folder.m_error = SetErrnoFromLastError();
+        return folder;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        CloseHandle(handle);
+        folder.m_error = errno = ENOTDIR;
+        return folder;
+    }
+    folder.m_fd = windows::DescriptorOwning(handle);
+    folder.m_error = folder.m_fd < 0 ? errno : 0;
+    folder.m_systemPath = std::move(*systemPath);
+    return folder;
+}
+
+std::optional<FileInfo> Folder::entry(const std::string& name) const
+{
+    const std::optional<std::wstring> path = windows::EntryPath(m_systemPath, name);
+    if (!path)
+        return std::nullopt;
+    return InfoOfEntry(*path);
+}
+
+File Folder::openForReading(const std::string& name) const
+{
+    const std::optional<std::wstring> path = windows::EntryPath(m_systemPath, name);
+    if (!path)
+        return File::Adopt(-1);
+    const HANDLE handle = CreateFileW(path->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT |
+                                          FILE_FLAG_SEQUENTIAL_SCAN,
+                                      nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        SetErrnoFromLastError();
+        return File::Adopt(-1);
+    }
+    return File::Adopt(windows::DescriptorOwning(handle));
+}
+
+bool Folder::remove(const std::string& name) const
+{
+    const std::optional<std::wstring> path = windows::EntryPath(m_systemPath, name);
+    if (!path)
+        return errno == ENOENT;
+    return DeleteFileW(path->c_str()) || SetErrnoFromLastError() == ENOENT;
+}
+
+std::optional<std::uint64_t> Folder::freeBytes() const
+{
+    // The first figure is what the calling user may still write, under a quota too.
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(m_systemPath.c_str(), &available, nullptr, nullptr)) {
+        SetErrnoFromLastError();
+        return std::nullopt;
+    }
+    return available.QuadPart;
+}
+
+std::size_t Folder::longestName() const
+{
+    // The file systems Windows writes (NTFS, FAT32, exFAT, ReFS) take 255 UTF-16 units; callers count UTF-8
+    // bytes, of which each unit is at most three. A name within this yet longer than 255 units is refused
+    // when it is created.
+    return 255 * 3;
+}
+
+bool Folder::list(const std::function<void(std::string_view)>& visit) const
+{
+    WIN32_FIND_DATAW found{};
+    const std::wstring pattern = m_systemPath + (m_systemPath.ends_with(L'\\') ? L"*" : L"\\*");
+    const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                           nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND; // a root folder with nothing in it
+    do
+        visit(windows::Narrow(found.cFileName));
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return true;
+}
+
+bool Folder::sync() const
+{
+    // Flushing a folder needs write access to it, which some file systems refuse; there the entries reach
+    // the medium with the files' own flushes.
+    const HANDLE handle = CreateFileW(m_systemPath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return true;
+    const bool flushed = FlushFileBuffers(handle) != 0;
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    if (flushed || error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_FUNCTION ||
+        error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED)
+        return true;
+    errno = windows::ErrnoOf(error);
+    return false;
+}
+
+bool Folder::syncFileSystem() const
+{
+    // Flushing a whole volume needs an administrator's handle to it: flush each file instead.
+    errno = ENOTSUP;
+    return false;
+}
+
+} // namespace pelk::platform

@@ -1,0 +1,229 @@
+#include "platform/pending_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "win32.h"
+
+namespace pelk::platform {
+
+using windows::HandleOf;
+using windows::SetErrnoFromLastError;
+
+namespace {
+
+std::string HiddenName()
+{
+    static std::mt19937_64 generator{std::random_device{}()};
+    char name[40];
+    std::snprintf(name, sizeof name, ".pelk-%016llx.part", static_cast<unsigned long long>(generator()));
+    return name;
+}
+
+// Renames the open file `handle`, now at `from`, to `path` in one step, replacing a file under that name or not.
+bool RenameHandle(HANDLE handle, const std::wstring& from, const std::wstring& path, bool replace)
+{
+    const std::size_t nameBytes = path.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = replace ? TRUE : FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::copy(path.begin(), path.end(), rename->FileName);
+    if (SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
+        return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) {
+        errno = windows::ErrnoOf(error);
+        return false;
+    }
+    // A file system that cannot rename through a handle renames by name; the file was opened sharing deletes
+    // so that this works while it is open.
+    if (MoveFileExW(from.c_str(), path.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0))
+        return true;
+    SetErrnoFromLastError();
+    return false;
+}
+
+// Marks the open file to be deleted when its last handle closes, or takes that mark away. While marked, the
+// system removes the file however the process ends, as it would a file without a name.
+bool MarkForDeletion(HANDLE handle, bool deleteOnClose)
+{
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleteOnClose ? TRUE : FALSE;
+    if (SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition))
+        return true;
+    SetErrnoFromLastError();
+    return false;
+}
+
+// Clears the hidden attribute the file was made with, so that its final name shows in listings.
+void Unhide(HANDLE handle)
+{
+    FILE_BASIC_INFO basic{}; // zero times: left as they are
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+}
+
+} // namespace
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : m_folder(other.m_folder)
+    , m_file(std::move(other.m_file))
+    , m_way(other.m_way)
+    , m_hiddenName(std::move(other.m_hiddenName))
+    , m_published(other.m_published)
+    , m_error(other.m_error)
+{
+    other.m_hiddenName.clear();
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept
+{
+    if (this != &other) {
+        discard();
+        m_folder = other.m_folder;
+        m_file = std::move(other.m_file);
+        m_way = other.m_way;
+        m_hiddenName = std::exchange(other.m_hiddenName, {});
+        m_published = other.m_published;
+        m_error = other.m_error;
+    }
+    return *this;
+}
+
+namespace {
+
+bool& UnnamedAllowedFlag()
+{
+    static bool allowed = true;
+    return allowed;
+}
+
+bool UnnamedAllowed()
+{
+    return UnnamedAllowedFlag();
+}
+
+} // namespace
+
+void PendingFile::SetUnnamedAllowed(bool allowed)
+{
+    UnnamedAllowedFlag() = allowed;
+}
+
+// Windows keeps no permission bits: the file gets the folder's inherited access.
+PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access)
+{
+    PendingFile pending;
+    pending.m_folder = &folder;
+    pending.m_way = Way::HiddenName;
+    // DELETE lets the open file be renamed to its final name; sharing reads and deletes lets a reader follow
+    // it and a rename go through while that reader holds it.
+    const DWORD desired = GENERIC_WRITE | DELETE | (access == Access::ReadWrite ? GENERIC_READ : 0);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = HiddenName();
+        const std::optional<std::wstring> path = windows::EntryPath(folder.systemPath(), name);
+        if (!path)
+            break;
+        const HANDLE handle = CreateFileW(path->c_str(), desired, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            // Windows has no file without a name; one marked for deletion until it is published leaves
+            // nothing behind either. A file that another reader follows stays unmarked: a marked file
+            // cannot be opened again.
+            if (access == Access::WriteOnly && UnnamedAllowed() && MarkForDeletion(handle, true))
+                pending.m_way = Way::Unnamed;
+            pending.m_file = File::Adopt(windows::DescriptorOwning(handle));
+            if (pending.m_file.isOpen())
+                pending.m_hiddenName = std::move(name);
+            break;
+        }
+        if (SetErrnoFromLastError() != EEXIST)
+            break;
+    }
+    pending.m_error = pending.m_file.isOpen() ? 0 : errno;
+    return pending;
+}
+
+bool PendingFile::linkUnder(const std::string&)
+{
+    return false; // no unnamed files here, so nothing is ever linked
+}
+
+PendingFile::Publication PendingFile::publishReplacing(const std::string& name, const std::function<bool()>& mayReplace)
+{
+    const std::optional<std::wstring> path = windows::EntryPath(m_folder->systemPath(), name);
+    if (!path)
+        return Publication::Failed;
+    if (mayReplace && !mayReplace())
+        return Publication::Refused;
+    const std::optional<std::wstring> from = windows::EntryPath(m_folder->systemPath(), m_hiddenName);
+    if (!from)
+        return Publication::Failed;
+    const HANDLE handle = HandleOf(m_file.descriptor());
+    if (m_way == Way::Unnamed && !MarkForDeletion(handle, false))
+        return Publication::Failed;
+    Unhide(handle);
+    if (!RenameHandle(handle, *from, *path, true)) {
+        // A read-only file under the name refuses to be replaced; take it away first, as the other systems do.
+        const DWORD attributes = GetFileAttributesW(path->c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0 ||
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            !SetFileAttributesW(path->c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) ||
+            !RenameHandle(handle, *from, *path, true)) {
+            if (m_way == Way::Unnamed)
+                MarkForDeletion(handle, true); // still pending: gone again however the process ends
+            return Publication::Failed;
+        }
+    }
+    m_hiddenName.clear();
+    m_published = true;
+    return Publication::Published;
+}
+
+PendingFile::Publication PendingFile::publishWithoutReplacing(const std::string& name)
+{
+    const std::optional<std::wstring> path = windows::EntryPath(m_folder->systemPath(), name);
+    if (!path)
+        return Publication::Failed;
+    const std::optional<std::wstring> from = windows::EntryPath(m_folder->systemPath(), m_hiddenName);
+    if (!from)
+        return Publication::Failed;
+    const HANDLE handle = HandleOf(m_file.descriptor());
+    if (m_way == Way::Unnamed && !MarkForDeletion(handle, false))
+        return Publication::Failed;
+    Unhide(handle);
+    // The rename refuses an existing name in the same step that would take it.
+    if (!RenameHandle(handle, *from, *path, false)) {
+        const Publication publication = errno == EEXIST ? Publication::NameTaken : Publication::Failed;
+        if (m_way == Way::Unnamed)
+            MarkForDeletion(handle, true); // still pending: gone again however the process ends
+        return publication;
+    }
+    m_hiddenName.clear();
+    m_published = true;
+    return Publication::Published;
+}
+
+void PendingFile::discard()
+{
+    if (!m_published && !m_hiddenName.empty() && m_folder && m_file.isOpen()) {
+        // Deleted through the open handle: no other program can take the name in between.
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        if (SetFileInformationByHandle(HandleOf(m_file.descriptor()), FileDispositionInfo, &disposition,
+                                       sizeof disposition))
+            m_hiddenName.clear();
+    }
+    m_file.close();
+    if (!m_published && !m_hiddenName.empty() && m_folder)
+        if (const std::optional<std::wstring> path = windows::EntryPath(m_folder->systemPath(), m_hiddenName))
+            DeleteFileW(path->c_str());
+    m_hiddenName.clear();
+}
+
+} // namespace pelk::platform

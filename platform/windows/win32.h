@@ -1,0 +1,45 @@
+#pragma once
+
+// What the Windows platform files share: names converted between UTF-8 and the system's UTF-16, long-path
+// forms, the system's errors as errno values, and times.
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <windows.h>
+
+namespace pelk::platform::windows {
+
+// UTF-16 of UTF-8 `text`; empty (errno EILSEQ) when the bytes are not UTF-8.
+std::optional<std::wstring> Widen(std::string_view text);
+// UTF-8 of UTF-16 `text` (an unpaired surrogate becomes U+FFFD).
+std::string Narrow(std::wstring_view text);
+
+// Whether Windows can hold `name` as one entry: not a device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, with
+// or without an extension), no trailing dot or space, none of < > : " / \ | ? * or control characters.
+bool IsHoldableName(std::wstring_view name);
+
+// The absolute long-path form (\\?\C:\..., \\?\UNC\server\...) of `path`, its last component checked with
+// IsHoldableName. Empty with errno set (kNameNotHoldable for a refused name) when it cannot be made.
+std::optional<std::wstring> SystemPath(const std::string& path);
+// `folder` (a SystemPath) joined with the entry `name`, which must be one holdable component.
+std::optional<std::wstring> EntryPath(const std::wstring& folder, const std::string& name);
+
+// errno for a system error code.
+int ErrnoOf(DWORD error);
+// Sets errno from GetLastError() and returns it.
+int SetErrnoFromLastError();
+
+timespec TimespecOf(const FILETIME& time);
+timespec TimespecOf(const LARGE_INTEGER& time);
+FILETIME FiletimeOf(const timespec& time);
+
+// The handle behind a C run-time descriptor.
+HANDLE HandleOf(int fd);
+// A C run-time descriptor that owns `handle` (closed with it), -1 with errno set when none can be made.
+int DescriptorOwning(HANDLE handle);
+
+} // namespace pelk::platform::windows
