@@ -129,6 +129,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     };
     const auto last = CLI::MultiOptionPolicy::TakeLast; // a repeated option counts once, its last value wins
     CLI::App* divide = command(Command::Divide);
+    divide->add_option("NAME", options.setName);
     divide->add_option("-b,--size", values.size)->multi_option_policy(last);
     divide->add_option("-n,--number", values.count)->multi_option_policy(last);
     divide->add_option("-C,--directory", options.directory)->multi_option_policy(last);
@@ -139,6 +140,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     divide->add_flag("-v,--verbose", options.verbose);
     CLI::App* recombine = command(Command::Recombine);
     recombine->add_option("-C,--directory", options.directory)->multi_option_policy(last);
+    std::string output;
+    recombine->add_option("-o,--output", output)->multi_option_policy(last)->allow_extra_args(false);
     recombine->add_flag("--no-sync", options.noSync);
     recombine->add_flag("-v,--verbose", options.verbose);
     CLI::App* checksum = command(Command::Checksum);
@@ -189,12 +192,27 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
         return Problem(which == Command::Divide ? UsageProblem::NoSource : UsageProblem::NoInfoFile);
     if (const auto problem = TakeValues(values, *divide, options))
         return *problem;
+    if (which == Command::Divide && options.file == "-") {
+        if (options.setName.empty())
+            return Problem(UsageProblem::NoSetName);
+        if (!options.pieceSize)
+            return Problem(options.pieceCount ? UsageProblem::NumberOfInput : UsageProblem::NoSizeOfInput);
+    } else if (!options.setName.empty()) {
+        return Problem(UsageProblem::UnexpectedArgument, options.setName);
+    }
+    if (recombine->count("--output") > 0) {
+        if (output.empty() || output.back() == '/')
+            return Problem(UsageProblem::OptionNeedsValue, "--output");
+        options.output = output;
+    }
     if (const auto problem = which == Command::Protect  ? TakeRecovery(values, *protect, options)
                              : which == Command::Divide ? TakeRecovery(values, *divide, options)
                                                         : std::nullopt)
         return *problem;
     if (which == Command::Protect && !options.recovery)
         return Problem(UsageProblem::NoRecovery);
+    if (which == Command::Divide && options.file == "-" && options.recovery)
+        return Problem(UsageProblem::RecoveryOfInput);
     options.command = which;
     return {Action::Run, options, {}};
 }

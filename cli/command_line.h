@@ -13,7 +13,9 @@ namespace pelk::cli {
 
 struct Options {
     Command command = Command::None;
-    std::string file;                        // SOURCE, INFOFILE or NAME.001
+    std::string file;                        // SOURCE ("-": standard input), INFOFILE or a first piece
+    std::string setName;                     // divide -: NAME, the set's name for what standard input holds
+    std::optional<std::string> output;       // recombine -o: the joined file's name, "-" standard output
     std::optional<std::uint32_t> pieceSize;  // -b
     std::optional<std::uint64_t> pieceCount; // -n
     std::string directory;                   // -C; empty: the current directory

@@ -10,6 +10,8 @@
 #include "engine/set_verification.h"
 #include "engine/split_path.h"
 #include "engine/split_set_files.h"
+#include "engine/stream_division.h"
+#include "engine/stream_recombination.h"
 #include "engine/status_messages.h"
 #include "platform/file_system.h"
 #include "platform/interruption.h"
@@ -25,6 +27,8 @@ namespace pelk::cli {
 namespace {
 
 constexpr std::uint32_t kDefaultPieceSize = 1440000;
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
 
 class IgnoredBar final : public ProgressSink {
 public:
@@ -40,8 +44,11 @@ public:
     {
         if (platform::StandardErrorIsTerminal())
             m_line.emplace(activity);
-        const Verbosity verbosity =
-            options.quiet ? Verbosity::Quiet : (options.verbose ? Verbosity::Verbose : Verbosity::Normal);
+        // Standard output that carries the joined file carries nothing else.
+        const bool dataOnStdout = options.output && *options.output == "-";
+        const Verbosity verbosity = options.quiet || dataOnStdout
+                                        ? Verbosity::Quiet
+                                        : (options.verbose ? Verbosity::Verbose : Verbosity::Normal);
         m_status.emplace(verbosity, m_line ? &*m_line : nullptr, platform::StandardOutputIsTerminal(),
                          options.directory.empty() ? "." : options.directory);
     }
@@ -114,8 +121,27 @@ std::variant<std::uint32_t, std::string> PieceSizeFor(const Options& options)
     return std::get<std::uint32_t>(size);
 }
 
+RunOutcome RunDivideInput(const Options& options)
+{
+    Displays displays(Activity::Dividing, options);
+    StreamDivisionRequest request;
+    request.input = kStandardInput;
+    request.sourceName = SplitPath(options.setName).nameWithExtension();
+    request.baseName = SplitPath(options.setName).name;
+    request.pieceSize = *options.pieceSize;
+    request.destination = options.directory.empty() ? "." : options.directory;
+    request.makeBatch = options.batch;
+    request.checksum = options.checksum;
+    request.durable = !options.noSync;
+    FailureDetail detail;
+    DivideStream(request, displays.sinks(), &detail);
+    return Ended(displays, options, detail);
+}
+
 RunOutcome RunDivide(const Options& options)
 {
+    if (options.file == "-")
+        return RunDivideInput(options);
     Displays displays(Activity::Dividing, options);
     const std::variant<std::uint32_t, std::string> pieceSize = PieceSizeFor(options);
     if (const auto* refusal = std::get_if<std::string>(&pieceSize)) {
@@ -157,6 +183,18 @@ RunOutcome RunRecombine(const Options& options)
     const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
     if (!set)
         return refusal;
+    if (options.output && *options.output == "-") {
+        StreamRecombinationRequest stream;
+        stream.infoPath = set->infoPath;
+        stream.piecesFolder = set->folder;
+        stream.pieceBase = set->pieceBase;
+        stream.layout = set->layout;
+        stream.pieceCount = set->pieceCount;
+        stream.output = kStandardOutput;
+        FailureDetail detail;
+        RecombineToStream(stream, displays.sinks(), &detail);
+        return Ended(displays, options, detail);
+    }
     RecombinationRequest request;
     request.infoPath = set->infoPath;
     request.pieceBase = set->pieceBase;
@@ -165,11 +203,27 @@ RunOutcome RunRecombine(const Options& options)
     request.pieceCount = set->pieceCount;
     request.piecesFolder = set->folder;
     request.destination = options.directory.empty() ? "." : options.directory;
+    std::string joined = set->targetName; // as the failure line names it
+    if (options.output) {
+        // -o names the joined file; a folder in its path lies in -C's folder or the current one.
+        const std::size_t slash = options.output->rfind('/');
+        request.targetName = options.output->substr(slash == std::string::npos ? 0 : slash + 1);
+        if (slash != std::string::npos) {
+            const std::string folder = slash == 0 ? "/" : options.output->substr(0, slash);
+            request.destination = folder.front() == '/' || options.directory.empty()
+                                      ? folder
+                                      : options.directory + "/" + folder;
+        }
+        joined = *options.output;
+    }
     request.durable = !options.noSync;
     FailureDetail detail;
     const MessageId id = pelk::Recombine(request, displays.sinks(), &detail);
-    if (detail.file.empty() && (id == MessageId::IDS_TARGETEXISTS || id == MessageId::IDS_JOINEDDAMAGED))
-        detail.file = options.directory.empty() ? set->targetName : options.directory + "/" + set->targetName;
+    if (detail.file.empty() && (id == MessageId::IDS_TARGETEXISTS || id == MessageId::IDS_JOINEDDAMAGED ||
+                                id == MessageId::IDS_BADTARGETNAME))
+        detail.file = options.directory.empty() || (options.output && options.output->front() == '/')
+                          ? joined
+                          : options.directory + "/" + joined;
     return Ended(displays, options, detail);
 }
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/size_words.h"
+
 namespace pelk::cli {
 namespace {
 
@@ -29,12 +31,6 @@ constexpr Unit kBlockUnit{"b", 2, 9};
 constexpr std::array<std::string_view, 18> kHugeUnits{"P", "PIB", "PB", "E", "EIB", "EB", "Z", "ZIB", "ZB",
                                                       "Y", "YIB", "YB", "R", "RIB", "RB", "Q", "QIB", "QB"};
 
-// The window's size list: its texts mean these sizes when written exactly as the list shows them.
-struct ListSize {
-    std::string_view text;
-    std::uint32_t bytes;
-};
-constexpr std::array kListSizes{ListSize{"1.44M", 1440000}, ListSize{"1.25M", 1250000}, ListSize{"720K", 720000}};
 
 // Fractions of this many digits still fit 128 bits; that covers every whole fraction of G (30 digits at
 // most) and all but the last two digits of T's, which no one writes.
@@ -99,12 +95,11 @@ std::uint64_t DivideRoundingUp(std::uint64_t dividend, std::uint64_t divisor)
 
 PieceSizeOrRefusal ParsePieceSize(std::string_view text)
 {
-    for (const ListSize& listed : kListSizes) {
-        if (text == listed.text)
-            return listed.bytes;
+    // The window's list texts mean their sizes when written exactly so; the other words in any case.
+    for (const SizeWord& named : kSizeWords) {
+        if (named.inWindowList ? text == named.word : Upper(text) == Upper(named.word))
+            return named.bytes;
     }
-    if (Upper(text) == "FAT32")
-        return static_cast<std::uint32_t>(kLargestPieceSize);
 
     std::size_t at = 0;
     while (at < text.size() && IsDigit(text[at]))

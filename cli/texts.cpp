@@ -76,7 +76,10 @@ Options:
 
 constexpr Text kDivideUsage{
     R"(Usage: pelk-cli divide [OPTION]... SOURCE
-Writes SOURCE's pieces (NAME.001, NAME.002, ...) and then the info file NAME.PLK.
+  or:  pelk-cli divide -b SIZE [OPTION]... - NAME
+Writes SOURCE's pieces (NAME.001, NAME.002, ...) and then the info file NAME.PLK. A SOURCE no larger than
+the piece size becomes one piece. With -, divides what standard input holds into the set of NAME (NAME is
+the name it joins into); the set is published only once the input ends.
 
 Options:
   -b, --size SIZE      piece size (default 1.44M, 1,440,000 bytes); see Sizes
@@ -88,11 +91,15 @@ Options:
   -r, --recovery N     also write recovery files (NAME.par2, NAME.vol*.par2) that can rebuild any N lost or
                        damaged pieces; P% covers that share of the pieces (see 'pelk-cli protect --help')
       --no-sync        say "finished" without waiting for the files to reach the medium
-  -q, --quiet          print only the last message
+  -q, --quiet          print nothing on standard output
+  -v, --verbose        also print the free space and each file's name as it is written
   -h, --help           show this help
 )",
     R"(使い方: pelk-cli divide [オプション]... SOURCE
+  または: pelk-cli divide -b SIZE [オプション]... - NAME
 SOURCE の分割ファイル (NAME.001, NAME.002, ...) を書き、最後に情報ファイル NAME.PLK を書きます。
+分割サイズ以下の SOURCE は 1 個の分割ファイルになります。- を指定すると標準入力を NAME (結合後の名前)
+のセットに分割し、入力が終わってから公開します。
 
 オプション:
   -b, --size SIZE      分割サイズ (既定 1.44M = 1,440,000 バイト)。「サイズ」を参照
@@ -104,7 +111,8 @@ SOURCE の分割ファイル (NAME.001, NAME.002, ...) を書き、最後に情�
   -r, --recovery N     失われたか壊れた分割ファイルを N 個まで復元できるリカバリファイル (NAME.par2,
                        NAME.vol*.par2) も書く。P% は分割ファイルのその割合 ('pelk-cli protect --help' を参照)
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
-  -q, --quiet          最後のメッセージだけを表示する
+  -q, --quiet          標準出力に何も表示しない
+  -v, --verbose        空き容量と、書いている各ファイルの名前も表示する
   -h, --help           このヘルプを表示する
 )"};
 
@@ -115,6 +123,7 @@ Sizes (-b, --size):
   K M G T, KiB MiB GiB TiB  powers of 1024: 100K = 102,400; 10MiB = 10,485,760; 1G = 1,073,741,824
   KB MB GB TB               powers of 1000: 100KB = 100,000; 2GB = 2,000,000,000
   A decimal is allowed when it gives whole bytes: 1.5M = 1,572,864, but 1.3K is refused.
+  b                         512 bytes (lower case only): 8b = 4,096
   The unit's letter may be written in either case (1440k = 1,474,560).
   The window's list sizes, written exactly so, are the floppy sizes:
   1.44M = 1,440,000   1.25M = 1,250,000   720K = 720,000
@@ -126,6 +135,7 @@ Sizes (-b, --size):
   K M G T, KiB MiB GiB TiB  1024 のべき: 100K = 102,400; 10MiB = 10,485,760; 1G = 1,073,741,824
   KB MB GB TB               1000 のべき: 100KB = 100,000; 2GB = 2,000,000,000
   小数は整数バイトになる場合だけ使えます: 1.5M = 1,572,864 (1.3K は不可)。
+  b                         512 バイト (小文字のみ): 8b = 4,096
   単位の文字は大文字でも小文字でもかまいません (1440k = 1,474,560)。
   ウィンドウのサイズ一覧の表記は、そのとおりに書くとフロッピーのサイズです:
   1.44M = 1,440,000   1.25M = 1,250,000   720K = 720,000
@@ -142,6 +152,8 @@ Examples:
   pelk-cli divide -n 3 report.doc             three pieces of equal size
   pelk-cli divide --batch --checksum report.doc
                                               also report.BAT and report.sha256
+  tar c photos | pelk-cli divide -b 1G - photos.tar
+                                              photos.001, ... and photos.PLK from a pipe
   pelk-cli divide -b 700M -r 1 disk.img       any one lost piece can be rebuilt: disk.par2, volumes
 )",
     R"(
@@ -153,43 +165,58 @@ Examples:
   pelk-cli divide -n 3 report.doc             同じサイズの 3 個に分割
   pelk-cli divide --batch --checksum report.doc
                                               report.BAT と report.sha256 も書く
+  tar c photos | pelk-cli divide -b 1G - photos.tar
+                                              パイプから photos.001, ... と photos.PLK を書く
   pelk-cli divide -b 700M -r 1 disk.img       失われた分割ファイル 1 個を復元可能: disk.par2 など
 )"};
 
 constexpr Text kRecombineHelp{
     R"(Usage: pelk-cli recombine [OPTION]... FILE
 Joins the pieces of a set into a new file; never replaces an existing file. FILE is the set's info file
-(NAME.PLK), whose pieces lie beside it, or its first piece (NAME.001): then NAME.PLK beside it is used
-when it is there, otherwise NAME.001, NAME.002, ... up to the first missing number are joined into NAME,
-as other tools name their sets. When NAME.sha256 lies beside the pieces, every piece is checked.
+(NAME.PLK), whose pieces lie beside it, or its first piece: NAME.001 uses NAME.PLK beside it when it is
+there; otherwise every NAME.N beside it in as many digits (2 to 6, from .00/.000 or .01/.001 on, as split
+and 7-Zip number them) is joined into NAME. Naming a later piece is refused with the first one's name; a
+missing number is named. When NAME.sha256 lies beside the pieces, every piece is checked.
 
 Options:
   -C, --directory DIR  write the joined file into DIR (default: the current directory)
+  -o, --output FILE    name the joined file FILE instead; -o - writes it to standard output, each piece
+                       checked against NAME.sha256 (when there is one) before its bytes are written
       --no-sync        say "finished" without waiting for the file to reach the medium
-  -q, --quiet          print only the last message
+  -q, --quiet          print nothing on standard output
+  -v, --verbose        also print each piece's name as it is joined
   -h, --help           show this help
 
 Examples:
   pelk-cli recombine report.PLK               join into report.doc in the current directory
   pelk-cli recombine -C out ../j/report.PLK   pieces from ../j, the joined file into out
   pelk-cli recombine movie.mkv.001            join movie.mkv.001, .002, ... into movie.mkv
+  pelk-cli recombine big.iso.000              join split -d's pieces big.iso.000, .001, ...
+  pelk-cli recombine -o - photos.PLK | tar x  unpack without writing the joined file
 )",
     R"(使い方: pelk-cli recombine [オプション]... FILE
 分割ファイルを新しいファイルに結合します。既存のファイルは置き換えません。FILE は情報ファイル
-(NAME.PLK。分割ファイルはその隣) または最初の分割ファイル (NAME.001) です。後者では隣に NAME.PLK が
-あればそれを使い、なければ NAME.001, NAME.002, ... を欠けた番号の前まで NAME に結合します (他のツール
-の分割ファイルの名前です)。分割ファイルの隣に NAME.sha256 があれば、各分割ファイルを検査します。
+(NAME.PLK。分割ファイルはその隣) または最初の分割ファイルです。NAME.001 は隣に NAME.PLK があれば
+それを使います。なければ隣にある同じ桁数 (2 から 6 桁、split や 7-Zip のように .00/.000 または
+.01/.001 から) の NAME.N をすべて NAME に結合します。後の分割ファイルを指定すると最初の分割ファイルの
+名前を示して拒否し、欠けた番号はその名前を示します。分割ファイルの隣に NAME.sha256 があれば、各分割
+ファイルを検査します。
 
 オプション:
   -C, --directory DIR  結合ファイルを DIR に書く (既定: カレントディレクトリ)
+  -o, --output FILE    結合ファイルの名前を FILE にする。-o - は標準出力に書き、各分割ファイルを
+                       書き出す前に NAME.sha256 (あれば) で検査する
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
-  -q, --quiet          最後のメッセージだけを表示する
+  -q, --quiet          標準出力に何も表示しない
+  -v, --verbose        結合する各分割ファイルの名前も表示する
   -h, --help           このヘルプを表示する
 
 例:
   pelk-cli recombine report.PLK               カレントディレクトリの report.doc に結合
   pelk-cli recombine -C out ../j/report.PLK   ../j の分割ファイルを out に結合
   pelk-cli recombine movie.mkv.001            movie.mkv.001, .002, ... を movie.mkv に結合
+  pelk-cli recombine big.iso.000              split -d の big.iso.000, .001, ... を結合
+  pelk-cli recombine -o - photos.PLK | tar x  結合ファイルを書かずに展開
 )"};
 
 constexpr Text kVerifyHelp{
@@ -199,6 +226,7 @@ NAME.sha256 lies beside the pieces, matches its SHA-256 sum. One line per piece 
 NAME.sha256 only the sizes are checked, and the last line says so. FILE as for recombine.
 
 Options:
+  -q, --quiet          print nothing on standard output
   -h, --help           show this help
 
 Examples:
@@ -210,6 +238,7 @@ NAME.sha256 があれば SHA-256 が一致することを調べ、分割ファ�
 がなければサイズだけを調べ、最後の行でそう伝えます。FILE は recombine と同じです。
 
 オプション:
+  -q, --quiet          標準出力に何も表示しない
   -h, --help           このヘルプを表示する
 
 例:
@@ -222,6 +251,8 @@ Writes NAME.sha256 beside the pieces of an existing set (divided earlier, or by 
 format that sha256sum writes. It holds the pieces' sums only: the divided file may be gone.
 
 Options:
+  -q, --quiet          print nothing on standard output
+  -v, --verbose        also print the checksum file's name as it is written
   -h, --help           show this help
 
 Examples:
@@ -232,6 +263,8 @@ Examples:
 元のファイルはもうないかもしれないので、分割ファイルの SHA-256 だけを書きます。
 
 オプション:
+  -q, --quiet          標準出力に何も表示しない
+  -v, --verbose        書いているチェックサムファイルの名前も表示する
   -h, --help           このヘルプを表示する
 
 例:
@@ -314,17 +347,19 @@ NAME.vol*.par2) から、欠けた、壊れた、サイズの違う分割ファ�
 )"};
 
 constexpr Text kProgramUsage{
-    R"(Usage: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [-r N|P%] [--no-sync] [-q] SOURCE
-  or:  pelk-cli recombine [-C DIR] [--no-sync] [-q] INFOFILE|NAME.001
-  or:  pelk-cli verify INFOFILE|NAME.001
-  or:  pelk-cli checksum INFOFILE
+    R"(Usage: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [-r N|P%] [--no-sync] [-q | -v] SOURCE
+  or:  pelk-cli divide -b SIZE [OPTION]... - NAME
+  or:  pelk-cli recombine [-C DIR] [-o FILE | -o -] [--no-sync] [-q | -v] INFOFILE|PIECE
+  or:  pelk-cli verify [-q] INFOFILE|PIECE
+  or:  pelk-cli checksum [-q | -v] INFOFILE
   or:  pelk-cli protect --recovery N|P% [--no-sync] [-q | -v] INFOFILE
   or:  pelk-cli repair [--no-sync] [-q | -v] INFOFILE
 )",
-    R"(使い方: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [-r N|P%] [--no-sync] [-q] SOURCE
-  または: pelk-cli recombine [-C DIR] [--no-sync] [-q] INFOFILE|NAME.001
-  または: pelk-cli verify INFOFILE|NAME.001
-  または: pelk-cli checksum INFOFILE
+    R"(使い方: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [-r N|P%] [--no-sync] [-q | -v] SOURCE
+  または: pelk-cli divide -b SIZE [オプション]... - NAME
+  または: pelk-cli recombine [-C DIR] [-o FILE | -o -] [--no-sync] [-q | -v] INFOFILE|PIECE
+  または: pelk-cli verify [-q] INFOFILE|PIECE
+  または: pelk-cli checksum [-q | -v] INFOFILE
   または: pelk-cli protect --recovery N|P% [--no-sync] [-q | -v] INFOFILE
   または: pelk-cli repair [--no-sync] [-q | -v] INFOFILE
 )"};
@@ -333,16 +368,18 @@ constexpr Text kExamplesHeading{"\nExamples:\n", "\n例:\n"};
 
 constexpr Text kOutput{
     R"(
-Every message of a run is printed on standard output on its own line. A run that ends with anything but
-"finished" also writes one line to standard error: "pelk-cli: MESSAGE: FILE: REASON". On a terminal a
-progress line is drawn on standard error. The texts are Japanese when the locale is (LC_ALL, LC_MESSAGES,
+A run that does what was asked prints "finished" on standard output (verify: a line per piece and its
+verdict); -q prints nothing, -v also the free space and each file's name. A run that fails prints nothing
+more on standard output and one line on standard error: "pelk-cli: MESSAGE: FILE: REASON". On a terminal
+a progress line is drawn on standard error. The texts are Japanese when the locale is (LC_ALL, LC_MESSAGES,
 LANG: the first that is set decides).
 Exit status: 0 finished, 1 any other outcome, 2 a usage error, 128+N stopped by signal N.
 )",
     R"(
-実行中のメッセージは 1 行ずつ標準出力に表示します。「終了」以外で終わると、標準エラー出力にも
-"pelk-cli: メッセージ: ファイル: 理由" を 1 行書きます。端末では進行状況を標準エラー出力に 1 行で
-表示します。ロケールが日本語なら (LC_ALL, LC_MESSAGES, LANG のうち最初に設定されたもの) 日本語です。
+指定どおりに終わると標準出力に「終了」を表示します (verify は分割ファイルごとの結果と判定)。-q は
+何も表示せず、-v は空き容量と各ファイルの名前も表示します。失敗するとそれ以上標準出力には何も書かず、
+標準エラー出力に "pelk-cli: メッセージ: ファイル: 理由" を 1 行書きます。端末では進行状況を標準エラー
+出力に 1 行で表示します。ロケールが日本語なら (LC_ALL, LC_MESSAGES, LANG のうち最初に設定されたもの) 日本語です。
 終了ステータス: 0 終了、1 その他の結果、2 使い方の誤り、128+N シグナル N で停止。
 )"};
 
@@ -415,9 +452,17 @@ std::string UsageProblemText(UsageProblem problem, std::string_view insert)
         Text{"--size and --number cannot be given together", "--size と --number は同時に指定できません"},
         Text{"invalid piece size '%1'", "分割サイズ '%1' は無効です"},
         Text{"invalid piece count '%1'", "分割数 '%1' は無効です"},
+        Text{"dividing standard input needs the set's NAME: pelk-cli divide -b SIZE - NAME",
+             "標準入力の分割にはセットの名前 NAME が必要です: pelk-cli divide -b SIZE - NAME"},
+        Text{"dividing standard input needs the piece size (-b SIZE)",
+             "標準入力の分割には分割サイズ (-b SIZE) が必要です"},
+        Text{"--number needs a file whose size is known: standard input's is not",
+             "--number には大きさのわかるファイルが必要です (標準入力は不明)"},
         Text{"protect needs --recovery N or P%", "protect には --recovery N または P% が必要です"},
         Text{"invalid recovery amount '%1': a count of pieces from 1, or a percentage above 0 up to 100%",
              "リカバリ量 '%1' は無効です (1 以上の分割ファイル数、または 0 より大きく 100% 以下の割合)"},
+        Text{"--recovery reads the pieces from a file: divide standard input, then run pelk-cli protect",
+             "--recovery はファイルから読みます: 標準入力を分割してから pelk-cli protect を実行してください"},
     };
     return Replace(Pick(kProblems[static_cast<std::size_t>(problem)]), insert);
 }

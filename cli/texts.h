@@ -29,8 +29,12 @@ enum class UsageProblem {
     SizeAndNumber,
     BadSize,  // %1: the text; followed by the refusal's reason
     BadCount, // %1: the text; followed by the refusal's reason
+    NoSetName,
+    NoSizeOfInput,
+    NumberOfInput,
     NoRecovery,
     BadRecovery, // %1: the text
+    RecoveryOfInput,
 };
 
 // One line without the program's name: "unknown option '--frob'".

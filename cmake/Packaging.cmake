@@ -11,24 +11,21 @@ if(TARGET pelk)
     install(TARGETS pelk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT window)
 endif()
 
-# pelk-cli(1) is made from the program's own --help and --version, so that it says what the program does.
-find_program(PELK_HELP2MAN help2man)
-if(PELK_HELP2MAN)
-    set(page ${PROJECT_BINARY_DIR}/man/pelk-cli.1)
-    add_custom_command(OUTPUT ${page}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-        COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 LANG= LC_MESSAGES= ${PELK_HELP2MAN} --no-info
-            --section=1 --manual="User Commands" --source="PELK ${PROJECT_VERSION}"
-            --include=${PROJECT_SOURCE_DIR}/desktop/man/pelk-cli.h2m --output=${page} $<TARGET_FILE:pelk-cli>
-        DEPENDS pelk-cli ${PROJECT_SOURCE_DIR}/desktop/man/pelk-cli.h2m
-        COMMENT "Writing the manual page pelk-cli.1 from pelk-cli --help")
-    pelk_compress_manual_page(${page} cli)
-else()
-    message(WARNING "help2man not found: pelk-cli(1) is not made (scripts/setup.sh installs it)")
-endif()
-
-install(FILES ${PROJECT_SOURCE_DIR}/desktop/completion/pelk-cli
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT cli)
+# pelk-cli(1) and the completion list the named sizes from the program's own table (pelk-size-words).
+configure_file(${PROJECT_SOURCE_DIR}/desktop/man/pelk-cli.1.in ${PROJECT_BINARY_DIR}/man/pelk-cli.1.in @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/man/pelk-cli.1
+    COMMAND pelk-size-words ${PROJECT_BINARY_DIR}/man/pelk-cli.1.in ${PROJECT_BINARY_DIR}/man/pelk-cli.1
+    DEPENDS pelk-size-words ${PROJECT_BINARY_DIR}/man/pelk-cli.1.in
+    COMMENT "Writing the manual page pelk-cli.1")
+pelk_compress_manual_page(${PROJECT_BINARY_DIR}/man/pelk-cli.1 cli)
+set(completion ${PROJECT_BINARY_DIR}/completion/pelk-cli)
+add_custom_command(OUTPUT ${completion}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/completion
+    COMMAND pelk-size-words ${PROJECT_SOURCE_DIR}/desktop/completion/pelk-cli.in ${completion}
+    DEPENDS pelk-size-words ${PROJECT_SOURCE_DIR}/desktop/completion/pelk-cli.in
+    COMMENT "Writing pelk-cli's bash completion")
+add_custom_target(pelk-cli-completion ALL DEPENDS ${completion})
+install(FILES ${completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT cli)
 configure_file(${PROJECT_SOURCE_DIR}/desktop/metainfo/org.nlq.pelk.cli.metainfo.xml
     ${PROJECT_BINARY_DIR}/org.nlq.pelk.cli.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/org.nlq.pelk.cli.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
@@ -44,6 +41,8 @@ set(PELK_PACKAGE_MAINTAINER "NLQ <packages@nlq.invalid>" CACHE STRING "Maintaine
 set(CPACK_PACKAGE_CONTACT ${PELK_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# CPack strips with CMAKE_STRIP and no arguments; the packages are stripped as Debian strips them.
+set(CMAKE_STRIP ${PROJECT_SOURCE_DIR}/cmake/debian_strip.sh)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -63,6 +62,8 @@ This package holds the command-line program, which needs no graphical
 libraries. The package pelk holds the window.")
 set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME pelk)
 set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "fonts-liberation, fonts-ipafont-gothic")
+# Qt's own dialog texts in Japanese, which the window loads when the locale is Japanese.
+set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_COMPONENT_WINDOW_DESCRIPTION "divide a file into numbered pieces and join them back (window)
 PELK divides a file into pieces of a fixed size, numbered NAME.001,
 NAME.002 and so on, so that a file too large for one medium travels on

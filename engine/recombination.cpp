@@ -195,7 +195,7 @@ MessageId Recombination::run()
     // A checked join reads the joined file back beside the writing.
     platform::PendingFile output = platform::PendingFile::Create(
         m_destination, m_set.first.permissions,
-        m_check.active() ? platform::PendingFile::Access::ReadWrite : platform::PendingFile::Access::WriteOnly);
+        m_check.active() ? platform::PendingFile::Access::ReadWrite : platform::PendingFile::Access::WriteOnly, target);
     if (!output.isOpen())
         return fail(MessageId::IDS_TARGETCREATEERROR, target, output.errorCode());
     m_check.followJoinedFile(output.file().descriptor());

@@ -248,7 +248,8 @@ MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durabl
 
     const std::string name = ChecksumFileName(set.pieceBase);
     status.showStatus(name);
-    platform::PendingFile file = platform::PendingFile::Create(folder, pieces.first.permissions);
+    platform::PendingFile file =
+        platform::PendingFile::Create(folder, pieces.first.permissions, platform::PendingFile::Access::WriteOnly, name);
     if (!file.isOpen())
         return failed(MessageId::IDS_DIVIDEERROR, name, file.errorCode());
     DigestPool pool(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers));

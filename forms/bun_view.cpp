@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include "engine/division.h"
+#include "engine/size_words.h"
 #include "engine/split_path.h"
 #include "forms/field_text.h"
 #include "res/resource_ids.h"
@@ -13,8 +14,7 @@
 namespace pelk {
 namespace {
 
-constexpr std::uint32_t kFixedSizes[] = {1440000, 1250000, 720000};
-constexpr int kUserSizeIndex = 3;
+constexpr int kUserSizeIndex = static_cast<int>(kWindowListSizeCount);
 constexpr qsizetype kMaxBaseNameBytes = 254;
 
 } // namespace
@@ -33,11 +33,11 @@ CBUNView::CBUNView(QWidget* parent)
 std::uint32_t CBUNView::pieceSizeForIndex(int index)
 {
     if (index >= 0 && index < kUserSizeIndex)
-        return kFixedSizes[index];
+        return WindowListSize(static_cast<std::size_t>(index));
     if (index == kUserSizeIndex)
         return settings::ReadUInt(settings::kUserSize, settings::kDefaultUserSize);
     // Only a stored SIZE outside the list leaves it without a selection: divide as SIZE's default would.
-    return kFixedSizes[settings::kDefaultSize];
+    return WindowListSize(static_cast<std::size_t>(settings::kDefaultSize));
 }
 
 void CBUNView::DoDataExchange(bool saveAndValidate)

@@ -1,6 +1,7 @@
 #include "pending_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <utility>
@@ -38,8 +39,29 @@ std::string HiddenName()
     return name;
 }
 
-int OpenHidden(int folder, int accessMode, mode_t permissions, std::string& name)
+// The hidden name of a file to be published as `finalName`: FNV-1a of the name, a fixed length that fits
+// every folder.
+std::string HiddenNameFor(std::string_view finalName)
 {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : finalName)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    char name[40];
+    std::snprintf(name, sizeof name, ".pelk-%016llx.part", static_cast<unsigned long long>(hash));
+    return name;
+}
+
+int OpenHidden(int folder, int accessMode, mode_t permissions, std::string_view finalName, std::string& name)
+{
+    if (!finalName.empty()) {
+        name = HiddenNameFor(finalName);
+        ::unlinkat(folder, name.c_str(), 0); // a killed run's, never a live one's: the caller holds the lock
+        int fd;
+        do {
+            fd = ::openat(folder, name.c_str(), accessMode | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = HiddenName();
         int fd;
@@ -84,7 +106,7 @@ void PendingFile::SetUnnamedAllowed(bool allowed)
     UnnamedAllowed() = allowed;
 }
 
-PendingFile PendingFile::Create(const Folder& folder, mode_t permissions, Access access)
+PendingFile PendingFile::Create(const Folder& folder, mode_t permissions, Access access, std::string_view finalName)
 {
     const int accessMode = access == Access::ReadWrite ? O_RDWR : O_WRONLY;
     PendingFile pending;
@@ -102,7 +124,7 @@ PendingFile PendingFile::Create(const Folder& folder, mode_t permissions, Access
     }
     if (fd < 0) {
         pending.m_way = Way::HiddenName;
-        fd = OpenHidden(folder.descriptor(), accessMode, permissions, pending.m_hiddenName);
+        fd = OpenHidden(folder.descriptor(), accessMode, permissions, finalName, pending.m_hiddenName);
         if (fd < 0)
             pending.m_hiddenName.clear();
     }

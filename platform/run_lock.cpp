@@ -180,9 +180,10 @@ RunLock RunLock::Acquire(const Folder& folder, std::string_view key, Mode mode)
             if (file.descriptor() < 0 && errno == ENOENT)
                 continue; // its last holder removed it meanwhile
             if (file.descriptor() < 0) {
-                // Another user's lock file in a folder this user may write: that user's run may hold it.
+                // Another user's lock file, or something else put under its name, in a folder this user may
+                // write: only a writer of the folder could have put it there, and that writer's run may hold it.
                 const bool mayWrite = ::faccessat(at, ".", W_OK, AT_EACCESS) == 0;
-                lock.m_state = errno == EACCES && mayWrite ? State::Busy : State::Unavailable;
+                lock.m_state = mayWrite ? State::Busy : State::Unavailable;
                 return lock;
             }
         } else {

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "engine/size_words.h"
 #include "resource_ids.h"
 
 namespace pelk::res {
@@ -79,7 +80,13 @@ QString MenuPrompt(int commandId)
 
 QStringList InitialSizeItems()
 {
-    return {QStringLiteral("1.44M(1440000)"), QStringLiteral("1.25M(1250000)"), QStringLiteral("720K(720000)")};
+    QStringList items;
+    for (const SizeWord& size : kSizeWords) {
+        if (size.inWindowList)
+            items << QString::fromLatin1(size.word.data(), static_cast<qsizetype>(size.word.size())) +
+                         QStringLiteral("(%1)").arg(size.bytes);
+    }
+    return items;
 }
 
 QStringList DocumentStrings()

@@ -6,7 +6,6 @@
 
 #include <io.h>
 
-#include "platform/interruption.h"
 #include "win32.h"
 
 namespace pelk::platform {
@@ -82,8 +81,8 @@ template <typename Transfer> std::size_t Fully(std::size_t count, Transfer trans
             const DWORD error = GetLastError();
             if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
                 break; // the writer closed its end, or the file ended: the end of the bytes
-            if (error == ERROR_OPERATION_ABORTED && InterruptingSignal() == 0)
-                continue; // a read cancelled for another reason than a stop request is tried again
+            if (error == ERROR_OPERATION_ABORTED)
+                continue; // as an interrupted call is on other systems: the run looks at the request itself
             errno = windows::ErrnoOf(error);
             break;
         }

@@ -13,7 +13,6 @@ namespace {
 
 std::atomic<int> g_signal{0};
 int g_notifier[2] = {-1, -1};
-HANDLE g_mainThread = nullptr;
 
 // Runs on a thread of its own that the system starts for each console event.
 BOOL WINAPI RecordConsoleEvent(DWORD event)
@@ -25,9 +24,6 @@ BOOL WINAPI RecordConsoleEvent(DWORD event)
         const char byte = 1;
         ::_write(g_notifier[1], &byte, 1);
     }
-    // A read waiting on a pipe or the console returns, so that the run notices.
-    if (g_mainThread)
-        CancelSynchronousIo(g_mainThread);
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
         // The process ends when this returns: wait for the run to remove what it wrote and exit, until the
         // system's own deadline ends the process.
@@ -42,9 +38,6 @@ void InstallInterruptHandlers()
 {
     if (g_notifier[0] < 0 && ::_pipe(g_notifier, 64, _O_BINARY | _O_NOINHERIT) != 0)
         g_notifier[0] = g_notifier[1] = -1;
-    if (!g_mainThread)
-        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_mainThread, 0, FALSE,
-                        DUPLICATE_SAME_ACCESS);
     SetConsoleCtrlHandler(RecordConsoleEvent, TRUE);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/pending_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <utility>
@@ -20,6 +21,20 @@ std::string HiddenName()
     static std::mt19937_64 generator{std::random_device{}()};
     char name[40];
     std::snprintf(name, sizeof name, ".pelk-%016llx.part", static_cast<unsigned long long>(generator()));
+    return name;
+}
+
+// The hidden name of a file to be published as `finalName`: FNV-1a of the name with A to Z folded, as the
+// file systems Windows writes ignore their case.
+std::string HiddenNameFor(std::string_view finalName)
+{
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : finalName) {
+        const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        hash = (hash ^ static_cast<unsigned char>(folded)) * 0x100000001b3u;
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, ".pelk-%016llx.part", static_cast<unsigned long long>(hash));
     return name;
 }
 
@@ -58,6 +73,24 @@ bool MarkForDeletion(HANDLE handle, bool deleteOnClose)
         return true;
     SetErrnoFromLastError();
     return false;
+}
+
+// A handle of the published file without the delete access that renaming it needed, at the same position:
+// a handle with delete access keeps out every program that opens the file without sharing deletes.
+HANDLE WithoutDeleteAccess(HANDLE handle)
+{
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE again = ReOpenFile(handle, GENERIC_READ | GENERIC_WRITE, kShareAll, 0);
+    if (again == INVALID_HANDLE_VALUE)
+        again = ReOpenFile(handle, GENERIC_WRITE, kShareAll, 0);
+    LARGE_INTEGER position{};
+    if (again == INVALID_HANDLE_VALUE || !SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT) ||
+        !SetFilePointerEx(again, position, nullptr, FILE_BEGIN)) {
+        if (again != INVALID_HANDLE_VALUE)
+            CloseHandle(again);
+        return INVALID_HANDLE_VALUE;
+    }
+    return again;
 }
 
 // Clears the hidden attribute the file was made with, so that its final name shows in listings.
@@ -115,34 +148,43 @@ void PendingFile::SetUnnamedAllowed(bool allowed)
     UnnamedAllowedFlag() = allowed;
 }
 
-// Windows keeps no permission bits: the file gets the folder's inherited access.
-PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access)
+// Windows keeps no permission bits: the file gets the folder's inherited access. A write-only file is marked
+// for deletion and never outlives its run; one that a reader follows cannot be marked, so its hidden name
+// follows from `finalName` where one is given, and what a killed run left under it is removed first (the
+// caller holds the run lock of that name).
+PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access, std::string_view finalName)
 {
     PendingFile pending;
     pending.m_folder = &folder;
     pending.m_way = Way::HiddenName;
-    // DELETE lets the open file be renamed to its final name; sharing reads and deletes lets a reader follow
-    // it and a rename go through while that reader holds it.
+    // DELETE lets the open file be renamed to its final name (and be marked for deletion); sharing everything
+    // lets a reader follow it, a rename go through while that reader holds it, and the published file be
+    // opened again without the delete access.
     const DWORD desired = GENERIC_WRITE | DELETE | (access == Access::ReadWrite ? GENERIC_READ : 0);
+    const bool marked = access == Access::WriteOnly && UnnamedAllowed();
+    const bool namedAfterFinal = !marked && !finalName.empty();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = HiddenName();
+        std::string name = namedAfterFinal ? HiddenNameFor(finalName) : HiddenName();
         const std::optional<std::wstring> path = windows::EntryPath(folder.systemPath(), name);
         if (!path)
             break;
-        const HANDLE handle = CreateFileW(path->c_str(), desired, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                          CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (namedAfterFinal)
+            DeleteFileW(path->c_str()); // a killed run's, never a live one's
+        const HANDLE handle =
+            CreateFileW(path->c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             // Windows has no file without a name; one marked for deletion until it is published leaves
             // nothing behind either. A file that another reader follows stays unmarked: a marked file
             // cannot be opened again.
-            if (access == Access::WriteOnly && UnnamedAllowed() && MarkForDeletion(handle, true))
+            if (marked && MarkForDeletion(handle, true))
                 pending.m_way = Way::Unnamed;
             pending.m_file = File::Adopt(windows::DescriptorOwning(handle));
             if (pending.m_file.isOpen())
                 pending.m_hiddenName = std::move(name);
             break;
         }
-        if (SetErrnoFromLastError() != EEXIST)
+        if (SetErrnoFromLastError() != EEXIST || namedAfterFinal)
             break;
     }
     pending.m_error = pending.m_file.isOpen() ? 0 : errno;
@@ -153,6 +195,7 @@ bool PendingFile::linkUnder(const std::string&)
 {
     return false; // no unnamed files here, so nothing is ever linked
 }
+
 
 PendingFile::Publication PendingFile::publishReplacing(const std::string& name, const std::function<bool()>& mayReplace)
 {
@@ -182,6 +225,8 @@ PendingFile::Publication PendingFile::publishReplacing(const std::string& name, 
     }
     m_hiddenName.clear();
     m_published = true;
+    if (const HANDLE again = WithoutDeleteAccess(handle); again != INVALID_HANDLE_VALUE)
+        m_file = File::Adopt(windows::DescriptorOwning(again));
     return Publication::Published;
 }
 
@@ -206,6 +251,8 @@ PendingFile::Publication PendingFile::publishWithoutReplacing(const std::string&
     }
     m_hiddenName.clear();
     m_published = true;
+    if (const HANDLE again = WithoutDeleteAccess(handle); again != INVALID_HANDLE_VALUE)
+        m_file = File::Adopt(windows::DescriptorOwning(again));
     return Publication::Published;
 }
 

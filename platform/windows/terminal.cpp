@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <windows.h>
 
@@ -38,7 +39,11 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
 
 void UseUtf8Console()
 {
-    SetConsoleOutputCP(CP_UTF8);
+    // The console is the user's: its code page is given back when the program ends.
+    static const UINT previous = GetConsoleOutputCP();
+    if (previous == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8))
+        return;
+    std::atexit([] { SetConsoleOutputCP(previous); });
 }
 
 void WriteLinesAtOnce(std::FILE* stream)

@@ -151,8 +151,9 @@ int ErrnoOf(DWORD error)
         return ENAMETOOLONG;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-    case ERROR_DIRECTORY:
         return kNameNotHoldable;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
     case ERROR_DIR_NOT_EMPTY:
         return ENOTEMPTY;
     case ERROR_NOT_SAME_DEVICE:

@@ -66,6 +66,15 @@ class HeldRun:
         if self.process.poll() is None:
             self.kill()
 
+    def wait_until(self, seen):
+        """True once `seen()` is, while the run goes on."""
+        deadline = time.monotonic() + CEILING
+        while time.monotonic() < deadline and self.process.poll() is None:
+            if seen():
+                return True
+            time.sleep(0.005)  # a poll's pace, not a wait for the run
+        return False
+
     def stuck_on(self, path):
         """True once the run's main thread is held entering a call on the file PATH."""
         children = f"/proc/{self.process.pid}/task/{self.process.pid}/children"

@@ -11,7 +11,7 @@ import unittest
 
 from run_holding import CLI, ENV, HeldRun, last_line, run
 
-MOST_RSS_KIB = 16 << 10
+MOST_RSS_KIB = 16 << 10  # a plain build's bound; see instrumented()
 HUGE_COUNT = 2147483647
 
 
@@ -31,6 +31,18 @@ def run_measured(args, cwd):
                                 capture_output=True, timeout=300)
         peak = int(rss.read().split()[-1])
     return result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace"), result.returncode, peak
+
+
+_instrumented = []
+
+
+def instrumented():
+    """Whether the program carries a sanitizer's run-time, which needs more than a few MiB just to start and
+    shadows every byte touched: its peak memory says nothing about the program's own."""
+    if not _instrumented:
+        _, _, _, idle = run_measured(["--version"], tempfile.gettempdir())
+        _instrumented.append(idle > 8 << 10)
+    return _instrumented[0]
 
 
 @unittest.skipUnless(os.access("/usr/bin/time", os.X_OK), "GNU time measures the peak memory")
@@ -75,10 +87,23 @@ class HostileSets(unittest.TestCase):
                     self.write("q.sha256", checksum)
                 out, err, status, rss = run_measured(["verify", "q.PLK"], self.dir)
                 self.assertEqual((status, ending(out, err)), (1, last))
-                self.assertLess(rss, MOST_RSS_KIB, f"peak RSS {rss} KiB")
+                self.assertTrue(instrumented() or rss < MOST_RSS_KIB, f"peak RSS {rss} KiB")
                 if last == "the set is damaged":
                     self.assertEqual(out.splitlines(), ["q.001: OK", "q.002: OK", "q.003: OK",
                                                         f"q.004\u2013q.{HUGE_COUNT}: not found"])
+
+    def test_every_command_stops_at_the_pieces_there(self):
+        self.three_pieces(count=HUGE_COUNT, last_size=1000)
+        for args, outcome in [
+            (["recombine", "q.PLK"], "piece not found"),
+            (["checksum", "q.PLK"], "piece not found"),
+            (["verify", "q.PLK"], "the set is damaged"),
+        ]:
+            with self.subTest(args[0]):
+                out, err, status, rss = run_measured(args, self.dir)
+                self.assertEqual((status, ending(out, err)), (1, outcome))
+                self.assertTrue(instrumented() or rss < MOST_RSS_KIB, f"peak RSS {rss} KiB")
+                self.assertEqual(sorted(os.listdir(self.dir)), ["q.001", "q.002", "q.003", "q.PLK"])
 
     def test_missing_pieces_are_counted_in_ranges_up_to_a_screenful(self):
         for label, present, expected in [
@@ -112,7 +137,7 @@ class HostileSets(unittest.TestCase):
                 self.write("q.sha256", checksum)
                 out, err, status, rss = run_measured(["recombine", "q.PLK"], self.dir)
                 self.assertEqual((status, ending(out, err)), (1, last))
-                self.assertLess(rss, MOST_RSS_KIB, f"peak RSS {rss} KiB")
+                self.assertTrue(instrumented() or rss < MOST_RSS_KIB, f"peak RSS {rss} KiB")
                 self.assertFalse(os.path.exists(self.path("q.bin")))
 
     def test_names_from_a_hostile_info_file_reach_the_terminal_escaped(self):

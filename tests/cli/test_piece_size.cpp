@@ -36,6 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"ListFloppy144", "1.44M", 1440000u}, SizeCase{"ListFloppy125", "1.25M", 1250000u},
         SizeCase{"ListFloppy720", "720K", 720000u}, SizeCase{"NotListInLowerCase", "720k", 737280u},
         SizeCase{"Fat32", "fat32", kMax}, SizeCase{"Fat32UpperCase", "FAT32", kMax},
+        SizeCase{"Block", "3b", 1536u}, SizeCase{"HalfBlock", "0.5b", 256u},
+        SizeCase{"LargestBlocks", "8388607b", 4294966784u},
+        SizeCase{"BlocksBeyond", "8388608b", SizeRefusal::TooLarge},
+        SizeCase{"Petabyte", "1P", SizeRefusal::TooLarge}, SizeCase{"Exbibyte", "2EiB", SizeRefusal::TooLarge},
+        SizeCase{"QuettabyteOfNothing", "0Q", SizeRefusal::Zero},
         // Refusals.
         SizeCase{"Empty", "", SizeRefusal::NotANumber}, SizeCase{"Negative", "-5", SizeRefusal::NotANumber},
         SizeCase{"Blank", " 5", SizeRefusal::NotANumber}, SizeCase{"Comma", "1,440,000", SizeRefusal::NotANumber},

@@ -187,6 +187,25 @@ class RemovableMedia(Folder):
                     self.assertEqual(ending(run(args, os.path.join(self.mount, folder))), BUSY)
         self.assertEqual(ending(run(["verify", "a.001"], lower)), "no checksum file: only the sizes were checked")
 
+    def test_a_killed_run_leaves_one_hidden_file_that_the_next_run_removes(self):
+        folder = os.path.join(self.mount, "d")
+        self.divided("k.bin", folder)
+        os.rename(os.path.join(folder, "k.bin"), os.path.join(self.mount, "k.original"))
+        for args in (["checksum", "k.PLK"], ["recombine", "--no-sync", "k.PLK"]):
+            with self.subTest(args[0]):
+                # Killed once its hidden file is there; it is held where that file, complete, would be named.
+                with HeldRun(args, folder, "renameat,renameat2,linkat", lock_folder=self.mount) as held:
+                    self.assertTrue(held.holds_lock())
+                    self.assertTrue(held.wait_until(lambda: any(n.endswith(".part") for n in os.listdir(folder))))
+                    held.kill()
+                self.assertEqual(len([n for n in self.hidden_entries(folder) if n.endswith(".part")]), 1)
+                self.assertEqual(ending(run(args, folder)), "finished")
+                self.assertEqual(self.hidden_entries(folder), [])
+                self.assertEqual(self.hidden_entries(self.mount), [])
+        with open(os.path.join(folder, "k.bin"), "rb") as joined, \
+                open(os.path.join(self.mount, "k.original"), "rb") as original:
+            self.assertEqual(joined.read(), original.read())
+
     def test_two_joins_into_one_name_never_both_publish(self):
         for folder in ("x", "y"):
             os.mkdir(os.path.join(self.mount, folder))

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,32 @@ TEST_P(PendingFileTest, PublicationOverADirectoryFails)
     EXPECT_EQ(file.publishReplacing("folder"), PendingFile::Publication::Failed);
     file.discard();
     EXPECT_EQ(entries(), std::vector<std::string>{"folder"});
+}
+
+// A run killed while its file was pending leaves it under a hidden name; one named after the file it would
+// become is replaced by the next run that writes that name, so leftovers do not pile up.
+TEST_P(PendingFileTest, AHiddenNameAfterTheFinalNameReplacesAKilledRunsLeftover)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PendingFile left = PendingFile::Create(folder, 0644, PendingFile::Access::WriteOnly, "x.bin");
+        left.file().writeFully("old", 3);
+        ::_exit(left.isOpen() ? 0 : 1); // no destructor runs, as after SIGKILL
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(status, 0);
+    const std::size_t left = entries().size(); // one hidden file on the hidden-name way, none unnamed
+    EXPECT_EQ(left, GetParam() == PendingFile::Way::HiddenName ? 1u : 0u);
+
+    PendingFile next = PendingFile::Create(folder, 0644, PendingFile::Access::WriteOnly, "x.bin");
+    ASSERT_TRUE(next.isOpen());
+    next.file().writeFully("new", 3);
+    EXPECT_EQ(next.publishWithoutReplacing("x.bin"), PendingFile::Publication::Published);
+    next.discard();
+    EXPECT_EQ(entries(), std::vector<std::string>{"x.bin"});
+    EXPECT_EQ(ReadFile("x.bin"), "new");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, PendingFileTest,

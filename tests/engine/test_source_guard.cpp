@@ -92,7 +92,7 @@ TEST_F(HardLinkGuardTest, FindsABindMountAmongThePieces)
     const platform::Folder folder = platform::Folder::Open(".");
     const bool small = SplitSetWouldOverwrite(folder, *source, "data", 3, false);
     const bool large = SplitSetWouldOverwrite(folder, *source, "data", 300, false);
-    std::system("umount data.002");
+    EXPECT_EQ(std::system("umount data.002"), 0);
     EXPECT_TRUE(small);
     EXPECT_TRUE(large);
 }

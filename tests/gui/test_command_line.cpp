@@ -104,7 +104,8 @@ private Q_SLOTS:
         pelk.waitForFinished();
     }
 
-    // A signal asks the program to end: it quits with 128 + the signal's number, as pelk-cli does.
+    // A signal asks the program to end: it closes its window and quits with 128 + the signal's number, as
+    // pelk-cli does.
     void signalsEndTheProgram_data()
     {
         QTest::addColumn<int>("signal");
@@ -127,6 +128,9 @@ private Q_SLOTS:
         QVERIFY(pelk.waitForFinished(60000));
         QCOMPARE(pelk.exitStatus(), QProcess::NormalExit);
         QCOMPARE(pelk.exitCode(), 128 + signal);
+        // It closed through the window's close path, which stores the position.
+        QVERIFY(test::StoredSetting("X").isValid());
+        QVERIFY(test::StoredSetting("Y").isValid());
     }
 
     void quotesAroundThePathAreStripped_data()

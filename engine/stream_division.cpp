@@ -1,0 +1,265 @@
+#include "stream_division.h"
+
+#include <cerrno>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <unistd.h>
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#endif
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "checksum_file.h"
+#include "platform/file_system.h"
+#include "platform/folder.h"
+#include "platform/interruption.h"
+#include "platform/pending_file.h"
+#include "platform/run_lock.h"
+#include "set_publisher.h"
+#include "sha256.h"
+#include "source_guard.h"
+#include "split_set_files.h"
+
+namespace pelk {
+namespace {
+
+constexpr std::size_t kReadBlock = 1 << 20;
+// Line 1 of an info file is read back with room for this many bytes of name (and its line feed).
+constexpr std::size_t kLongestSourceName = 253;
+
+// Each piece stays open until the end: let the process hold as many descriptors as it may.
+void RaiseDescriptorLimit()
+{
+#if __has_include(<sys/resource.h>)
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+#endif
+}
+
+struct Piece {
+    platform::PendingFile file;
+    std::string name;
+    std::uint64_t size = 0;
+    Sha256Digest digest{};
+};
+
+class StreamDivision {
+public:
+    StreamDivision(const StreamDivisionRequest& request, const DisplaySinks& sinks, FailureDetail* detail)
+        : m_request(request)
+        , m_sinks(sinks)
+        , m_detail(detail)
+    {
+    }
+
+    MessageId run();
+
+private:
+    MessageId show(MessageId id, std::string_view insert = {}) { return ShowMessage(m_sinks.status, id, insert); }
+    MessageId fail(MessageId id, const std::string& file, int error, std::string_view insert = {})
+    {
+        if (m_detail)
+            *m_detail = {file, error};
+        return show(id, insert);
+    }
+    std::optional<MessageId> readPieces();
+    std::optional<MessageId> publish();
+
+    const StreamDivisionRequest& m_request;
+    const DisplaySinks& m_sinks;
+    FailureDetail* m_detail;
+    platform::Folder m_folder;
+    std::optional<platform::FileInfo> m_input; // when the input is a file, which no piece may replace
+    std::vector<Piece> m_pieces;
+    std::unique_ptr<Sha256> m_whole;
+};
+
+std::optional<MessageId> StreamDivision::readPieces()
+{
+    std::vector<char> buffer(kReadBlock);
+    std::unique_ptr<Sha256> pieceDigest = m_whole ? std::make_unique<Sha256>() : nullptr;
+    for (;;) {
+        if (platform::InterruptingSignal() != 0)
+            return fail(MessageId::IDS_INTERRUPTED, m_request.sourceName, 0);
+        if (m_pieces.empty() || m_pieces.back().size == m_request.pieceSize) {
+            // A new piece only once there is a byte for it: an input that ends on a piece's end has no empty one.
+            const ssize_t peeked = ::read(m_request.input, buffer.data(), 1);
+            if (peeked < 0 && errno == EINTR)
+                continue;
+            if (peeked < 0)
+                return fail(MessageId::IDS_DIVIDEERROR, m_request.sourceName, errno);
+            if (peeked == 0)
+                break;
+            if (!m_pieces.empty() && pieceDigest)
+                m_pieces.back().digest = pieceDigest->finish();
+            if (m_pieces.size() == static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+                return fail(MessageId::IDS_TOOMANYPIECES, m_request.sourceName, 0);
+            Piece& piece = m_pieces.emplace_back();
+            piece.name = MakePieceName(m_request.baseName, static_cast<std::int64_t>(m_pieces.size()));
+            if (piece.name.size() > m_folder.longestName())
+                return fail(MessageId::IDS_NAMETOOLONG, m_request.sourceName, 0);
+            piece.file = platform::PendingFile::Create(m_folder, 0666);
+            if (!piece.file.isOpen())
+                return fail(MessageId::IDS_DIVIDEERROR, piece.name, piece.file.errorCode());
+            m_sinks.status.showStatus(piece.name);
+            m_sinks.total.setPosition(static_cast<std::int64_t>(m_pieces.size()));
+            if (auto failure = [&]() -> std::optional<MessageId> {
+                    if (piece.file.file().writeFully(buffer.data(), 1) != 1)
+                        return fail(MessageId::IDS_DIVIDEERROR, piece.name, errno);
+                    return std::nullopt;
+                }())
+                return failure;
+            piece.size = 1;
+            if (pieceDigest)
+                pieceDigest->update(buffer.data(), 1);
+            if (m_whole)
+                m_whole->update(buffer.data(), 1);
+        }
+        Piece& piece = m_pieces.back();
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlock, m_request.pieceSize - piece.size));
+        const ssize_t got = ::read(m_request.input, buffer.data(), wanted);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail(MessageId::IDS_DIVIDEERROR, m_request.sourceName, errno);
+        if (got == 0)
+            break;
+        const auto count = static_cast<std::size_t>(got);
+        // The free space is known only as the input comes: each block must fit before it is written.
+        if (const std::optional<std::uint64_t> free = m_folder.freeBytes(); free && *free < count)
+            return fail(MessageId::IDS_NOTENOUGHSPACE, m_request.destination, ENOSPC, std::to_string(count));
+        if (piece.file.file().writeFully(buffer.data(), count) != count)
+            return fail(MessageId::IDS_DIVIDEERROR, piece.name, errno);
+        piece.size += count;
+        if (pieceDigest)
+            pieceDigest->update(buffer.data(), count);
+        if (m_whole)
+            m_whole->update(buffer.data(), count);
+    }
+    if (m_pieces.empty())
+        return fail(MessageId::IDS_SMALLERTHANSIZE, m_request.sourceName, 0, "0");
+    if (pieceDigest)
+        m_pieces.back().digest = pieceDigest->finish();
+    return std::nullopt;
+}
+
+// Publishes the complete set: the old set's files of this base name go first, the info file last.
+std::optional<MessageId> StreamDivision::publish()
+{
+    const std::string& base = m_request.baseName;
+    const auto count = static_cast<std::int32_t>(m_pieces.size());
+    // Input read from a file of this set's names: refused before anything of the old set changes.
+    if (m_input) {
+        for (const std::string& name : {InfoFileName(base), ChecksumFileName(base), JoinBatchName(base)}) {
+            if (IsSourceEntry(m_folder, *m_input, name))
+                return fail(MessageId::IDS_SOURCEINSET, name, 0);
+        }
+        for (const Piece& piece : m_pieces) {
+            if (IsSourceEntry(m_folder, *m_input, piece.name))
+                return fail(MessageId::IDS_SOURCEINSET, piece.name, 0);
+        }
+    }
+    bool removed = false;
+    for (const std::string& name : {InfoFileName(base), ChecksumFileName(base), JoinBatchName(base)}) {
+        if (const std::optional<platform::FileInfo> entry = m_folder.entry(name); entry && !entry->isDirectory) {
+            if (!m_folder.remove(name))
+                return fail(MessageId::IDS_DIVIDEERROR, name, errno);
+            removed = true;
+        }
+    }
+    if (removed && m_request.durable && !m_folder.sync())
+        return fail(MessageId::IDS_DIVIDEERROR, m_request.destination, errno);
+
+    SetPublisher publisher(m_folder, m_request.durable, [this](const std::string& name) {
+        return !m_input || !IsSourceEntry(m_folder, *m_input, name);
+    });
+    const auto failed = [&](SetPublisher::Result result) -> std::optional<MessageId> {
+        if (result == SetPublisher::Result::Published)
+            return std::nullopt;
+        const FailureDetail& failure = publisher.failure();
+        if (result == SetPublisher::Result::Refused)
+            return fail(MessageId::IDS_SOURCEINSET, failure.file, 0);
+        return fail(MessageId::IDS_DIVIDEERROR, failure.file, failure.error);
+    };
+    const auto textFile = [&](const std::string& name, const std::string& text) -> std::optional<MessageId> {
+        platform::PendingFile file = platform::PendingFile::Create(m_folder, 0666);
+        if (!file.isOpen())
+            return fail(MessageId::IDS_DIVIDEERROR, name, file.errorCode());
+        if (file.file().writeFully(text.data(), text.size()) != text.size())
+            return fail(MessageId::IDS_DIVIDEERROR, name, errno);
+        return failed(publisher.add(std::move(file), name, text.size()));
+    };
+    std::string checksums;
+    for (Piece& piece : m_pieces) {
+        if (m_whole)
+            checksums += ChecksumLine(piece.digest, piece.name);
+        if (auto failure = failed(publisher.add(std::move(piece.file), piece.name, piece.size)))
+            return failure;
+    }
+    if (m_request.makeBatch) {
+        if (auto failure = textFile(JoinBatchName(base), JoinBatchText(base, m_request.sourceName, count)))
+            return failure;
+    }
+    if (m_whole) {
+        if (auto failure = textFile(ChecksumFileName(base), checksums + ChecksumLine(m_whole->finish(), m_request.sourceName)))
+            return failure;
+    }
+    if (auto failure = failed(publisher.flush()))
+        return failure;
+    if (auto failure = textFile(InfoFileName(base), InfoFileText(m_request.sourceName, count)))
+        return failure;
+    return failed(publisher.finish());
+}
+
+MessageId StreamDivision::run()
+{
+    const StreamDivisionRequest& request = m_request;
+    m_sinks.status.showStatus({});
+    if (request.pieceSize == 0)
+        return show(MessageId::IDS_ZEROSIZE);
+    if (BreaksInfoFile(request.sourceName))
+        return fail(MessageId::IDS_NAMEBREAKSINFO, request.sourceName, 0);
+    if (request.makeBatch && (BreaksJoinBatch(request.sourceName) || BreaksJoinBatch(request.baseName)))
+        return fail(MessageId::IDS_NAMEBREAKSBATCH, request.sourceName, 0);
+    m_folder = platform::Folder::Open(request.destination);
+    if (!m_folder.isOpen())
+        return fail(MessageId::IDS_FOLDERERROR, request.destination, m_folder.errorCode());
+    if (request.sourceName.size() > kLongestSourceName || InfoFileName(request.baseName).size() > m_folder.longestName())
+        return fail(MessageId::IDS_NAMETOOLONG, request.sourceName, 0);
+    const platform::RunLock lock = platform::RunLock::Acquire(m_folder, request.baseName);
+    if (lock.state() == platform::RunLock::State::Busy)
+        return fail(MessageId::IDS_SETBUSY, request.sourceName, 0);
+    if (const std::optional<platform::FileInfo> input = platform::File::Adopt(::dup(request.input)).status();
+        input && input->isRegular)
+        m_input = input;
+    if (request.checksum)
+        m_whole = std::make_unique<Sha256>();
+    RaiseDescriptorLimit();
+#ifdef _WIN32
+    ::_setmode(request.input, _O_BINARY); // the bytes as they come, no line ends translated
+#endif
+    m_sinks.total.setRange(0);
+    if (const std::optional<MessageId> failure = readPieces())
+        return *failure; // the pending pieces go with the run
+    if (const std::optional<MessageId> failure = publish())
+        return *failure;
+    return show(MessageId::IDS_FINISHED);
+}
+
+} // namespace
+
+MessageId DivideStream(const StreamDivisionRequest& request, const DisplaySinks& sinks, FailureDetail* detail)
+{
+    return StreamDivision(request, sinks, detail).run();
+}
+
+} // namespace pelk
