@@ -5,6 +5,10 @@
 # dpkg-shlibdeps from the binaries, and only the fonts the window is measured in are named by hand.
 include(${PROJECT_SOURCE_DIR}/desktop/manual_pages.cmake)
 
+# A stripping install strips with CMAKE_STRIP and no arguments, as it stands when the rule is made: the
+# packages' programs are stripped as Debian strips them.
+set(CMAKE_STRIP ${PROJECT_SOURCE_DIR}/cmake/debian_strip.sh CACHE FILEPATH "Strips installed programs as Debian does" FORCE)
+
 # The programs' own install rules name no component; these put each program into its package.
 install(TARGETS pelk-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
 if(TARGET pelk)
@@ -41,8 +45,6 @@ set(PELK_PACKAGE_MAINTAINER "NLQ <packages@nlq.invalid>" CACHE STRING "Maintaine
 set(CPACK_PACKAGE_CONTACT ${PELK_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-# CPack strips with CMAKE_STRIP and no arguments; the packages are stripped as Debian strips them.
-set(CMAKE_STRIP ${PROJECT_SOURCE_DIR}/cmake/debian_strip.sh)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

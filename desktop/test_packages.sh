@@ -40,6 +40,8 @@ gui_depends=$(field "$gui_deb" Depends)
 for dependency in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation fonts-ipafont-gothic; do
     [[ $gui_depends == *"$dependency"* ]] || fail "pelk does not depend on $dependency: $gui_depends"
 done
+# Qt's own dialog texts in Japanese.
+[[ $(field "$gui_deb" Recommends) == *qt6-translations-l10n* ]] || fail "pelk does not recommend qt6-translations-l10n"
 
 # --- Contents ----------------------------------------------------------------------------------------
 root=$work/root
@@ -71,6 +73,34 @@ grep -q '^/usr/bin/pelk$' "$work/cli.list" && fail "pelk-cli holds the window"
 grep -q '^/usr/bin/pelk-cli$' "$work/gui.list" && fail "pelk holds pelk-cli"
 # The caches that the system's triggers build belong to the system, not to a package.
 grep -qE "^$share/(mime/mime.cache|applications/mimeinfo.cache)$" "$work/gui.list" && fail "pelk ships a cache"
+
+# --- Licence, hardening, stripping ------------------------------------------------------------------
+for package in pelk-cli pelk; do
+    copyright=$root$share/doc/$package/copyright
+    head -n 1 "$copyright" | grep -q '^Format: .*copyright-format/1.0/$' || fail "$package: copyright is not machine-readable"
+    grep -qx 'Copyright: 2026 NLQ' "$copyright" || fail "$package: copyright names no holder and year"
+    grep -qx 'License: Expat' "$copyright" || fail "$package: copyright names no Expat licence"
+done
+grep -q 'Permission is hereby granted' "$(dirname "$0")/../LICENSE" || fail "LICENSE holds no Expat licence"
+# Debian's hardening flags come with optimised builds without sanitizers (PELK_DEBIAN_HARDENING).
+hardened=$(sed -n 's/^PELK_DEBIAN_HARDENING:BOOL=//p' "$build/CMakeCache.txt")
+[[ $hardened == ON ]] || echo "hardening not checked: this build does not take Debian's flags"
+for program in /usr/bin/pelk-cli /usr/bin/pelk; do
+    sections=$(readelf -SW "$root$program")
+    for section in .symtab .comment .note; do
+        grep -qE " \$section( |$)" <<< "$sections" && fail "$program keeps its $section section"
+    done
+    [[ $hardened == ON ]] || continue
+    grep -qE 'BIND_NOW|FLAGS.*NOW' <<< "$(readelf -dW "$root$program")" || fail "$program binds lazily"
+    grep -q GNU_RELRO <<< "$(readelf -lW "$root$program")" || fail "$program has no read-only relocations"
+    grep -q '__[a-z_]*_chk@' <<< "$(readelf -sW --dyn-syms "$root$program")" ||
+        fail "$program calls no fortified function"
+done
+# Without a display the window says so in one line and exits 1, as pelk(1) says.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 "$root/usr/bin/pelk" > "$work/pelk.out" 2> "$work/pelk.err"
+status=$?
+[[ $status -eq 1 && $(wc -l < "$work/pelk.err") -eq 1 && ! -s $work/pelk.out ]] ||
+    fail "pelk without a display: status $status, $(cat "$work/pelk.err")"
 
 # --- Desktop files -----------------------------------------------------------------------------------
 desktop-file-validate "$root$share/applications/pelk.desktop" || fail "desktop entry does not validate"
@@ -116,15 +146,14 @@ done
 out=$(LC_ALL=C.UTF-8 "$root/usr/bin/pelk-cli" --version 2>&1)
 [[ $out == "pelk-cli $version" ]] || fail "unpacked pelk-cli --version says: $out"
 
-# --- lintian: no errors, and only the warnings we know of ---------------------------------------------
-# copyright-without-copyright-notice: the notice names the holder as the About box does, with no year.
-known_warnings='copyright-without-copyright-notice'
+# --- lintian: nothing at any level but the tags explained here -------------------------------------------
+# A build without Debian's flags (a sanitizer or debug build) is not what is packaged: its programs lack them.
+known_tags='^$'
+[[ $hardened == ON ]] || known_tags='hardening-no-bindnow|hardening-no-fortify-functions|hardening-no-pie'
 if command -v lintian > /dev/null; then
-    lintian --allow-root --pedantic "$cli_deb" "$gui_deb" > "$work/lintian.log" 2>&1
-    grep '^E:' "$work/lintian.log" | sed 's/^/lintian error: /' >&2
-    grep -q '^E:' "$work/lintian.log" && fail "lintian reports errors"
-    unknown=$(grep '^W:' "$work/lintian.log" | grep -vE ": ($known_warnings)( |$)")
-    [[ -z $unknown ]] || fail "lintian warns: $unknown"
+    lintian --allow-root --pedantic --display-info "$cli_deb" "$gui_deb" > "$work/lintian.log" 2>&1
+    unknown=$(grep -E '^[EWIPX]:' "$work/lintian.log" | grep -vE ": ($known_tags)( |$)")
+    [[ -z $unknown ]] || fail "lintian says: $unknown"
 else
     echo "skipping lintian: not installed"
 fi

@@ -14,16 +14,29 @@ namespace {
 std::atomic<int> g_signal{0};
 int g_notifier[2] = {-1, -1};
 
-// Runs on a thread of its own that the system starts for each console event.
-BOOL WINAPI RecordConsoleEvent(DWORD event)
+void Record(int signal)
 {
-    // Ctrl+C, Ctrl+Break and closing the console all stop a run as an interrupt does.
     int none = 0;
-    g_signal.compare_exchange_strong(none, SIGINT);
+    g_signal.compare_exchange_strong(none, signal);
     if (g_notifier[1] >= 0) {
         const char byte = 1;
         ::_write(g_notifier[1], &byte, 1);
     }
+}
+
+// The C run-time's signals (raise(), and SIGTERM, which only raise() sends on Windows), recorded as on other
+// systems; the run-time takes the handler away before it calls it, so it puts itself back.
+extern "C" void RecordSignal(int signal)
+{
+    std::signal(signal, RecordSignal);
+    Record(signal == SIGBREAK ? SIGINT : signal);
+}
+
+// Runs on a thread of its own that the system starts for each console event.
+BOOL WINAPI RecordConsoleEvent(DWORD event)
+{
+    // Ctrl+C, Ctrl+Break and closing the console all stop a run as an interrupt does.
+    Record(SIGINT);
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
         // The process ends when this returns: wait for the run to remove what it wrote and exit, until the
         // system's own deadline ends the process.
@@ -38,6 +51,8 @@ void InstallInterruptHandlers()
 {
     if (g_notifier[0] < 0 && ::_pipe(g_notifier, 64, _O_BINARY | _O_NOINHERIT) != 0)
         g_notifier[0] = g_notifier[1] = -1;
+    for (int signal : {SIGINT, SIGTERM, SIGBREAK})
+        std::signal(signal, RecordSignal);
     SetConsoleCtrlHandler(RecordConsoleEvent, TRUE);
 }
 

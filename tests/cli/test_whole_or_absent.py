@@ -340,7 +340,7 @@ class LargeSources(unittest.TestCase):
             self.assertEqual(info.read(), b"disk.img\r\n2\r\n")
         os.unlink(source)
         result = run(["recombine", "--no-sync", "stick/disk.PLK"], self.dir)
-        self.assertEqual(last_line(result.stdout), "finished")
+        self.assertEqual(last_line(result.stdout), "finished", result.stderr)
         self.assertEqual(os.path.getsize(source), size)
         with open(source, "rb") as joined:
             joined.seek(size - 4)

@@ -152,23 +152,11 @@ struct SlowRun {
     CRunFormView* form() const { return joining ? static_cast<CRunFormView*>(program.ketsu()) : program.bun(); }
     QLabel* status() const { return Control<QLabel>(form(), IDC_STATUS); }
     QPushButton* execute() const { return Control<QPushButton>(form(), IDC_EXECUTE); }
-    // What an interrupted run may leave: the folder as it was, but for whole pieces a division named.
+    // An interrupted run leaves the folder as it was before the run, every entry byte for byte.
     void verifyInterrupted(const QMap<QString, QByteArray>& before)
     {
         QCOMPARE(form()->statusText(), Message(MessageId::IDS_INTERRUPTED));
-        const QMap<QString, QByteArray> after = FolderContent(dir.path());
-        for (auto it = after.cbegin(); it != after.cend(); ++it) {
-            if (before.contains(it.key())) {
-                QCOMPARE(it.value(), before.value(it.key()));
-                continue;
-            }
-            QVERIFY2(!joining && it.key().startsWith(QStringLiteral("big.")) &&
-                         !it.key().endsWith(QStringLiteral(".PLK")),
-                     qPrintable(it.key()));
-            QCOMPARE(QFileInfo(dir.filePath(it.key())).size(), kPieceSize);
-        }
-        for (auto it = before.cbegin(); it != before.cend(); ++it)
-            QVERIFY2(after.contains(it.key()), qPrintable(it.key()));
+        QCOMPARE(FolderContent(dir.path()), before);
     }
     void verifyClosedStoringPosition()
     {

@@ -44,7 +44,7 @@ struct Times {
 Times FileTimesOf(const std::string& path);
 void SetFileTimes(const std::string& path, Times times);
 
-#ifndef _WIN32 // Windows has no per-process limit on the size of files
+#ifndef _WIN32
 // Caps the size of files this process may write, as a full disk would, for the scope's life. The signal a
 // too-large write raises is ignored, so the write fails with EFBIG instead of ending the process.
 class FileSizeLimit {
@@ -57,6 +57,12 @@ public:
 private:
     rlimit m_previous{};
     void (*m_previousHandler)(int) = nullptr;
+};
+#else
+// Windows has no per-process limit on the size of files: the cases that need one are left out there.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t) {}
 };
 #endif
 

@@ -189,6 +189,16 @@ check "... and at most the hidden name it was publishing" 1 "$(($(hidden_left) <
 check "... and no info file" absent "$([ -e big.PLK ] && echo present || echo absent)"
 rm -f big.* .pelk-*
 
+if [ -n "${PELK_CLI_ZIP:-}" ]; then
+    echo "== the zip"
+    mkdir unzipped && (cd unzipped && cmake -E tar xf "$PELK_CLI_ZIP")
+    check "the zip holds the program and its README" "README.txt pelk-cli.exe" "$(ls unzipped | paste -sd' ')"
+    check "... whose lines end in CR LF" 0 "$(grep -c -v $'\r$' unzipped/README.txt)"
+    check "... and the program runs on its own" "pelk-cli $(lines <(wine "$exe" --version) | cut -d' ' -f2)" \
+        "$(wine unzipped/pelk-cli.exe --version < /dev/null | tr -d '\r')"
+    rm -r unzipped
+fi
+
 if [ -n "$linux" ]; then
     echo "== sets the Linux build and the Windows build join for each other"
     mkdir from-linux from-windows
