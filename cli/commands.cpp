@@ -97,12 +97,14 @@ RunOutcome Outcome(const Options& options, MessageId id, std::string_view insert
     return outcome;
 }
 
-RunOutcome Ended(Displays& displays, const Options& options, const FailureDetail& detail)
+RunOutcome Ended(Displays& displays, const Options& options, FailureDetail detail)
 {
     StatusPrinter& status = displays.status();
     status.finish();
-    return Outcome(options, status.outcome().value_or(MessageId::IDS_NOFILENAME), status.outcomeInsert(), detail,
-                   status.freeBytes());
+    const MessageId id = status.outcome().value_or(MessageId::IDS_NOFILENAME);
+    if (id == MessageId::IDS_NOTENOUGHSPACE || id == MessageId::IDS_NOSPACEINFO)
+        detail = {options.directory.empty() ? "." : options.directory, 0}; // about the folder written into
+    return Outcome(options, id, status.outcomeInsert(), std::move(detail), status.freeBytes());
 }
 
 // The piece size -n asks for, or the message why the source has none. A source that cannot be looked up
