@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -36,6 +37,7 @@ std::optional<ParsedCommandLine> LeftOver(const std::vector<std::string>& remain
 struct Values {
     std::string size;
     std::string count;
+    std::string recovery;
 };
 
 // Turns the option texts into numbers; a problem when one is not a valid size or count.
@@ -60,7 +62,53 @@ std::optional<ParsedCommandLine> TakeValues(const Values& values, const CLI::App
     return std::nullopt;
 }
 
+std::optional<ParsedCommandLine> TakeRecovery(const Values& values, const CLI::App& sub, Options& options)
+{
+    if (sub.count("--recovery") == 0)
+        return std::nullopt;
+    options.recovery = ParseRecoveryAmount(values.recovery);
+    if (!options.recovery)
+        return Problem(UsageProblem::BadRecovery, values.recovery);
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<RecoveryAmount> ParseRecoveryAmount(std::string_view text)
+{
+    const bool percent = !text.empty() && text.back() == '%';
+    if (percent)
+        text.remove_suffix(1);
+    const auto point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 10 || !digits(whole) || !digits(fraction) || fraction.size() > 3 ||
+        (!percent && point != std::string_view::npos) || (point != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : whole)
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    RecoveryAmount amount;
+    if (!percent) {
+        if (value == 0 || value > 2147483647)
+            return std::nullopt;
+        amount.pieces = static_cast<std::uint32_t>(value);
+        return amount;
+    }
+    std::uint64_t thousandths = value * 1000;
+    std::uint64_t scale = 100;
+    for (const char c : fraction) {
+        thousandths += static_cast<std::uint64_t>(c - '0') * scale;
+        scale /= 10;
+    }
+    if (thousandths == 0 || thousandths > 100000)
+        return std::nullopt;
+    amount.thousandthsOfPercent = static_cast<std::uint32_t>(thousandths);
+    return amount;
+}
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
 {
@@ -87,6 +135,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     divide->add_option("-C,--directory", options.directory)->multi_option_policy(last);
     divide->add_flag("--batch", options.batch);
     divide->add_flag("--checksum", options.checksum);
+    divide->add_option("-r,--recovery", values.recovery)->multi_option_policy(last);
     divide->add_flag("--no-sync", options.noSync);
     divide->add_flag("-v,--verbose", options.verbose);
     CLI::App* recombine = command(Command::Recombine);
@@ -97,9 +146,17 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     recombine->add_flag("-v,--verbose", options.verbose);
     CLI::App* checksum = command(Command::Checksum);
     checksum->add_flag("-v,--verbose", options.verbose);
+    CLI::App* protect = command(Command::Protect);
+    protect->add_option("-r,--recovery", values.recovery)->multi_option_policy(last);
+    protect->add_flag("--no-sync", options.noSync);
+    protect->add_flag("-v,--verbose", options.verbose);
+    CLI::App* repair = command(Command::Repair);
+    repair->add_flag("--no-sync", options.noSync);
+    repair->add_flag("-v,--verbose", options.verbose);
     const std::array commands{std::pair{Command::Divide, divide}, std::pair{Command::Recombine, recombine},
                               std::pair{Command::Verify, command(Command::Verify)},
-                              std::pair{Command::Checksum, checksum}};
+                              std::pair{Command::Checksum, checksum}, std::pair{Command::Protect, protect},
+                              std::pair{Command::Repair, repair}};
     const auto chosen = [&] {
         for (const auto& [which, sub] : commands) {
             if (sub->parsed())
@@ -148,6 +205,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
             return Problem(UsageProblem::OptionNeedsValue, "--output");
         options.output = output;
     }
+    if (const auto problem = which == Command::Protect  ? TakeRecovery(values, *protect, options)
+                             : which == Command::Divide ? TakeRecovery(values, *divide, options)
+                                                        : std::nullopt)
+        return *problem;
+    if (which == Command::Protect && !options.recovery)
+        return Problem(UsageProblem::NoRecovery);
+    if (which == Command::Divide && options.file == "-" && options.recovery)
+        return Problem(UsageProblem::RecoveryOfInput);
     options.command = which;
     return {Action::Run, options, {}};
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/set_recovery.h"
 #include "texts.h"
 
 namespace pelk::cli {
@@ -23,7 +24,12 @@ struct Options {
     bool noSync = false;
     bool quiet = false;   // -q: nothing on standard output but what was asked for
     bool verbose = false; // -v: also the free space and every file's name as it is written
+    std::optional<RecoveryAmount> recovery; // --recovery
 };
+
+// A --recovery value: a count of pieces (1 to 2147483647) or a percentage above 0 up to 100, with up to
+// three decimals ("12.5%"); empty when it is neither.
+std::optional<RecoveryAmount> ParseRecoveryAmount(std::string_view text);
 
 struct ParsedCommandLine {
     enum class Action { Run, ShowHelp, ShowVersion, UsageError };

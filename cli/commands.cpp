@@ -6,6 +6,7 @@
 #include "engine/division.h"
 #include "engine/recombination.h"
 #include "engine/set_discovery.h"
+#include "engine/set_recovery.h"
 #include "engine/set_verification.h"
 #include "engine/split_path.h"
 #include "engine/split_set_files.h"
@@ -96,12 +97,14 @@ RunOutcome Outcome(const Options& options, MessageId id, std::string_view insert
     return outcome;
 }
 
-RunOutcome Ended(Displays& displays, const Options& options, const FailureDetail& detail)
+RunOutcome Ended(Displays& displays, const Options& options, FailureDetail detail)
 {
     StatusPrinter& status = displays.status();
     status.finish();
-    return Outcome(options, status.outcome().value_or(MessageId::IDS_NOFILENAME), status.outcomeInsert(), detail,
-                   status.freeBytes());
+    const MessageId id = status.outcome().value_or(MessageId::IDS_NOFILENAME);
+    if (id == MessageId::IDS_NOTENOUGHSPACE || id == MessageId::IDS_NOSPACEINFO)
+        detail = {options.directory.empty() ? "." : options.directory, 0}; // about the folder written into
+    return Outcome(options, id, status.outcomeInsert(), std::move(detail), status.freeBytes());
 }
 
 // The piece size -n asks for, or the message why the source has none. A source that cannot be looked up
@@ -158,6 +161,7 @@ RunOutcome RunDivide(const Options& options)
     request.sourceAtLeastPieceSize = false;
     request.durable = !options.noSync;
     request.checksum = options.checksum;
+    request.recovery = options.recovery.value_or(RecoveryAmount{});
     FailureDetail detail;
     pelk::Divide(request, displays.sinks(), &detail);
     return Ended(displays, options, detail);
@@ -248,6 +252,30 @@ RunOutcome RunChecksum(const Options& options)
     return Ended(displays, options, detail);
 }
 
+RunOutcome RunProtect(const Options& options)
+{
+    Displays displays(Activity::Joining, options);
+    RunOutcome refusal;
+    const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
+    if (!set)
+        return refusal;
+    FailureDetail detail;
+    ProtectSet(*set, *options.recovery, displays.status(), !options.noSync, &detail);
+    return Ended(displays, options, detail);
+}
+
+RunOutcome RunRepair(const Options& options)
+{
+    Displays displays(Activity::Joining, options);
+    RunOutcome refusal;
+    const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
+    if (!set)
+        return refusal;
+    FailureDetail detail;
+    RepairSet(*set, displays.status(), !options.noSync, &detail);
+    return Ended(displays, options, detail);
+}
+
 } // namespace
 
 RunOutcome RunCommand(const Options& options)
@@ -261,6 +289,10 @@ RunOutcome RunCommand(const Options& options)
         return RunVerify(options);
     case Command::Checksum:
         return RunChecksum(options);
+    case Command::Protect:
+        return RunProtect(options);
+    case Command::Repair:
+        return RunRepair(options);
     case Command::None:
         break;
     }

@@ -118,7 +118,7 @@ bool IsAboutInsertedPiece(MessageId id)
 
 bool IsSuccess(MessageId id)
 {
-    return id == IDS_FINISHED || id == IDS_SETWHOLE || id == IDS_SIZESONLY;
+    return id == IDS_FINISHED || id == IDS_SETWHOLE || id == IDS_SIZESONLY || id == IDS_FINISHEDREBUILT;
 }
 
 std::string PieceVerdictLine(MessageId id, std::string_view piece)

@@ -47,6 +47,8 @@ Commands:
   recombine FILE       join the pieces that FILE names: an info file (NAME.PLK) or a first piece (NAME.001)
   verify FILE          check a set's pieces without joining them
   checksum INFOFILE    write NAME.sha256 for the pieces of an existing set
+  protect INFOFILE     write recovery files (NAME.par2) that can rebuild lost or damaged pieces
+  repair INFOFILE      rebuild a set's missing or damaged pieces from its recovery files
 'pelk-cli COMMAND --help' shows a command's options and examples.
 )",
     R"(
@@ -55,6 +57,8 @@ Commands:
   recombine FILE       FILE (情報ファイル NAME.PLK または最初の分割ファイル NAME.001) の分割ファイルを結合する
   verify FILE          結合せずに分割ファイルを検査する
   checksum INFOFILE    既存の分割ファイルの NAME.sha256 を書く
+  protect INFOFILE     失われたか壊れた分割ファイルを復元できるリカバリファイル (NAME.par2) を書く
+  repair INFOFILE      欠けたか壊れた分割ファイルをリカバリファイルから復元する
 コマンドのオプションと例は 'pelk-cli COMMAND --help' で表示します。
 )"};
 
@@ -84,6 +88,8 @@ Options:
                        the free space is checked on DIR's volume
       --batch          also write the join batch file NAME.BAT
       --checksum       also write NAME.sha256: the pieces' and the file's SHA-256 sums, as sha256sum writes
+  -r, --recovery N     also write recovery files (NAME.par2, NAME.vol*.par2) that can rebuild any N lost or
+                       damaged pieces; P% covers that share of the pieces (see 'pelk-cli protect --help')
       --no-sync        say "finished" without waiting for the files to reach the medium
   -q, --quiet          print nothing on standard output
   -v, --verbose        also print the free space and each file's name as it is written
@@ -102,6 +108,8 @@ SOURCE の分割ファイル (NAME.001, NAME.002, ...) を書き、最後に情�
                        空き容量は DIR のボリュームで調べる
       --batch          結合用バッチファイル NAME.BAT も書く
       --checksum       NAME.sha256 (分割ファイルと元ファイルの SHA-256。sha256sum の形式) も書く
+  -r, --recovery N     失われたか壊れた分割ファイルを N 個まで復元できるリカバリファイル (NAME.par2,
+                       NAME.vol*.par2) も書く。P% は分割ファイルのその割合 ('pelk-cli protect --help' を参照)
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
   -q, --quiet          標準出力に何も表示しない
   -v, --verbose        空き容量と、書いている各ファイルの名前も表示する
@@ -146,6 +154,7 @@ Examples:
                                               also report.BAT and report.sha256
   tar c photos | pelk-cli divide -b 1G - photos.tar
                                               photos.001, ... and photos.PLK from a pipe
+  pelk-cli divide -b 700M -r 1 disk.img       any one lost piece can be rebuilt: disk.par2, volumes
 )",
     R"(
 例:
@@ -158,6 +167,7 @@ Examples:
                                               report.BAT と report.sha256 も書く
   tar c photos | pelk-cli divide -b 1G - photos.tar
                                               パイプから photos.001, ... と photos.PLK を書く
+  pelk-cli divide -b 700M -r 1 disk.img       失われた分割ファイル 1 個を復元可能: disk.par2 など
 )"};
 
 constexpr Text kRecombineHelp{
@@ -261,18 +271,97 @@ Examples:
   pelk-cli checksum report.PLK                report.sha256 を書く ('sha256sum -c report.sha256' で検査可)
 )"};
 
+constexpr Text kProtectHelp{
+    R"(Usage: pelk-cli protect --recovery N|P% [OPTION]... INFOFILE
+Writes recovery files beside the pieces of an existing set, in the PAR 2.0 format that par2 reads, so
+that any N missing or damaged pieces can be rebuilt later (pelk-cli repair, or 'par2 repair NAME.par2' in
+the set's folder). NAME.par2 describes every piece; the volumes NAME.volFIRST+COUNT.par2, named as par2
+names them (NAME.vol00+06.par2, ...), hold the recovery data, and none is larger than a piece: a piece
+counts as 8 slices and a volume holds the 7 slices that fit where a piece fits, so N pieces take 8N slices
+in 8N/7 volumes, rounded up: 2 volumes for 1 piece, 3 for 2, 8 for 7 (more slices per piece when the
+index would not fit beside them). Older recovery files of the set are replaced.
+
+Options:
+  -r, --recovery N     rebuild up to N pieces; P% rebuilds that share of the pieces, rounded up
+      --no-sync        say "finished" without waiting for the files to reach the medium
+  -q, --quiet          print only the last message
+  -v, --verbose        also print each file's name as it is written
+  -h, --help           show this help
+
+Examples:
+  pelk-cli protect --recovery 2 report.PLK    any 2 pieces of report.PLK's set can be rebuilt
+  pelk-cli protect -r 10% report.PLK          a tenth of the pieces, at least 1
+)",
+    R"(使い方: pelk-cli protect --recovery N|P% [オプション]... INFOFILE
+既存の分割ファイルの隣に、par2 が読める PAR 2.0 形式のリカバリファイルを書きます。あとで欠けたか壊れた
+分割ファイルを N 個まで復元できます (pelk-cli repair、または分割ファイルのフォルダで
+'par2 repair NAME.par2')。NAME.par2 は各分割ファイルを記述し、par2 と同じ名前のボリューム
+NAME.volFIRST+COUNT.par2 (NAME.vol00+06.par2, ...) がリカバリデータを持ちます。どれも分割ファイルより
+大きくなりません。分割ファイル 1 個を 8 スライスとし、ボリュームには分割ファイルの大きさに収まる
+7 スライスを入れるので、N 個分は 8N スライスで 8N/7 (切り上げ) 個のボリュームになります: 1 個分で 2 個、
+2 個分で 3 個、7 個分で 8 個 (索引が収まらなければ分割ファイルあたりのスライスを増やします)。
+以前のリカバリファイルは置き換えます。
+
+オプション:
+  -r, --recovery N     N 個まで復元できるようにする。P% は分割ファイルのその割合 (切り上げ)
+      --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
+  -q, --quiet          最後のメッセージだけを表示する
+  -v, --verbose        書き込む各ファイルの名前も表示する
+  -h, --help           このヘルプを表示する
+
+例:
+  pelk-cli protect --recovery 2 report.PLK    report.PLK の分割ファイルのうち任意の 2 個を復元可能にする
+  pelk-cli protect -r 10% report.PLK          分割ファイルの 1 割 (最低 1 個)
+)"};
+
+constexpr Text kRepairHelp{
+    R"(Usage: pelk-cli repair [OPTION]... INFOFILE
+Rebuilds the missing, damaged and wrongly sized pieces of a set from the recovery files beside it
+(NAME.par2 and NAME.vol*.par2, written by pelk-cli protect or by par2 create over the pieces), each
+written whole under its name. When more is lost than the recovery files can rebuild, nothing is written
+and the message says how many more recovery slices it would take. FILE as for recombine.
+
+Options:
+      --no-sync        say "finished" without waiting for the files to reach the medium
+  -q, --quiet          print only the last message
+  -v, --verbose        also print each file's name as it is written
+  -h, --help           show this help
+
+Examples:
+  pelk-cli repair report.PLK                  write lost pieces of report.PLK's set back
+)",
+    R"(使い方: pelk-cli repair [オプション]... INFOFILE
+隣のリカバリファイル (pelk-cli protect や、分割ファイルに対する par2 create が書いた NAME.par2 と
+NAME.vol*.par2) から、欠けた、壊れた、サイズの違う分割ファイルを復元し、それぞれ完全な形で元の名前で
+書きます。リカバリファイルで復元できる以上に失われていれば何も書かず、あといくつリカバリスライスが
+必要かを伝えます。FILE は recombine と同じです。
+
+オプション:
+      --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
+  -q, --quiet          最後のメッセージだけを表示する
+  -v, --verbose        書き込む各ファイルの名前も表示する
+  -h, --help           このヘルプを表示する
+
+例:
+  pelk-cli repair report.PLK                  report.PLK の失われた分割ファイルを書き戻す
+)"};
+
 constexpr Text kProgramUsage{
-    R"(Usage: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [--no-sync] [-q | -v] SOURCE
+    R"(Usage: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [-r N|P%] [--no-sync] [-q | -v] SOURCE
   or:  pelk-cli divide -b SIZE [OPTION]... - NAME
   or:  pelk-cli recombine [-C DIR] [-o FILE | -o -] [--no-sync] [-q | -v] INFOFILE|PIECE
   or:  pelk-cli verify [-q] INFOFILE|PIECE
   or:  pelk-cli checksum [-q | -v] INFOFILE
+  or:  pelk-cli protect --recovery N|P% [--no-sync] [-q | -v] INFOFILE
+  or:  pelk-cli repair [--no-sync] [-q | -v] INFOFILE
 )",
-    R"(使い方: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [--no-sync] [-q | -v] SOURCE
+    R"(使い方: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [-r N|P%] [--no-sync] [-q | -v] SOURCE
   または: pelk-cli divide -b SIZE [オプション]... - NAME
   または: pelk-cli recombine [-C DIR] [-o FILE | -o -] [--no-sync] [-q | -v] INFOFILE|PIECE
   または: pelk-cli verify [-q] INFOFILE|PIECE
   または: pelk-cli checksum [-q | -v] INFOFILE
+  または: pelk-cli protect --recovery N|P% [--no-sync] [-q | -v] INFOFILE
+  または: pelk-cli repair [--no-sync] [-q | -v] INFOFILE
 )"};
 
 constexpr Text kExamplesHeading{"\nExamples:\n", "\n例:\n"};
@@ -316,6 +405,10 @@ std::string_view CommandName(Command command)
         return "verify";
     case Command::Checksum:
         return "checksum";
+    case Command::Protect:
+        return "protect";
+    case Command::Repair:
+        return "repair";
     case Command::None:
         break;
     }
@@ -333,19 +426,23 @@ std::string HelpText(Command command)
         return Pick(kVerifyHelp);
     case Command::Checksum:
         return Pick(kChecksumHelp);
+    case Command::Protect:
+        return Pick(kProtectHelp);
+    case Command::Repair:
+        return Pick(kRepairHelp);
     case Command::None:
         break;
     }
     return Pick(kProgramUsage) + Pick(kIntro) + Pick(kCommands) + Pick(kProgramOptions) + Pick(kSizes) +
            Pick(kExamplesHeading) + ExamplesOf(kDivideExamples) + ExamplesOf(kRecombineHelp) + ExamplesOf(kVerifyHelp) +
-           ExamplesOf(kChecksumHelp) + Pick(kOutput);
+           ExamplesOf(kChecksumHelp) + ExamplesOf(kProtectHelp) + ExamplesOf(kRepairHelp) + Pick(kOutput);
 }
 
 std::string UsageProblemText(UsageProblem problem, std::string_view insert)
 {
     static constexpr std::array kProblems{
-        Text{"no command given (divide, recombine, verify or checksum)",
-             "コマンドがありません (divide, recombine, verify, checksum)"},
+        Text{"no command given (divide, recombine, verify, checksum, protect or repair)",
+             "コマンドがありません (divide, recombine, verify, checksum, protect, repair)"},
         Text{"unknown command '%1'", "不明なコマンド '%1'"},
         Text{"unknown option '%1'", "不明なオプション '%1'"},
         Text{"unexpected argument '%1'", "余分な引数 '%1'"},
@@ -361,6 +458,11 @@ std::string UsageProblemText(UsageProblem problem, std::string_view insert)
              "標準入力の分割には分割サイズ (-b SIZE) が必要です"},
         Text{"--number needs a file whose size is known: standard input's is not",
              "--number には大きさのわかるファイルが必要です (標準入力は不明)"},
+        Text{"protect needs --recovery N or P%", "protect には --recovery N または P% が必要です"},
+        Text{"invalid recovery amount '%1': a count of pieces from 1, or a percentage above 0 up to 100%",
+             "リカバリ量 '%1' は無効です (1 以上の分割ファイル数、または 0 より大きく 100% 以下の割合)"},
+        Text{"--recovery reads the pieces from a file: divide standard input, then run pelk-cli protect",
+             "--recovery はファイルから読みます: 標準入力を分割してから pelk-cli protect を実行してください"},
     };
     return Replace(Pick(kProblems[static_cast<std::size_t>(problem)]), insert);
 }

@@ -12,7 +12,7 @@
 
 namespace pelk::cli {
 
-enum class Command { None, Divide, Recombine, Verify, Checksum };
+enum class Command { None, Divide, Recombine, Verify, Checksum, Protect, Repair };
 
 // The program's help (Command::None) or one command's, in the current language.
 std::string HelpText(Command command);
@@ -32,6 +32,9 @@ enum class UsageProblem {
     NoSetName,
     NoSizeOfInput,
     NumberOfInput,
+    NoRecovery,
+    BadRecovery, // %1: the text
+    RecoveryOfInput,
 };
 
 // One line without the program's name: "unknown option '--frob'".

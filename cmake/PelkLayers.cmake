@@ -1,7 +1,7 @@
 # The program's layers, lowest first; each folder is one library named pelk_FOLDER. A library links only
 # layers listed before it, and its include path holds only its own folder, so including a folder that the
 # library does not link fails to compile.
-set(PELK_LAYERS language platform engine cli res ui forms shell)
+set(PELK_LAYERS language platform recovery engine cli res ui forms shell)
 
 # Gives `target` an include root of its own that holds one entry, its folder (the current one, or the one
 # given), so that its users write "folder/file.h" and reach nothing else of the source tree through it.

@@ -116,10 +116,10 @@ if [[ -r /usr/share/bash-completion/bash_completion ]]; then
         actual=$(completions "$line")
         [[ $actual == "$expected" ]] || fail "completing '$line': '$actual', expected '$expected'"
     done << 'EOF'
-pelk-cli |--help --version checksum divide recombine verify 
-pelk-cli re|recombine 
+pelk-cli |--help --version checksum divide protect recombine repair verify 
+pelk-cli re|recombine repair 
 pelk-cli divide |folder g.bin.000 g.bin.001 other.plk report.001 report.002 report.PLK report.doc x.00 
-pelk-cli divide --|--batch --checksum --directory --help --no-sync --number --quiet --size --verbose 
+pelk-cli divide --|--batch --checksum --directory --help --no-sync --number --quiet --recovery --size --verbose 
 pelk-cli divide --size |1.25M 1.44M 720K fat32 
 pelk-cli divide -b 7|720K 
 pelk-cli divide -b f|fat32 
@@ -129,6 +129,8 @@ pelk-cli recombine --|--directory --help --no-sync --output --quiet --verbose
 pelk-cli verify |folder g.bin.000 g.bin.001 other.plk report.001 report.PLK x.00 
 pelk-cli checksum |folder other.plk report.PLK 
 pelk-cli checksum --|--help --quiet --verbose 
+pelk-cli protect --|--help --no-sync --quiet --recovery --verbose 
+pelk-cli repair |folder other.plk report.PLK 
 pelk-cli recombine -q r|report.001 report.PLK 
 EOF
     cd "$work" || exit 1

@@ -52,9 +52,21 @@ public:
     {
     }
 
+    // The recovery files' threads read the source: they end before it is closed, however the run ends.
+    ~Division() { endRecovery(); }
+    Division(const Division&) = delete;
+    Division& operator=(const Division&) = delete;
+
     MessageId run();
 
 private:
+    void endRecovery()
+    {
+        if (m_recovery)
+            m_recovery->finish();
+        m_recoveryMade.reset();
+        m_recovery.reset();
+    }
     std::optional<MessageId> checkSource();
     std::optional<MessageId> openSet();
     std::optional<MessageId> openSource();
@@ -95,6 +107,8 @@ private:
     BlockTransfer m_transfer;
     std::unique_ptr<ChecksumWriter> m_checksums;
     std::optional<platform::PendingFile> m_checksumFile;
+    std::optional<DivisionRecovery> m_recovery; // made from the source beside the pieces
+    std::optional<DivisionRecovery::Made> m_recoveryMade;
     std::unique_ptr<SetPublisher> m_publisher;
     std::unique_ptr<PieceWriters> m_writers; // empty: the pieces are written on this thread
 };
@@ -121,6 +135,7 @@ MessageId Division::stop(MessageId id, const FailureDetail& detail, const std::s
     m_publisher.reset();
     m_checksumFile.reset();
     m_checksums.reset();
+    endRecovery();
     m_input.close();
     m_staging.remove();
     if (m_detail && (!detail.file.empty() || detail.error != 0))
@@ -181,13 +196,19 @@ std::optional<MessageId> Division::openSet()
     if (const auto* refusal = std::get_if<DivisionRefusal>(&plan))
         return stop(refusal->id, refusal->detail, refusal->insert);
     m_plan = std::move(std::get<DivisionPlan>(plan));
+    if (m_request.recovery.piecesOf(m_pieceCount) > 0) {
+        m_recovery.emplace(m_request.baseName, m_source.size, m_request.pieceSize, m_pieceCount, m_request.recovery);
+        if (const std::optional<MessageId> refused = m_recovery->refusal())
+            return stop(*refused, {}, std::to_string(m_pieceCount));
+    }
 
     const std::optional<std::uint64_t> freeBytes = m_folder.freeBytes();
     if (!freeBytes)
         return stop(MessageId::IDS_NOSPACEINFO);
     show(MessageId::IDS_DRIVESPACE, *freeBytes);
-    if (*freeBytes < m_source.size)
-        return stop(MessageId::IDS_NOTENOUGHSPACE, {}, std::to_string(m_source.size));
+    const std::uint64_t needed = m_source.size + (m_recovery ? m_recovery->bytes() : 0);
+    if (*freeBytes < needed)
+        return stop(MessageId::IDS_NOTENOUGHSPACE, {}, std::to_string(needed));
     // Also the proof that the destination takes new entries.
     m_staging = StagingFolder::Prepare(m_folder, m_request.baseName);
     if (!m_staging.isOpen())
@@ -211,6 +232,8 @@ std::optional<MessageId> Division::openSource()
         if (!m_checksums->isOpen())
             return stop(MessageId::IDS_DIVIDEERROR, {ChecksumFileName(m_request.baseName), errno});
     }
+    if (m_recovery)
+        m_recovery->start(m_staging.folder(), m_input, m_source.permissions);
     m_publisher = std::make_unique<SetPublisher>(m_folder, m_staging, m_request.durable,
                                                  [this](const FileInfo& entry) { return !entry.isSameFileAs(m_source); });
     return std::nullopt;
@@ -247,6 +270,11 @@ std::optional<MessageId> Division::writePieces()
         if (!m_checksumFile)
             return stop(MessageId::IDS_DIVIDEERROR, {ChecksumFileName(m_request.baseName), errno});
         m_checksums.reset();
+    }
+    if (m_recovery) {
+        m_recoveryMade = m_recovery->finish();
+        if (m_recoveryMade->failure)
+            return stop(*m_recoveryMade->failure, m_recoveryMade->detail);
     }
     if (Changed(m_source, m_input)) // the pieces staged are never published: they may mix two versions
         return stop(MessageId::IDS_SOURCECHANGED, {m_request.sourcePath, 0});
@@ -371,6 +399,15 @@ std::optional<MessageId> Division::writeSetFiles()
         if (auto failure = handOver(std::move(*m_checksumFile), ChecksumFileName(base), size, m_plan.checksumTaken))
             return failure;
         m_checksumFile.reset();
+    }
+    if (m_recoveryMade) { // the volumes, then the index that names them
+        for (auto& [name, file] : m_recoveryMade->files) {
+            m_sinks.status.showStatus(name);
+            const std::uint64_t size = file.file().length().value_or(0);
+            const bool taken = std::erase(m_plan.removals, name) > 0; // an older one of that name is replaced
+            if (auto failure = handOver(std::move(file), name, size, taken))
+                return failure;
+        }
     }
     return writeTextFile(InfoFileName(base), InfoFileText(m_request.sourcePath, count), m_plan.infoTaken);
 }

@@ -8,6 +8,7 @@
 
 #include "ascii_case.h"
 #include "checksum_file.h"
+#include "set_recovery.h"
 #include "source_guard.h"
 #include "split_set_files.h"
 
@@ -65,7 +66,17 @@ bool IsOwnSetName(const DivisionPlanRequest& request, std::int64_t olderCount)
         if (EqualsIgnoringAsciiCase(name, setName))
             return true;
     }
-    return IsPieceNameOf(name, request.baseName, std::max(request.pieceCount, olderCount));
+    return IsSetRecoveryFile(request.baseName, name) ||
+           IsPieceNameOf(name, request.baseName, std::max(request.pieceCount, olderCount));
+}
+
+// Recovery files of the base name describe other pieces: a join would find every piece damaged.
+void PlanRecoveryFiles(const platform::Folder& folder, const std::string& baseName, DivisionPlan& plan)
+{
+    folder.list([&](std::string_view name) {
+        if (IsSetRecoveryFile(baseName, name))
+            plan.removals.emplace_back(name);
+    });
 }
 
 // Whether the checksum file of that name is a set's: one of its lines names a piece of the base name. One a
@@ -195,6 +206,7 @@ std::variant<DivisionPlan, DivisionRefusal> PlanDivision(const platform::Folder&
     }
     if (std::optional<DivisionRefusal> refusal = PlanSetFiles(folder, request, older.pieceCount, plan))
         return std::move(*refusal);
+    PlanRecoveryFiles(folder, request.baseName, plan);
     if (older.pieceCount > request.pieceCount) {
         std::vector<std::string> above = PiecesPresent(folder, request.baseName, request.pieceCount + 1,
                                                        older.pieceCount);

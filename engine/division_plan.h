@@ -31,7 +31,8 @@ struct DivisionPlan {
     bool batchTaken = false;
     bool checksumTaken = false;
     // Files of an older set that the new one does not have: its batch or checksum file when the run makes
-    // none, its pieces above the new count up to the count its info file gives.
+    // none, its recovery files, its pieces above the new count up to the count its info file gives. A new
+    // file under one of these names replaces it instead (the division takes it off the list).
     std::vector<std::string> removals;
 };
 

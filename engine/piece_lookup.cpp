@@ -3,7 +3,8 @@
 namespace pelk {
 
 PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
-                         const SetLayout& layout)
+                         const SetLayout& layout,
+                         const std::function<std::optional<platform::FileInfo>(const std::string&)>& rebuilt)
 {
     PieceSet set;
     const auto problem = [&](MessageId id, std::string name) {
@@ -13,7 +14,9 @@ PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& piec
     };
     for (std::int32_t n = 1; n <= pieceCount; ++n) {
         std::string name = PieceName(pieceBase, layout, n);
-        const std::optional<platform::FileInfo> piece = folder.entry(name);
+        std::optional<platform::FileInfo> piece = rebuilt ? rebuilt(name) : std::nullopt;
+        if (!piece)
+            piece = folder.entry(name);
         if (!piece || piece->isDirectory)
             return problem(MessageId::IDS_MISSINGPIECE, std::move(name));
         if (!piece->isRegular)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,9 +26,11 @@ struct PieceSet {
 // Looks pieces 1 .. pieceCount of `pieceBase` (named after `layout`) up in `folder`, symbolic links not
 // followed. A missing name or a directory is IDS_MISSINGPIECE; anything but a regular file (a link, a FIFO,
 // a device) is IDS_PIECENOTREGULAR; a piece that does not fit the layout's shape (FitsSetShape) is
-// IDS_PIECESHAPE: no division writes such a set, so it is damaged.
+// IDS_PIECESHAPE: no division writes such a set, so it is damaged. `rebuilt`, when given, answers first for
+// a piece that a join has rebuilt elsewhere (empty: look it up).
 PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
-                         const SetLayout& layout = {});
+                         const SetLayout& layout = {},
+                         const std::function<std::optional<platform::FileInfo>(const std::string&)>& rebuilt = {});
 
 // The size piece `n` of a set with that shape has.
 constexpr std::uint64_t ExpectedPieceSize(const PieceSet& set, std::int64_t n, std::int64_t pieceCount)

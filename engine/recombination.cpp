@@ -11,6 +11,7 @@
 #include "platform/pending_file.h"
 #include "platform/run_lock.h"
 #include "set_checksums.h"
+#include "set_recovery.h"
 #include "split_path.h"
 #include "split_set_files.h"
 
@@ -62,6 +63,7 @@ private:
     std::uint64_t m_done = 0;
     bool m_transferBegun = false;
     ChecksumCheck m_check;
+    JoinRebuild m_rebuild;
 };
 
 std::optional<MessageId> Recombination::openFolders()
@@ -82,7 +84,7 @@ std::optional<MessageId> Recombination::openFolders()
 std::optional<MessageId> Recombination::appendPiece(std::int32_t n, platform::File& target)
 {
     const std::string name = PieceName(m_pieceBase, m_request.layout, n);
-    platform::File piece = m_pieces.openForReading(name);
+    platform::File piece = m_rebuild.info(name) ? m_rebuild.open(name) : m_pieces.openForReading(name);
     if (!piece.isOpen())
         return fail(MessageId::IDS_PIECEREADERROR, name, piece.errorCode());
     // What was opened must still be the piece that was looked up: a regular file of the expected size.
@@ -169,7 +171,13 @@ MessageId Recombination::run()
         return show(MessageId::IDS_SETBUSY);
     if (m_destination.entry(target))
         return show(MessageId::IDS_TARGETEXISTS);
-    m_set = LookUpAllPieces(m_pieces, m_pieceBase, request.pieceCount, request.layout);
+    std::string rebuildInsert;
+    if (const std::optional<MessageId> refused = m_rebuild.prepare(m_pieces, m_destination, m_pieceBase,
+                                                                   request.pieceCount, request.layout, rebuildInsert,
+                                                                   m_detail))
+        return show(*refused, rebuildInsert);
+    m_set = LookUpAllPieces(m_pieces, m_pieceBase, request.pieceCount, request.layout,
+                            [&](const std::string& name) { return m_rebuild.info(name); });
     if (m_set.problem) {
         if (m_detail)
             *m_detail = {m_set.problemPiece, 0};
@@ -235,6 +243,10 @@ MessageId Recombination::run()
     }
     if (m_sinks.transfer)
         m_sinks.transfer->transferEnded();
+    if (m_rebuild.rebuiltCount() > 0) { // the run finished; its text also says what it rebuilt
+        show(MessageId::IDS_FINISHEDREBUILT, std::to_string(m_rebuild.rebuiltCount()));
+        return MessageId::IDS_FINISHED;
+    }
     return show(MessageId::IDS_FINISHED);
 }
 

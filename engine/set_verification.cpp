@@ -15,6 +15,7 @@
 #include "platform/pending_file.h"
 #include "platform/run_lock.h"
 #include "set_checksums.h"
+#include "set_recovery.h"
 #include "split_set_files.h"
 
 namespace pelk {
@@ -57,6 +58,7 @@ private:
     int m_missingLines = 0;
     std::uint64_t m_unlisted = 0; // missing pieces past the lines shown
     bool m_damaged = false;
+    RecoveryReport m_recovery;
 };
 
 // The numbers of the set's pieces that the folder holds, ascending: one listing, however large the count.
@@ -135,6 +137,9 @@ void Verification::check(std::int32_t n)
     Verdict& verdict = m_verdicts.emplace_back(Verdict{PieceName(m_set.pieceBase, m_set.layout, n), {}, {}});
     const std::optional<platform::FileInfo> entry = m_folder.entry(verdict.insert);
     verdict.message = shapeOf(n, entry);
+    const std::vector<std::string>& damaged = m_recovery.damagedPieces;
+    if (!verdict.message && std::find(damaged.begin(), damaged.end(), verdict.insert) != damaged.end())
+        verdict.message = MessageId::IDS_PIECEDAMAGED; // its slices fail the recovery files' checksums
     if (verdict.message || !m_checksums) {
         verdict.message = verdict.message.value_or(MessageId::IDS_PIECEOK);
         return;
@@ -183,6 +188,10 @@ MessageId Verification::run()
     const std::optional<std::vector<std::int32_t>> present = presentPieces();
     if (!present)
         return ShowMessage(m_status, MessageId::IDS_FOLDERERROR);
+    // The recovery files check every slice of every piece: without a checksum file they still find damage.
+    m_recovery = ReportRecovery(m_set);
+    const bool slicesChecked = std::find(m_recovery.lines.begin(), m_recovery.lines.end(),
+                                         MessageId::IDS_SLICESWHOLE) != m_recovery.lines.end();
 
     std::int32_t next = 1; // the lowest number not yet reported
     for (const std::int32_t n : *present) {
@@ -204,9 +213,11 @@ MessageId Verification::run()
     if (m_unlisted > 0)
         m_verdicts.push_back({std::to_string(m_unlisted), MessageId::IDS_MOREMISSING, {}});
     showReady();
+    for (std::size_t i = 0; i < m_recovery.lines.size(); ++i)
+        ShowMessage(m_status, m_recovery.lines[i], m_recovery.inserts[i]);
     if (m_damaged)
         return ShowMessage(m_status, MessageId::IDS_SETDAMAGED);
-    return ShowMessage(m_status, m_checksums ? MessageId::IDS_SETWHOLE : MessageId::IDS_SIZESONLY);
+    return ShowMessage(m_status, m_checksums || slicesChecked ? MessageId::IDS_SETWHOLE : MessageId::IDS_SIZESONLY);
 }
 
 } // namespace

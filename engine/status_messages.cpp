@@ -105,6 +105,36 @@ MessageText TextsOf(MessageId id)
         return {"pieces %1 not found", "分割ファイル %1 がありません"};
     case IDS_MOREMISSING:
         return {"%1 more pieces not found", "ほかに分割ファイル %1 個なし"};
+    case IDS_RECOVERYSLICES:
+        return {"recovery slices in the recovery files: %1", "リカバリファイルのリカバリスライス: %1 個"};
+    case IDS_SLICESWHOLE:
+        return {"every slice matches the recovery files", "すべてのスライスがリカバリファイルと一致します"};
+    case IDS_CANREBUILD:
+        return {"missing or damaged slices: %1, all can be rebuilt", "欠けたか壊れたスライス: %1 個 (すべて復元できます)"};
+    case IDS_CANNOTREBUILD:
+        return {"cannot rebuild: recovery slices still needed: %1", "復元できません: 不足するリカバリスライス %1 個"};
+    case IDS_PIECESREBUILT:
+        return {"pieces rebuilt: %1", "復元した分割ファイル: %1 個"};
+    case IDS_RECOVERYUNUSABLE:
+        return {"the recovery files cannot be used", "リカバリファイルを使用できません"};
+    case IDS_NOTPROTECTED:
+        return {"piece %1 is not in the recovery files", "分割ファイル %1 はリカバリファイルにありません"};
+    case IDS_PIECESTOOSMALL:
+        return {"the pieces are too small for recovery files", "分割ファイルが小さすぎてリカバリファイルを作れません"};
+    case IDS_TOOMANYFORRECOVERY:
+        return {"too many pieces for recovery files", "分割ファイルが多すぎてリカバリファイルを作れません"};
+    case IDS_RECOVERYBEYONDSET:
+        return {"the set has only %1 pieces", "分割ファイルは %1 個しかありません"};
+    case IDS_NORECOVERY:
+        return {"recovery file %1 not found", "リカバリファイル %1 なし"};
+    case IDS_REBUILDFAILED:
+        return {"piece %1 could not be rebuilt", "分割ファイル %1 を復元できません"};
+    case IDS_TOOMUCHLOST:
+        return {"too many slices lost to rebuild at once: %1", "一度に復元するには失われたスライスが多すぎます: %1 個"};
+    case IDS_RECOVERYNOTBUILT:
+        return {"recovery files are not supported by this build", "このビルドはリカバリファイルに対応していません"};
+    case IDS_FINISHEDREBUILT:
+        return {"finished (pieces rebuilt: %1)", "終了 (復元した分割ファイル: %1 個)"};
     }
     return {}; // a number that names no message
 }

@@ -64,6 +64,22 @@ enum class MessageId : std::uint16_t {
     // A set's missing pieces counted in ranges rather than one line each.
     IDS_MISSINGPIECES = 61270,
     IDS_MOREMISSING = 61271,
+    // Recovery files (NAME.par2 and its volumes): making them, and rebuilding pieces from them.
+    IDS_RECOVERYSLICES = 61300,
+    IDS_SLICESWHOLE = 61301,
+    IDS_CANREBUILD = 61302,
+    IDS_CANNOTREBUILD = 61303,
+    IDS_PIECESREBUILT = 61304,
+    IDS_RECOVERYUNUSABLE = 61305,
+    IDS_NOTPROTECTED = 61306,
+    IDS_PIECESTOOSMALL = 61307,
+    IDS_TOOMANYFORRECOVERY = 61308,
+    IDS_RECOVERYBEYONDSET = 61309,
+    IDS_NORECOVERY = 61310,
+    IDS_REBUILDFAILED = 61311,
+    IDS_FINISHEDREBUILT = 61312,
+    IDS_TOOMUCHLOST = 61313,
+    IDS_RECOVERYNOTBUILT = 61314,
 };
 
 // The message's text in the current language; empty for an id that names no message.

@@ -73,6 +73,7 @@ private:
         return show(id, insert);
     }
     std::optional<MessageId> readPieces();
+    std::optional<MessageId> writeOut(Piece& piece, const char* bytes, std::size_t count);
     std::optional<MessageId> publish();
 
     const StreamDivisionRequest& m_request;
@@ -84,6 +85,13 @@ private:
     std::vector<Piece> m_pieces;
     std::unique_ptr<Sha256> m_whole;
 };
+
+std::optional<MessageId> StreamDivision::writeOut(Piece& piece, const char* bytes, std::size_t count)
+{
+    if (piece.file.file().writeFully(bytes, count) == count)
+        return std::nullopt;
+    return fail(MessageId::IDS_DIVIDEERROR, piece.name, errno);
+}
 
 std::optional<MessageId> StreamDivision::readPieces()
 {
@@ -114,11 +122,7 @@ std::optional<MessageId> StreamDivision::readPieces()
                 return fail(MessageId::IDS_DIVIDEERROR, piece.name, piece.file.errorCode());
             m_sinks.status.showStatus(piece.name);
             m_sinks.total.setPosition(static_cast<std::int64_t>(m_pieces.size()));
-            if (auto failure = [&]() -> std::optional<MessageId> {
-                    if (piece.file.file().writeFully(buffer.data(), 1) != 1)
-                        return fail(MessageId::IDS_DIVIDEERROR, piece.name, errno);
-                    return std::nullopt;
-                }())
+            if (auto failure = writeOut(piece, buffer.data(), 1))
                 return failure;
             piece.size = 1;
             if (pieceDigest)
@@ -137,10 +141,12 @@ std::optional<MessageId> StreamDivision::readPieces()
             break;
         const auto count = static_cast<std::size_t>(got);
         // The free space is known only as the input comes: each block must fit before it is written.
-        if (const std::optional<std::uint64_t> free = m_folder.freeBytes(); free && *free < count)
-            return fail(MessageId::IDS_NOTENOUGHSPACE, m_request.destination, ENOSPC, std::to_string(count));
-        if (piece.file.file().writeFully(buffer.data(), count) != count)
-            return fail(MessageId::IDS_DIVIDEERROR, piece.name, errno);
+        if (const std::optional<std::uint64_t> free = m_folder.freeBytes(); free && *free < count) {
+            ShowMessage(m_sinks.status, MessageId::IDS_DRIVESPACE, std::to_string(*free));
+            return fail(MessageId::IDS_NOTENOUGHSPACE, m_request.destination, 0, std::to_string(count));
+        }
+        if (auto failure = writeOut(piece, buffer.data(), count))
+            return failure;
         piece.size += count;
         if (pieceDigest)
             pieceDigest->update(buffer.data(), count);

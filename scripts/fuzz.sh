@@ -28,7 +28,7 @@ else
 fi
 export TMPDIR
 mkdir -p "$dir/findings"
-for target in split_path read_info_file parse_unsigned32 join_batch_text; do
+for target in split_path read_info_file parse_unsigned32 join_batch_text read_recovery_file; do
     echo "== fuzz_$target, $seconds s"
     corpus=$dir/corpus/$target # grows from run to run; the committed seeds are only read
     mkdir -p "$corpus"

@@ -93,7 +93,7 @@ TEST_P(UsageProblemTest, NamesTheProblemInOneLine)
 INSTANTIATE_TEST_SUITE_P(
     Problems, UsageProblemTest,
     ::testing::Values(
-        ProblemCase{"Nothing", {}, "no command given (divide, recombine, verify or checksum)"},
+        ProblemCase{"Nothing", {}, "no command given (divide, recombine, verify, checksum, protect or repair)"},
         ProblemCase{"UnknownCommand", {"frobnicate", "x"}, "unknown command 'frobnicate'"},
         ProblemCase{"OptionBeforeCommand", {"--quiet", "divide", "x"}, "unknown option '--quiet'"},
         ProblemCase{"UnknownOption", {"divide", "--bogus", "x"}, "unknown option '--bogus'"},

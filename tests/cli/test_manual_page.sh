@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 text=$(MANWIDTH=100 man --warnings -l "$page" 2> warnings) || fail "man cannot render $page"
 [ -s warnings ] && fail "rendering warns: $(cat warnings)"
 rm -f warnings
-for command in divide recombine verify checksum; do
+for command in divide recombine verify checksum protect repair; do
     grep -q "^   $command " <<< "$text" || fail "no section for $command"
     for option in $("$cli" "$command" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
         grep -qe "$option" <<< "$text" || fail "$command's $option is not in the page"

@@ -93,6 +93,18 @@ check "input read from one of its own pieces is refused" \
     "1 |pelk-cli: the file would be overwritten by its own pieces: k.002" "$rc $(cat out)|$(cat err)"
 check "... and the set is as it was" "$before" "$(cd kept && ls && cat k.* | sha256sum)"
 
+# A volume that fills up: the run ends with the folder's free space named and leaves nothing behind.
+mkdir small
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=3m tmpfs small 2> /dev/null; then
+    head -c 5000000 /dev/urandom | "$cli" divide -b 1500K -C small - big.bin > out 2> err; rc=$?
+    [[ $(cat err) =~ ^pelk-cli:\ (not\ enough\ free\ space:\ .*\ needed,\ .*\ free:\ small|cannot\ write:\ big\.[0-9]+:\ No\ space\ left\ on\ device)$ ]]
+    check "a full volume ends the input's run with its reason ($(cat err))" "1 0 " "$rc $? $(cat out)"
+    check "... and nothing of the run left" "" "$(ls -A small | grep -v '^\.pelk\.lock$')"
+    umount small
+else
+    echo "SKIP full volume: needs root to mount a small tmpfs"
+fi
+
 # Usage and input failures: nothing on standard output, the reason on standard error.
 while IFS='|' read -r args line; do
     # shellcheck disable=SC2086

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "engine/set_recovery.h"
 #include "engine/status_messages.h"
 #include "forms/ketsu_view.h"
 #include "gui_test_support.h"
@@ -327,6 +328,33 @@ private Q_SLOTS:
         form.execute();
         QCOMPARE(form.view.statusText(), Message(MessageId::IDS_PIECEDAMAGED, "report.002"));
         QVERIFY(!QFile::exists(form.dir.filePath(QStringLiteral("report.doc"))));
+    }
+
+    // Recovery files beside the pieces rebuild a lost piece while joining, and the status line says how many
+    // were rebuilt; the piece itself is not written back.
+    void lostPieceIsRebuiltWhileJoining()
+    {
+        Form form;
+        QByteArray content;
+        for (int i = 0; i < 10000; ++i)
+            content += static_cast<char>(i * 7 + i / 256);
+        for (int n = 0; n < 3; ++n)
+            WriteBytes(form.dir.filePath(QStringLiteral("report.00%1").arg(n + 1)), content.mid(n * 4000, 4000));
+        class Ignored final : public StatusSink {
+            void showStatus(const std::string&) override {}
+        } ignored;
+        NamedSet set;
+        set.folder = QFile::encodeName(form.dir.path()).toStdString();
+        set.pieceBase = "report";
+        set.pieceCount = 3;
+        QCOMPARE(ProtectSet(set, RecoveryAmount{1, {}}, ignored, false), MessageId::IDS_FINISHED);
+        QVERIFY(QFile::remove(form.dir.filePath(QStringLiteral("report.002"))));
+        form.nameInfoFile(QStringLiteral("report.PLK"), "report.doc\r\n3\r\n");
+
+        form.execute();
+        QCOMPARE(form.view.statusText(), Message(MessageId::IDS_FINISHEDREBUILT, "1"));
+        QCOMPARE(ReadBytes(form.dir.filePath(QStringLiteral("report.doc"))), content);
+        QVERIFY(!QFile::exists(form.dir.filePath(QStringLiteral("report.002"))));
     }
 
     // The window joins sets whose joined file passes 4 GiB; the pieces are sparse, so this costs little disk.

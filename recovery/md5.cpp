@@ -1,0 +1,69 @@
+#include "md5.h"
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+namespace pelk::recovery {
+
+struct Md5::State {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    ~State() { EVP_MD_CTX_free(context); }
+};
+
+Md5::Md5() : m_state(std::make_unique<State>())
+{
+    EVP_DigestInit_ex(m_state->context, EVP_md5(), nullptr);
+}
+
+Md5::~Md5() = default;
+Md5::Md5(Md5&&) noexcept = default;
+Md5& Md5::operator=(Md5&&) noexcept = default;
+
+void Md5::add(const void* bytes, std::size_t count)
+{
+    if (count > 0)
+        EVP_DigestUpdate(m_state->context, bytes, count);
+}
+
+void Md5::addZeros(std::uint64_t count)
+{
+    static constexpr std::array<std::uint8_t, 4096> kZeros{};
+    while (count > 0) {
+        const std::size_t now = count < kZeros.size() ? static_cast<std::size_t>(count) : kZeros.size();
+        add(kZeros.data(), now);
+        count -= now;
+    }
+}
+
+Md5Digest Md5::finish()
+{
+    Md5Digest digest{};
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(m_state->context, digest.data(), &length);
+    return digest;
+}
+
+Md5Digest Md5Of(const void* bytes, std::size_t count)
+{
+    Md5 md5;
+    md5.add(bytes, count);
+    return md5.finish();
+}
+
+std::uint32_t Crc32(std::uint32_t crc, const void* bytes, std::size_t count)
+{
+    return static_cast<std::uint32_t>(crc32_z(crc, static_cast<const Bytef*>(bytes), count));
+}
+
+std::uint32_t Crc32Zeros(std::uint32_t crc, std::uint64_t count)
+{
+    static constexpr std::array<std::uint8_t, 4096> kZeros{};
+    while (count > 0) {
+        const std::size_t now = count < kZeros.size() ? static_cast<std::size_t>(count) : kZeros.size();
+        crc = Crc32(crc, kZeros.data(), now);
+        count -= now;
+    }
+    return crc;
+}
+
+} // namespace pelk::recovery

@@ -1,0 +1,297 @@
+#include "recovery_maker.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <unistd.h>
+
+#include "packets.h"
+#include "parallel.h"
+#include "slice_checksums.h"
+#include "slice_coder.h"
+
+namespace pelk::recovery {
+namespace {
+
+constexpr std::uint32_t kSlicesPerPiece = 8;
+constexpr std::string_view kCreator = "PELK";
+
+std::uint64_t Slices(std::uint64_t length, std::uint64_t sliceSize)
+{
+    return (length + sliceSize - 1) / sliceSize;
+}
+
+// Bytes of the index: main, a description and checksum packet per piece, creator.
+std::uint64_t IndexSize(std::span<const ProtectedFile> pieces, std::uint64_t sliceSize)
+{
+    std::uint64_t size = kHeaderSize + 12 + 16 * pieces.size();
+    for (const ProtectedFile& piece : pieces) {
+        size += kHeaderSize + 56 + PaddedLength(piece.name.size());
+        size += kHeaderSize + 16 + 20 * Slices(piece.length, sliceSize);
+    }
+    return size + kHeaderSize + PaddedLength(kCreator.size());
+}
+
+unsigned Digits(std::uint32_t value)
+{
+    unsigned digits = 1;
+    for (; value >= 10; value /= 10)
+        ++digits;
+    return digits;
+}
+
+std::string Padded(std::uint32_t value, unsigned digits)
+{
+    std::string text = std::to_string(value);
+    return std::string(digits > text.size() ? digits - text.size() : 0, '0') + text;
+}
+
+bool WriteAt(int fd, const void* bytes, std::size_t count, std::uint64_t offset)
+{
+    const auto* from = static_cast<const std::uint8_t*>(bytes);
+    while (count > 0) {
+        const ssize_t now = pwrite(fd, from, count, static_cast<off_t>(offset));
+        if (now < 0 && errno == EINTR)
+            continue;
+        if (now <= 0)
+            return false;
+        from += now;
+        offset += static_cast<std::uint64_t>(now);
+        count -= static_cast<std::size_t>(now);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string IndexFileName(const std::string& baseName)
+{
+    return baseName + ".par2";
+}
+
+bool IsRecoveryFileName(const std::string& baseName, std::string_view name)
+{
+    if (name == IndexFileName(baseName))
+        return true;
+    const std::string lead = baseName + ".vol";
+    constexpr std::string_view kEnd = ".par2";
+    if (name.size() <= lead.size() + kEnd.size() || name.substr(0, lead.size()) != lead ||
+        name.substr(name.size() - kEnd.size()) != kEnd)
+        return false;
+    const std::string_view middle = name.substr(lead.size(), name.size() - lead.size() - kEnd.size());
+    const auto plus = middle.find('+');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return plus != std::string_view::npos && digits(middle.substr(0, plus)) && digits(middle.substr(plus + 1));
+}
+
+std::variant<RecoveryPlan, PlanRefusal> PlanRecovery(const std::string& baseName,
+                                                     std::span<const ProtectedFile> pieces,
+                                                     std::uint64_t pieceSize, std::uint32_t recoveryPieces)
+{
+    const auto inputSlicesAt = [&](std::uint64_t sliceSize) {
+        std::uint64_t slices = 0;
+        for (const ProtectedFile& piece : pieces)
+            slices += Slices(piece.length, sliceSize);
+        return slices;
+    };
+    const auto sliceSizeFor = [&](std::uint64_t perPiece) { return PaddedLength((pieceSize + perPiece - 1) / perPiece); };
+    // Each volume must fit where a piece fits: the slices and, where it fits too, the index copy.
+    const auto perVolume = [&](std::uint64_t sliceSize, bool withIndex) -> std::uint64_t {
+        const std::uint64_t fixed = withIndex ? IndexSize(pieces, sliceSize) : 0;
+        return fixed >= pieceSize ? 0 : (pieceSize - fixed) / (kRecoverySliceLead + sliceSize);
+    };
+
+    std::optional<RecoveryPlan> chosen;
+    for (const bool withIndex : {true, false}) {
+        std::uint64_t perPiece = kSlicesPerPiece;
+        while (perPiece > 2 && inputSlicesAt(sliceSizeFor(perPiece)) > kMostInputSlices)
+            --perPiece; // fewer slices per piece where the set would pass the count the constants allow
+        for (; !chosen && perPiece <= kMostInputSlices; perPiece *= 2) {
+            const std::uint64_t sliceSize = sliceSizeFor(perPiece);
+            if (inputSlicesAt(sliceSize) > kMostInputSlices)
+                break;
+            if (perVolume(sliceSize, withIndex) == 0)
+                continue; // smaller slices leave more of a volume for the index copy
+            const std::uint64_t recoverySlices = Slices(pieceSize, sliceSize) * recoveryPieces;
+            if (recoverySlices > kMostRecoverySlices)
+                return PlanRefusal::TooManyPieces;
+            RecoveryPlan plan;
+            plan.indexName = IndexFileName(baseName);
+            plan.sliceSize = sliceSize;
+            plan.inputSlices = static_cast<std::uint32_t>(inputSlicesAt(sliceSize));
+            plan.recoverySlices = static_cast<std::uint32_t>(recoverySlices);
+            plan.volumesCarryIndex = withIndex;
+            plan.indexSize = IndexSize(pieces, sliceSize);
+            chosen = plan;
+        }
+        if (chosen)
+            break;
+    }
+    if (!chosen)
+        return inputSlicesAt(sliceSizeFor(2)) > kMostInputSlices ? PlanRefusal::TooManyPieces
+                                                                  : PlanRefusal::PiecesTooSmall;
+
+    // As many volumes as the fit asks for, the slices spread evenly over them.
+    const std::uint64_t fit = perVolume(chosen->sliceSize, chosen->volumesCarryIndex);
+    const auto volumes = static_cast<std::uint32_t>((chosen->recoverySlices + fit - 1) / fit);
+    const std::uint32_t base = chosen->recoverySlices / volumes;
+    const std::uint32_t extra = chosen->recoverySlices % volumes;
+    std::uint32_t first = 0;
+    for (std::uint32_t v = 0; v < volumes; ++v) {
+        const std::uint32_t count = base + (v < extra ? 1 : 0);
+        chosen->volumes.push_back({first, count, {}});
+        first += count;
+    }
+    // Named as par2 names its volumes: the first exponent as wide as the total, the count as the largest.
+    const unsigned firstDigits = Digits(chosen->recoverySlices);
+    const unsigned countDigits = Digits(base + (extra > 0 ? 1 : 0));
+    for (VolumePlan& volume : chosen->volumes)
+        volume.name = baseName + ".vol" + Padded(volume.firstExponent, firstDigits) + "+" +
+                      Padded(volume.count, countDigits) + ".par2";
+    return *chosen;
+}
+
+MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const ProtectedFile> pieces,
+                                const RecoveryPlan& plan, mode_t permissions, unsigned workers)
+{
+    MakingOutcome outcome;
+    const auto failed = [&](MakingOutcome::Status status, const std::string& file, int error) {
+        MakingOutcome failure;
+        failure.status = status;
+        failure.file = file;
+        failure.errorCode = error;
+        return failure;
+    };
+
+    std::vector<OpenInput> inputs;
+    for (const ProtectedFile& piece : pieces)
+        inputs.push_back({piece.fd, piece.length, piece.offset});
+    const std::vector<FileChecksums> checksums = ComputeChecksums(inputs, plan.sliceSize, workers);
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        if (checksums[p].readFailed)
+            return failed(MakingOutcome::Status::ReadFailed, pieces[p].name, checksums[p].errorCode);
+    }
+
+    // The slices are numbered in the order of the file ids, which the main packet lists sorted.
+    std::vector<FileDescriptionBody> descriptions;
+    for (std::size_t p = 0; p < pieces.size(); ++p)
+        descriptions.push_back({MakeFileId(checksums[p].md5Of16k, pieces[p].length, pieces[p].name),
+                                checksums[p].md5, checksums[p].md5Of16k, pieces[p].length, pieces[p].name});
+    std::vector<std::size_t> order(pieces.size());
+    for (std::size_t p = 0; p < order.size(); ++p)
+        order[p] = p;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return IdPrecedes(descriptions[a].id, descriptions[b].id); });
+    MainBody main;
+    main.sliceSize = plan.sliceSize;
+    for (const std::size_t p : order)
+        main.recoveryFiles.push_back(descriptions[p].id);
+    const std::string mainBody = EncodeMainBody(main);
+    const SetId setId = Md5Of(mainBody);
+    std::string index = EncodePacket(setId, PacketType::Main, mainBody);
+    for (const std::size_t p : order) {
+        index += EncodePacket(setId, PacketType::FileDescription, EncodeFileDescriptionBody(descriptions[p]));
+        index += EncodePacket(setId, PacketType::SliceChecksums,
+                              EncodeSliceChecksumsBody({descriptions[p].id, checksums[p].slices}));
+    }
+    index += EncodePacket(setId, PacketType::Creator, EncodeCreatorBody(kCreator));
+
+    // Each volume: its recovery slice packets, then the index copy.
+    for (const VolumePlan& volume : plan.volumes) {
+        platform::PendingFile file =
+            platform::PendingFile::Create(folder, permissions, platform::PendingFile::Access::ReadWrite);
+        if (!file.isOpen())
+            return failed(MakingOutcome::Status::WriteFailed, volume.name, file.errorCode());
+        outcome.files.push_back({volume.name, std::move(file)});
+    }
+    struct Slot {
+        int fd;
+        std::uint64_t leadOffset;
+        std::uint32_t exponent;
+        const std::string* volume;
+    };
+    std::vector<Slot> slots;
+    std::vector<SliceTarget> targets;
+    for (std::size_t v = 0; v < plan.volumes.size(); ++v) {
+        const int fd = outcome.files[v].file.file().descriptor();
+        for (std::uint32_t i = 0; i < plan.volumes[v].count; ++i) {
+            const std::uint64_t lead = std::uint64_t{i} * (kRecoverySliceLead + plan.sliceSize);
+            slots.push_back({fd, lead, plan.volumes[v].firstExponent + i, &plan.volumes[v].name});
+            targets.push_back({fd, lead + kRecoverySliceLead, plan.sliceSize});
+        }
+    }
+    std::vector<SliceSource> sources;
+    for (const std::size_t p : order) {
+        for (std::uint64_t offset = 0; offset < pieces[p].length; offset += plan.sliceSize)
+            sources.push_back({pieces[p].fd, pieces[p].offset + offset, std::min(plan.sliceSize, pieces[p].length - offset)});
+    }
+    const std::vector<Gf16> constants = InputSliceConstants(static_cast<std::uint32_t>(sources.size()));
+    std::vector<Gf16> coefficients(targets.size() * sources.size());
+    ParallelFor(targets.size(), workers, [&](std::size_t t) {
+        for (std::size_t s = 0; s < sources.size(); ++s)
+            coefficients[t * sources.size() + s] = GfPower(constants[s], slots[t].exponent);
+    });
+    const CodingOutcome coded = CodeSlices(sources, targets, coefficients, plan.sliceSize, workers);
+    if (coded.status == CodingOutcome::Status::Interrupted)
+        return failed(MakingOutcome::Status::Interrupted, {}, 0);
+    if (coded.status == CodingOutcome::Status::WriteFailed)
+        return failed(MakingOutcome::Status::WriteFailed, plan.volumes.front().name, coded.errorCode);
+    if (coded.status != CodingOutcome::Status::Done) {
+        std::size_t first = 0;
+        for (const std::size_t p : order) { // the piece the failed slice belongs to
+            const std::uint64_t count = Slices(pieces[p].length, plan.sliceSize);
+            if (coded.failedSource < first + count)
+                return failed(MakingOutcome::Status::ReadFailed, pieces[p].name, coded.errorCode);
+            first += count;
+        }
+        return failed(MakingOutcome::Status::ReadFailed, {}, coded.errorCode);
+    }
+
+    // Each packet's hash covers its slice: read back what was written, then write the lead.
+    std::vector<int> errors(slots.size(), 0);
+    ParallelFor(slots.size(), workers, [&](std::size_t t) {
+        const Slot& slot = slots[t];
+        Md5 md5 = StartRecoverySliceHash(setId, slot.exponent);
+        constexpr std::size_t kChunk = std::size_t{256} << 10;
+        auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
+        for (std::uint64_t done = 0; done < plan.sliceSize;) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, plan.sliceSize - done));
+            const ssize_t got =
+                pread(slot.fd, buffer.get(), want, static_cast<off_t>(slot.leadOffset + kRecoverySliceLead + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                errors[t] = got < 0 ? errno : EIO;
+                return;
+            }
+            md5.add(buffer.get(), static_cast<std::size_t>(got));
+            done += static_cast<std::uint64_t>(got);
+        }
+        const auto lead = EncodeRecoverySliceLead(setId, slot.exponent, plan.sliceSize, md5.finish());
+        if (!WriteAt(slot.fd, lead.data(), lead.size(), slot.leadOffset))
+            errors[t] = errno;
+    });
+    for (std::size_t t = 0; t < slots.size(); ++t) {
+        if (errors[t] != 0)
+            return failed(MakingOutcome::Status::WriteFailed, *slots[t].volume, errors[t]);
+    }
+    if (plan.volumesCarryIndex) {
+        for (std::size_t v = 0; v < plan.volumes.size(); ++v) {
+            const std::uint64_t end = std::uint64_t{plan.volumes[v].count} * (kRecoverySliceLead + plan.sliceSize);
+            if (!WriteAt(outcome.files[v].file.file().descriptor(), index.data(), index.size(), end))
+                return failed(MakingOutcome::Status::WriteFailed, plan.volumes[v].name, errno);
+        }
+    }
+    platform::PendingFile indexFile = platform::PendingFile::Create(folder, permissions);
+    if (!indexFile.isOpen() || indexFile.file().writeFully(index.data(), index.size()) != index.size())
+        return failed(MakingOutcome::Status::WriteFailed, plan.indexName,
+                      indexFile.isOpen() ? errno : indexFile.errorCode());
+    outcome.files.push_back({plan.indexName, std::move(indexFile)});
+    return outcome;
+}
+
+} // namespace pelk::recovery

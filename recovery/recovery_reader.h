@@ -1,0 +1,55 @@
+#pragma once
+
+// Reading the recovery files that lie beside a set: NAME.par2 and NAME.volX+Y.par2, whoever made them. Every
+// packet is checked against its MD5 before it is used; packets of other sets, malformed ones and ones that
+// fail their MD5 are passed over, and a damaged stretch is skipped to the next packet. Memory stays bounded
+// by the limits in packets.h whatever the files hold: recovery slices are noted by position, never loaded.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "packets.h"
+#include "platform/file_system.h"
+#include "platform/folder.h"
+
+namespace pelk::recovery {
+
+struct RecoverySliceRef {
+    std::size_t file = 0;        // index into RecoveryData::files
+    std::uint64_t dataOffset = 0; // of the slice's bytes in that file
+    std::uint32_t exponent = 0;
+};
+
+struct DescribedFile {
+    FileId id{};
+    std::optional<FileDescriptionBody> description;
+    std::optional<std::vector<SliceChecksum>> checksums; // ReadRecoveryFiles: only of the right count
+};
+
+struct RecoveryData {
+    std::vector<std::string> fileNames; // the recovery files that were read
+    std::vector<platform::File> files;  // open, for the slices' bytes
+    std::optional<SetId> setId;         // empty: no usable main packet anywhere
+    std::uint64_t sliceSize = 0;
+    std::vector<DescribedFile> described;          // the recovery set in the main packet's order
+    std::vector<RecoverySliceRef> recoverySlices;  // distinct exponents, each packet's MD5 checked
+    std::uint64_t passedOver = 0;                  // packets of this set refused as malformed or damaged
+};
+
+// Scans one open file for packets. With `wanted` empty it only looks for main packets and returns the
+// first whose MD5 and set id hold; with a set given, it collects that set's descriptions, checksums and
+// recovery slices (as for file number `fileNumber`) into `data`.
+struct MainFound {
+    SetId setId{};
+    MainBody main;
+};
+std::optional<MainFound> FindMainPacket(const platform::File& file);
+void CollectPackets(const platform::File& file, std::size_t fileNumber, RecoveryData& data);
+
+// The recovery files of the base name `baseName` in `folder` (regular files only), read on `workers`
+// threads: the set is the one NAME.par2's main packet names, else the first volume's.
+RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string& baseName, unsigned workers);
+
+} // namespace pelk::recovery

@@ -1,0 +1,37 @@
+#pragma once
+
+// What the recovery files record about each protected file: its whole MD5, the MD5 of its first 16 KiB, and
+// the MD5 and CRC-32 of every slice (the last one padded with zeros to the slice size).
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "packets.h"
+
+namespace pelk::recovery {
+
+struct FileChecksums {
+    Md5Digest md5{};
+    Md5Digest md5Of16k{};
+    std::vector<SliceChecksum> slices;
+    bool readFailed = false; // a read failed or the file ended early; errorCode holds errno (0: ended early)
+    int errorCode = 0;
+};
+
+struct OpenInput {
+    int fd = -1;
+    std::uint64_t length = 0;
+    std::uint64_t offset = 0; // of the file's first byte in fd
+};
+
+// The checksums of every file in `files` with slices of `sliceSize` bytes, on `workers` threads.
+std::vector<FileChecksums> ComputeChecksums(std::span<const OpenInput> files, std::uint64_t sliceSize,
+                                            unsigned workers);
+
+// The checksum of `length` bytes at `offset` of the file open on `fd`, padded with zeros to `sliceSize`;
+// empty when a read failed or the file ended first.
+std::optional<SliceChecksum> ChecksumOfSlice(int fd, std::uint64_t offset, std::uint64_t length,
+                                             std::uint64_t sliceSize);
+
+} // namespace pelk::recovery

@@ -1,0 +1,193 @@
+#include "slice_coder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <unistd.h>
+
+#include "platform/interruption.h"
+
+namespace pelk::recovery {
+namespace {
+
+constexpr std::size_t kSmallestStretch = 4096;
+constexpr std::size_t kLargestStretch = std::size_t{1} << 20;
+constexpr std::size_t kAlignment = 64;
+
+struct AlignedFree {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<std::uint8_t, AlignedFree>;
+
+Buffer Allocate(std::size_t bytes)
+{
+    return Buffer(static_cast<std::uint8_t*>(std::aligned_alloc(kAlignment, (bytes + kAlignment - 1) / kAlignment *
+                                                                                kAlignment)));
+}
+
+bool ReadAt(int fd, std::uint8_t* into, std::size_t count, std::uint64_t offset, std::size_t& got)
+{
+    got = 0;
+    while (got < count) {
+        const ssize_t now = pread(fd, into + got, count - got, static_cast<off_t>(offset + got));
+        if (now < 0 && errno == EINTR)
+            continue;
+        if (now < 0)
+            return false;
+        if (now == 0)
+            return true;
+        got += static_cast<std::size_t>(now);
+    }
+    return true;
+}
+
+bool WriteAt(int fd, const std::uint8_t* from, std::size_t count, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t now = pwrite(fd, from + done, count - done, static_cast<off_t>(offset + done));
+        if (now < 0 && errno == EINTR)
+            continue;
+        if (now <= 0)
+            return false;
+        done += static_cast<std::size_t>(now);
+    }
+    return true;
+}
+
+class Coding {
+public:
+    Coding(std::span<const SliceSource> sources, std::span<const SliceTarget> targets,
+           std::span<const Gf16> coefficients, std::uint64_t bytes, unsigned workers, std::size_t budget,
+           const RegionMultiplier& multiplier)
+        : m_sources(sources), m_targets(targets), m_coefficients(coefficients), m_bytes(bytes),
+          m_multiplier(multiplier)
+    {
+        m_workers = std::max(1u, workers);
+        // Each worker holds one stretch of every target of its group and one of a source.
+        const std::size_t perWorker = std::max<std::size_t>(budget / m_workers, 2 * kSmallestStretch);
+        const std::size_t perSlot = perWorker / (targets.size() + 1);
+        m_stretch = std::clamp(perSlot / kSmallestStretch * kSmallestStretch, kSmallestStretch, kLargestStretch);
+        m_group = std::max<std::size_t>(1, perWorker / m_stretch - 1);
+        m_group = std::min(m_group, targets.size());
+        m_groups = (targets.size() + m_group - 1) / m_group;
+        m_stretches = (bytes + m_stretch - 1) / m_stretch;
+    }
+
+    CodingOutcome run()
+    {
+        if (m_targets.empty() || m_bytes == 0)
+            return {};
+        std::vector<std::jthread> threads;
+        for (unsigned i = 1; i < m_workers; ++i)
+            threads.emplace_back([this] { work(); });
+        work();
+        threads.clear();
+        return m_outcome;
+    }
+
+private:
+    void fail(CodingOutcome outcome)
+    {
+        const std::lock_guard lock(m_failureMutex);
+        if (!m_failed.exchange(true))
+            m_outcome = outcome;
+    }
+
+    void work()
+    {
+        Buffer input = Allocate(m_stretch);
+        Buffer sums = Allocate(m_stretch * m_group);
+        if (!input || !sums)
+            return fail({CodingOutcome::Status::ReadFailed, ENOMEM, 0});
+        const std::uint64_t items = m_stretches * m_groups;
+        for (std::uint64_t item = m_next++; item < items && !m_failed; item = m_next++) {
+            if (platform::InterruptingSignal() != 0)
+                return fail({CodingOutcome::Status::Interrupted, 0, 0});
+            const std::uint64_t start = item / m_groups * m_stretch;
+            const std::size_t firstTarget = static_cast<std::size_t>(item % m_groups) * m_group;
+            const std::size_t targetCount = std::min(m_group, m_targets.size() - firstTarget);
+            const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(m_stretch, m_bytes - start));
+            std::memset(sums.get(), 0, m_stretch * targetCount);
+            for (std::size_t s = 0; s < m_sources.size(); ++s) {
+                if (!read(s, start, length, input.get()))
+                    return;
+                for (std::size_t t = 0; t < targetCount; ++t) {
+                    const Gf16 factor = m_coefficients[(firstTarget + t) * m_sources.size() + s];
+                    m_multiplier.multiplyAdd(input.get(), sums.get() + t * m_stretch, factor, length);
+                }
+            }
+            for (std::size_t t = 0; t < targetCount; ++t) {
+                const SliceTarget& target = m_targets[firstTarget + t];
+                if (target.fd < 0 || start >= target.length)
+                    continue;
+                const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(length, target.length - start));
+                if (!WriteAt(target.fd, sums.get() + t * m_stretch, count, target.offset + start))
+                    return fail({CodingOutcome::Status::WriteFailed, errno, 0});
+            }
+        }
+    }
+
+    // The stretch [start, start + length) of source s, zeros past its length.
+    bool read(std::size_t s, std::uint64_t start, std::size_t length, std::uint8_t* into)
+    {
+        const SliceSource& source = m_sources[s];
+        std::size_t wanted = 0;
+        if (source.fd >= 0 && start < source.length)
+            wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, source.length - start));
+        std::size_t got = 0;
+        if (wanted > 0 && !ReadAt(source.fd, into, wanted, source.offset + start, got)) {
+            fail({CodingOutcome::Status::ReadFailed, errno, s});
+            return false;
+        }
+        if (got < wanted) {
+            fail({CodingOutcome::Status::ShortSource, 0, s});
+            return false;
+        }
+        std::memset(into + wanted, 0, length - wanted);
+        return true;
+    }
+
+    std::span<const SliceSource> m_sources;
+    std::span<const SliceTarget> m_targets;
+    std::span<const Gf16> m_coefficients;
+    std::uint64_t m_bytes;
+    const RegionMultiplier& m_multiplier;
+    unsigned m_workers = 1;
+    std::size_t m_stretch = kSmallestStretch;
+    std::size_t m_group = 1;
+    std::size_t m_groups = 1;
+    std::uint64_t m_stretches = 0;
+    std::atomic<std::uint64_t> m_next{0};
+    std::atomic<bool> m_failed{false};
+    std::mutex m_failureMutex;
+    CodingOutcome m_outcome;
+};
+
+} // namespace
+
+std::vector<Gf16> InputSliceConstants(std::uint32_t count)
+{
+    std::vector<Gf16> constants;
+    constants.reserve(count);
+    for (std::uint32_t n = 1; constants.size() < count && n < 65535; ++n) {
+        if (n % 3 != 0 && n % 5 != 0 && n % 17 != 0 && n % 257 != 0)
+            constants.push_back(GfPower(2, n));
+    }
+    return constants;
+}
+
+CodingOutcome CodeSlices(std::span<const SliceSource> sources, std::span<const SliceTarget> targets,
+                         std::span<const Gf16> coefficients, std::uint64_t bytes, unsigned workers,
+                         std::size_t memoryBudget, const RegionMultiplier& multiplier)
+{
+    return Coding(sources, targets, coefficients, bytes, workers, memoryBudget, multiplier).run();
+}
+
+} // namespace pelk::recovery
