@@ -59,8 +59,9 @@ def clear_recovery():
 
 def lose_two():
     clear_joined()
-    for name in (pieces[0], pieces[-2]):
-        os.unlink(os.path.join(lost_dir, name))
+    for name in (pieces[0], pieces[-2]):  # gone since the first round
+        if os.path.exists(os.path.join(lost_dir, name)):
+            os.unlink(os.path.join(lost_dir, name))
 
 
 def clear_joined():
@@ -90,10 +91,14 @@ for _ in range(args.rounds):
 subprocess.run(create["pelk-cli protect -r 12.5%"], shell=True, cwd=pieces_dir, check=True)
 lost_dir = os.path.join(work, "lost")
 shutil.copytree(pieces_dir, lost_dir)
+plain_dir = os.path.join(work, "plain")  # the same pieces without recovery files
+shutil.copytree(pieces_dir, plain_dir, ignore=shutil.ignore_patterns("*.par2"))
 os.makedirs(os.path.join(work, "joined"))
+join = f"{cli} recombine -q --no-sync -C ../joined big.PLK"
 joins = {
-    "recombine": (f"{cli} recombine -q --no-sync -C ../joined big.PLK", pieces_dir, clear_joined),
-    "recombine, 2 pieces lost": (f"{cli} recombine -q --no-sync -C ../joined big.PLK", lost_dir, lose_two),
+    "recombine, no recovery files": (join, plain_dir, clear_joined),
+    "recombine, recovery files, nothing lost": (join, pieces_dir, clear_joined),
+    "recombine, 2 pieces lost": (join, lost_dir, lose_two),
 }
 join_results = {name: [] for name in joins}
 join_ratios = []
@@ -105,7 +110,7 @@ for _ in range(args.rounds):
         command, cwd, prepare = joins[name]
         times[name] = timed(command, cwd, prepare)
         join_results[name].append(times[name])
-    join_ratios.append(times["recombine, 2 pieces lost"][0] / times["recombine"][0])
+    join_ratios.append(times["recombine, 2 pieces lost"][0] / times["recombine, no recovery files"][0])
 subprocess.run(["cmp", os.path.join(work, "original"), os.path.join(work, "joined", "big.bin")], check=True)
 
 print(f"{args.mib} MiB in {len(pieces)} pieces of {args.piece_mib} MiB on {args.dir}, {args.rounds} rounds, "
@@ -121,6 +126,6 @@ for table in (results, join_results):
 print()
 print(f"pelk-cli protect / par2 create: median {statistics.median(ratios):.3f} "
       f"({min(ratios):.3f}–{max(ratios):.3f}); target at most 0.1")
-print(f"join rebuilding 2 pieces / plain join: median {statistics.median(join_ratios):.2f} "
+print(f"join rebuilding 2 pieces / join without recovery files: median {statistics.median(join_ratios):.2f} "
       f"({min(join_ratios):.2f}–{max(join_ratios):.2f}); target at most 3")
 shutil.rmtree(work)

@@ -64,6 +64,16 @@ RunDisplay::RunDisplay(RunReport& report, QLabel& statusLine, QProgressBar& tota
 {
     m_frames.setInterval(kFrame);
     connect(&m_frames, &QTimer::timeout, this, [this] { frame(RunReport::Clock::now()); });
+    // Until a frame has changed something, every report is looked at as it arrives.
+    m_report.setWake([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_shownAChange)
+                    frame(RunReport::Clock::now());
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void RunDisplay::start()
@@ -89,7 +99,7 @@ void RunDisplay::frame(RunReport::Clock::time_point now)
     m_shownBytes = dueBytes(m_report.progress(), now);
     m_lastFrame = now;
     m_report.takeUpTo(m_shownBytes, [this](const RunReport::Entry& entry) { take(entry); });
-    showAll();
+    m_shownAChange = !showAll().empty() || m_shownAChange;
 }
 
 void RunDisplay::finish()

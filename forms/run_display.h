@@ -2,7 +2,8 @@
 
 // The displays a form binds for one run: its status line and its two progress bars, fed from the report of
 // a run on another thread. The displays change in frames, at most ten a second: a run can move a bar tens
-// of thousands of times a second, and painting each change would cost more than the run.
+// of thousands of times a second, and painting each change would cost more than the run. The first change
+// of a run is shown at once, so even a short run shows what it is doing.
 //
 // The reports are shown in the order they were made, at the pace the run moves its bytes: writers ahead
 // of the run finish several pieces at once, and shown as they arrive those pieces would flash past, their
@@ -68,6 +69,7 @@ private:
     QTimer m_frames;
     std::uint64_t m_shownBytes = 0;
     std::optional<RunReport::Clock::time_point> m_lastFrame;
+    bool m_shownAChange = false;
 };
 
 } // namespace pelk

@@ -45,7 +45,19 @@ RunReport::Progress RunReport::progress() const
 
 void RunReport::record(Display display, Change change, std::int64_t value, std::string text)
 {
-    std::lock_guard lock(m_mutex);
+    bool wake = false;
+    {
+        std::lock_guard lock(m_mutex);
+        wake = !m_woken && m_wake;
+        m_woken = m_woken || wake;
+        append(display, change, value, std::move(text));
+    }
+    if (wake)
+        m_wake();
+}
+
+void RunReport::append(Display display, Change change, std::int64_t value, std::string text)
+{
     const std::uint64_t bytes = m_progress.movedBytes;
     if (change == Change::Position && !m_pending.empty()) {
         Pending& last = m_pending.back();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,12 +41,16 @@ public:
 
     // The sinks a run reports through.
     DisplaySinks sinks() { return {*this, m_total, m_piece, this}; }
+    // `wake` is called on the run's thread when a report arrives and the window has taken every report
+    // since the last call: the window then knows there is something to show without looking.
+    void setWake(std::function<void()> wake) { m_wake = std::move(wake); }
 
     Progress progress() const;
     // Hands `show` every report stamped at or below `bytes`, oldest first, and forgets them.
     template <typename Show> void takeUpTo(std::uint64_t bytes, Show&& show)
     {
         std::lock_guard lock(m_mutex);
+        m_woken = false;
         while (!m_pending.empty() && m_pending.front().bytes <= bytes) {
             Pending& front = m_pending.front();
             // Of a ramp's positions within reach only the last shows: they would all be painted at once.
@@ -90,9 +95,12 @@ private:
     };
 
     void record(Display display, Change change, std::int64_t value, std::string text = {});
+    void append(Display display, Change change, std::int64_t value, std::string text); // under the lock
     // How many of the ramp's positions are stamped at or below `bytes`; at least its first.
     static std::uint64_t ReachedInRamp(const Pending& ramp, std::uint64_t bytes);
 
+    std::function<void()> m_wake;
+    bool m_woken = false; // the wake was called and the window has not taken reports since
     mutable std::mutex m_mutex;
     std::deque<Pending> m_pending;
     Progress m_progress;
