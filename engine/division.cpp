@@ -375,6 +375,8 @@ MessageId Division::run()
     std::optional<DivisionRecovery::Made> recoveryMade;
     if (recoveryFiles) {
         recoveryMade = recoveryFiles->finish();
+        if (recoveryMade->failure && Changed(m_source, input)) // a source cut short fails its reads too
+            return endOfRun(fail(MessageId::IDS_SOURCECHANGED, request.sourcePath, 0));
         if (recoveryMade->failure) {
             if (m_detail)
                 *m_detail = recoveryMade->detail;
