@@ -273,6 +273,8 @@ std::optional<MessageId> Division::writePieces()
     }
     if (m_recovery) {
         m_recoveryMade = m_recovery->finish();
+        if (m_recoveryMade->failure && Changed(m_source, m_input)) // a source cut short fails its reads too
+            return stop(MessageId::IDS_SOURCECHANGED, {m_request.sourcePath, 0});
         if (m_recoveryMade->failure)
             return stop(*m_recoveryMade->failure, m_recoveryMade->detail);
     }
