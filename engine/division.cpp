@@ -186,7 +186,7 @@ std::optional<MessageId> Division::openSet()
     m_folder = platform::Folder::Open(m_request.destination);
     if (!m_folder.isOpen())
         return stop(MessageId::IDS_FOLDERERROR, {m_request.destination, m_folder.errorCode()});
-    const DivisionPlanRequest planned{m_source,     m_sourceName,         m_request.baseName,
+    const DivisionPlanRequest planned{m_source,     m_sourceName,        m_request.baseName,
                                       m_pieceCount, m_request.makeBatch, m_request.checksum};
     // Held until the run returns: a second run on this set refuses at once instead of mixing pieces.
     m_lock = platform::RunLock::Acquire(m_folder, m_request.baseName);
@@ -227,15 +227,16 @@ std::optional<MessageId> Division::openSource()
     if (Changed(m_source, m_input))
         return stop(MessageId::IDS_SOURCECHANGED, {m_request.sourcePath, 0});
     if (m_request.checksum) {
-        m_checksums = std::make_unique<ChecksumWriter>(m_staging.folder(), m_input, m_source.size,
-                                                       m_source.permissions);
+        m_checksums =
+            std::make_unique<ChecksumWriter>(m_staging.folder(), m_input, m_source.size, m_source.permissions);
         if (!m_checksums->isOpen())
-            return stop(MessageId::IDS_DIVIDEERROR, {ChecksumFileName(m_request.baseName), errno});
+            return stop(MessageId::IDS_DIVIDEERROR, {ChecksumFileName(m_request.baseName), m_checksums->errorCode()});
     }
     if (m_recovery)
         m_recovery->start(m_staging.folder(), m_input, m_source.permissions);
-    m_publisher = std::make_unique<SetPublisher>(m_folder, m_staging, m_request.durable,
-                                                 [this](const FileInfo& entry) { return !entry.isSameFileAs(m_source); });
+    m_publisher = std::make_unique<SetPublisher>(m_folder, m_staging, m_request.durable, [this](const FileInfo& entry) {
+        return !entry.isSameFileAs(m_source);
+    });
     return std::nullopt;
 }
 
@@ -268,7 +269,7 @@ std::optional<MessageId> Division::writePieces()
     if (m_checksums) {
         m_checksumFile = m_checksums->finish(m_sourceName);
         if (!m_checksumFile)
-            return stop(MessageId::IDS_DIVIDEERROR, {ChecksumFileName(m_request.baseName), errno});
+            return stop(MessageId::IDS_DIVIDEERROR, {ChecksumFileName(m_request.baseName), m_checksums->errorCode()});
         m_checksums.reset();
     }
     if (m_recovery) {
@@ -323,7 +324,7 @@ std::optional<MessageId> Division::writePiece(std::int64_t n, const std::string&
         m_sinks.transfer->pieceBegun(n);
     // Digested from the source beside the copy: the piece holds exactly these bytes once it is written.
     if (m_checksums && !m_checksums->addPiece(name, m_done, length))
-        return stop(MessageId::IDS_DIVIDEERROR, {m_request.sourcePath, errno});
+        return stop(MessageId::IDS_DIVIDEERROR, {m_request.sourcePath, m_checksums->errorCode()});
     if (const std::optional<MessageId> failure = movePieceBytes(n, piece, name, length))
         return failure;
     if (m_writers)
@@ -335,8 +336,8 @@ std::optional<MessageId> Division::writePiece(std::int64_t n, const std::string&
 }
 
 // The piece's bytes in block passes, each shown on the piece's bar.
-std::optional<MessageId> Division::movePieceBytes(std::int64_t n, platform::PendingFile& piece,
-                                                  const std::string& name, std::uint64_t length)
+std::optional<MessageId> Division::movePieceBytes(std::int64_t n, platform::PendingFile& piece, const std::string& name,
+                                                  std::uint64_t length)
 {
     const auto transferred = [&](BlockTransfer::Outcome outcome) -> std::optional<MessageId> {
         if (outcome == BlockTransfer::Outcome::Moved)

@@ -48,8 +48,8 @@ std::optional<DivisionRefusal> CheckNames(const platform::Folder& folder, const 
         return Refusal(MessageId::IDS_NAMEBREAKSINFO);
     if (request.makeBatch && (BreaksJoinBatch(request.sourceName) || BreaksJoinBatch(request.baseName)))
         return Refusal(MessageId::IDS_NAMEBREAKSBATCH);
-    std::size_t longest = std::max(InfoFileName(request.baseName).size(),
-                                   MakePieceName(request.baseName, request.pieceCount).size());
+    std::size_t longest =
+        std::max(InfoFileName(request.baseName).size(), MakePieceName(request.baseName, request.pieceCount).size());
     if (request.checksum)
         longest = std::max(longest, ChecksumFileName(request.baseName).size());
     if (request.sourceName.size() > kLongestSourceName || longest > folder.longestName())
@@ -61,8 +61,8 @@ std::optional<DivisionRefusal> CheckNames(const platform::Folder& folder, const 
 bool IsOwnSetName(const DivisionPlanRequest& request, std::int64_t olderCount)
 {
     const std::string& name = request.sourceName;
-    for (const std::string& setName : {InfoFileName(request.baseName), JoinBatchName(request.baseName),
-                                       ChecksumFileName(request.baseName)}) {
+    for (const std::string& setName :
+         {InfoFileName(request.baseName), JoinBatchName(request.baseName), ChecksumFileName(request.baseName)}) {
         if (EqualsIgnoringAsciiCase(name, setName))
             return true;
     }
@@ -208,8 +208,8 @@ std::variant<DivisionPlan, DivisionRefusal> PlanDivision(const platform::Folder&
         return std::move(*refusal);
     PlanRecoveryFiles(folder, request.baseName, plan);
     if (older.pieceCount > request.pieceCount) {
-        std::vector<std::string> above = PiecesPresent(folder, request.baseName, request.pieceCount + 1,
-                                                       older.pieceCount);
+        std::vector<std::string> above =
+            PiecesPresent(folder, request.baseName, request.pieceCount + 1, older.pieceCount);
         plan.removals.insert(plan.removals.end(), above.begin(), above.end());
     }
     // What goes must not be the source either, under another name.

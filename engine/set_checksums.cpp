@@ -101,12 +101,14 @@ bool ChecksumWriter::collect(bool wait)
         const std::string name = std::move(m_names.front());
         m_names.erase(m_names.begin());
         if (result->outcome.status != DigestOutcome::Status::Done) {
-            errno = result->outcome.errorCode != 0 ? result->outcome.errorCode : EIO;
+            m_error = result->outcome.errorCode != 0 ? result->outcome.errorCode : EIO;
             return false;
         }
         const std::string line = ChecksumLine(result->outcome.digest, name);
-        if (m_file.file().writeFully(line.data(), line.size()) != line.size())
+        if (m_file.file().writeFully(line.data(), line.size()) != line.size()) {
+            m_error = errno != 0 ? errno : EIO;
             return false;
+        }
     }
     return true;
 }
@@ -119,8 +121,10 @@ bool ChecksumWriter::addPiece(const std::string& name, std::uint64_t offset, std
         if (!collect(true))
             return !(m_failed = true);
     }
-    if (!m_pool.submit({m_source.descriptor(), offset, length, 0}))
+    if (!m_pool.submit({m_source.descriptor(), offset, length, 0})) {
+        m_error = EIO;
         return !(m_failed = true);
+    }
     m_names.push_back(name);
     if (!collect(false))
         return !(m_failed = true);
@@ -137,12 +141,14 @@ std::optional<platform::PendingFile> ChecksumWriter::finish(const std::string& s
         return std::nullopt;
     const DigestOutcome whole = m_whole->result();
     if (whole.status != DigestOutcome::Status::Done || whole.bytesHashed != m_sourceSize) {
-        errno = whole.errorCode != 0 ? whole.errorCode : EIO;
+        m_error = whole.errorCode != 0 ? whole.errorCode : EIO;
         return std::nullopt;
     }
     const std::string line = ChecksumLine(whole.digest, sourceName);
-    if (m_file.file().writeFully(line.data(), line.size()) != line.size())
+    if (m_file.file().writeFully(line.data(), line.size()) != line.size()) {
+        m_error = errno != 0 ? errno : EIO;
         return std::nullopt;
+    }
     return std::move(m_file);
 }
 

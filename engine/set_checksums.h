@@ -68,8 +68,10 @@ public:
     // The piece `name` holds the source's bytes [offset, offset + length). False when a digest failed.
     bool addPiece(const std::string& name, std::uint64_t offset, std::uint64_t length);
     // Ends the file with the source's line under `sourceName`; the complete file, ready to publish, or
-    // empty when a digest or a write failed (errno tells).
+    // empty when a digest or a write failed (errorCode() tells).
     std::optional<platform::PendingFile> finish(const std::string& sourceName);
+    // The errno of the first failure (of the file's creation too); 0 while none.
+    int errorCode() const { return m_file.isOpen() || m_error != 0 ? m_error : m_file.errorCode(); }
 
 private:
     bool collect(bool wait);
@@ -81,6 +83,7 @@ private:
     std::uint64_t m_sourceSize;
     std::vector<std::string> m_names; // of the pieces submitted and not yet collected, oldest first
     bool m_failed = false;
+    int m_error = 0;
 };
 
 // Proves a join against the checksum file that lies beside the pieces, if one does: the joined file itself

@@ -22,7 +22,6 @@ FileInfo InfoFromStat(const struct stat& st)
     info.times.lastWrite = st.st_mtim;
     info.device = st.st_dev;
     info.inode = st.st_ino;
-    info.linkCount = static_cast<std::uint64_t>(st.st_nlink);
     return info;
 }
 
@@ -36,8 +35,6 @@ int OpenRetryingOnSignal(const char* path, int flags, mode_t mode = 0)
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
-
-constexpr mode_t kNewFileMode = 0666; // narrowed by the user's umask, as every new file is
 
 } // namespace
 
@@ -115,20 +112,6 @@ std::optional<FileInfo> File::status() const
     if (::fstat(m_fd, &st) != 0)
         return std::nullopt;
     return InfoFromStat(st);
-}
-
-File File::CreateOrReplace(const std::string& path)
-{
-    constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
-    int fd = OpenRetryingOnSignal(path.c_str(), flags, kNewFileMode);
-    if (fd < 0 && errno == ELOOP) {
-        // The name is a symbolic link: replace the link, leave whatever it points to alone.
-        if (::unlink(path.c_str()) == 0)
-            fd = OpenRetryingOnSignal(path.c_str(), flags | O_EXCL, kNewFileMode);
-        else
-            errno = ELOOP;
-    }
-    return File(fd, fd < 0 ? errno : 0);
 }
 
 namespace {

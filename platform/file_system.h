@@ -37,7 +37,6 @@ struct FileInfo {
     mode_t permissions = 0; // the read, write and execute bits of the owner, group and others
     std::uint64_t device = 0; // with inode, names the file whatever path reached it
     std::uint64_t inode = 0;
-    std::uint64_t linkCount = 0; // directory entries that name the file
 
     bool isSameFileAs(const FileInfo& other) const { return device == other.device && inode == other.inode; }
 };
@@ -81,9 +80,6 @@ public:
     static File Adopt(int fd) { return File(fd, fd < 0 ? errno : 0); }
     // The file's state as the open descriptor sees it; empty when it cannot be read.
     std::optional<FileInfo> status() const;
-    // Creates the file, or empties the file that exists under that name. A symbolic link under that name is
-    // replaced by a new file, never written through.
-    static File CreateOrReplace(const std::string& path);
 
     bool isOpen() const { return m_fd >= 0; }
     int descriptor() const { return m_fd; }

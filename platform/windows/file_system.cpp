@@ -43,7 +43,6 @@ std::optional<FileInfo> InfoOfHandle(HANDLE handle)
     info.permissions = (byHandle.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
     info.device = byHandle.dwVolumeSerialNumber;
     info.inode = (std::uint64_t{byHandle.nFileIndexHigh} << 32) | byHandle.nFileIndexLow;
-    info.linkCount = byHandle.nNumberOfLinks;
     // The change time moves with every write and every change of the entry, as on other systems.
     FILE_BASIC_INFO basic{};
     info.changeTime = GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)
@@ -146,18 +145,6 @@ File File::OpenForReading(const std::string& path)
 std::optional<FileInfo> File::status() const
 {
     return InfoOfHandle(HandleOf(m_fd));
-}
-
-File File::CreateOrReplace(const std::string& path)
-{
-    // A link under the name is replaced by the new file (CREATE_ALWAYS on a link would write through it).
-    if (const std::optional<std::wstring> systemPath = windows::SystemPath(path)) {
-        const DWORD attributes = GetFileAttributesW(systemPath->c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-            (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            DeleteFileW(systemPath->c_str());
-    }
-    return OpenPath(path, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
 }
 
 std::size_t File::readFully(void* buffer, std::size_t count)

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 
 #include <unistd.h>
@@ -31,6 +32,12 @@ using test::PrintTo;
 using Method = BlockTransfer::Method;
 using Outcome = BlockTransfer::Outcome;
 using platform::File;
+
+// An empty file to write into (or a device such as /dev/full).
+File CreateForWriting(const std::string& path)
+{
+    return File::Adopt(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+}
 
 std::string MethodName(const ::testing::TestParamInfo<Method>& info)
 {
@@ -55,7 +62,7 @@ private:
 TEST_P(BlockTransferTest, ConsecutiveBlocksAppendExactlyTheSourceBytes)
 {
     File from = File::OpenForReading("source");
-    File to = File::CreateOrReplace("out");
+    File to = CreateForWriting("out");
     BlockTransfer transfer(GetParam());
     EXPECT_EQ(transfer.move(from, to, kBlockSize), Outcome::Moved);
     EXPECT_EQ(transfer.move(from, to, 1), Outcome::Moved);
@@ -72,7 +79,7 @@ TEST_P(BlockTransferTest, ConsecutiveBlocksAppendExactlyTheSourceBytes)
 TEST_P(BlockTransferTest, ShortSourceLeavesTheOutputAsBefore)
 {
     File from = File::OpenForReading("source");
-    File to = File::CreateOrReplace("out");
+    File to = CreateForWriting("out");
     BlockTransfer transfer(GetParam());
     for (int block = 0; block < 3; ++block)
         ASSERT_EQ(transfer.move(from, to, kBlockSize), Outcome::Moved);
@@ -86,7 +93,7 @@ TEST_P(BlockTransferTest, ShortSourceLeavesTheOutputAsBefore)
 TEST_P(BlockTransferTest, SourceTruncatedAfterOpeningIsAShortRead)
 {
     File from = File::OpenForReading("source");
-    File to = File::CreateOrReplace("out");
+    File to = CreateForWriting("out");
     ASSERT_EQ(::truncate("source", kBlockSize / 2), 0);
     BlockTransfer transfer(GetParam());
     EXPECT_EQ(transfer.move(from, to, kBlockSize), Outcome::ReadFailed);
@@ -96,7 +103,7 @@ TEST_P(BlockTransferTest, SourceTruncatedAfterOpeningIsAShortRead)
 TEST_P(BlockTransferTest, WriteBeyondTheFileSizeLimitIsAWriteFailure)
 {
     File from = File::OpenForReading("source");
-    File to = File::CreateOrReplace("out");
+    File to = CreateForWriting("out");
     BlockTransfer transfer(GetParam());
     const test::FileSizeLimit limit(kBlockSize + kBlockSize / 2);
     EXPECT_EQ(transfer.move(from, to, kBlockSize), Outcome::Moved);
@@ -108,7 +115,7 @@ TEST_P(BlockTransferTest, WriteBeyondTheFileSizeLimitIsAWriteFailure)
 TEST_P(BlockTransferTest, FullDeviceIsAWriteFailure)
 {
     File from = File::OpenForReading("source");
-    File to = File::CreateOrReplace("/dev/full");
+    File to = CreateForWriting("/dev/full");
     ASSERT_TRUE(to.isOpen());
     BlockTransfer transfer(GetParam());
     EXPECT_EQ(transfer.move(from, to, kBlockSize), Outcome::WriteFailed);
@@ -120,7 +127,7 @@ TEST_P(BlockTransferTest, UnreadableSourceIsAReadFailure)
 {
     File from = File::OpenForReading(".");
     ASSERT_TRUE(from.isOpen());
-    File to = File::CreateOrReplace("out");
+    File to = CreateForWriting("out");
     BlockTransfer transfer(GetParam());
     EXPECT_EQ(transfer.move(from, to, kBlockSize), Outcome::ReadFailed);
     EXPECT_EQ(to.length(), 0u);
@@ -136,7 +143,7 @@ using FallbackTest = test::TempDirTest;
 TEST_F(FallbackTest, InKernelTransferGoesThroughTheBufferForTheRestOfTheRun)
 {
     File from = File::OpenForReading("/dev/zero");
-    File to = File::CreateOrReplace("out");
+    File to = CreateForWriting("out");
     BlockTransfer transfer(Method::InKernel);
     EXPECT_EQ(transfer.move(from, to, kBlockSize), Outcome::Moved);
     EXPECT_EQ(transfer.method(), Method::ThroughBuffer);
@@ -185,7 +192,7 @@ TEST_P(QueuedTransferTest, MovesTheSourceOrFailsWithoutUnreadBytes)
 {
     const auto& [method, c] = GetParam();
     File from = File::OpenForReading("source");
-    File to = File::CreateOrReplace("out");
+    File to = CreateForWriting("out");
     const std::string head = "x"; // the output does not start on a page boundary
     ASSERT_EQ(to.writeFully(head.data(), head.size()), head.size());
     if (c.truncateSourceTo != 0) {
@@ -245,7 +252,7 @@ TEST_F(FallbackTest, SmallPiecesAreFlushedWholeOrNotAtAll)
     const std::string bytes = test::PatternBytes(3000, 5);
     test::WriteFile("small", bytes);
     File from = File::OpenForReading("small");
-    File to = File::CreateOrReplace("out");
+    File to = CreateForWriting("out");
     BlockTransfer transfer(Method::InKernel);
     EXPECT_EQ(transfer.queue(from, to, 1000), Outcome::Moved);
     EXPECT_EQ(transfer.flush(), Outcome::Moved);
@@ -263,7 +270,7 @@ TEST_F(FallbackTest, QueueIntoAFullDeviceIsAWriteFailure)
 {
     test::WriteFile("source", test::PatternBytes(20 * kBlockSize));
     File from = File::OpenForReading("source");
-    File to = File::CreateOrReplace("/dev/full");
+    File to = CreateForWriting("/dev/full");
     ASSERT_TRUE(to.isOpen());
     BlockTransfer transfer(Method::InKernel);
     Outcome outcome = Outcome::Moved;
