@@ -242,15 +242,29 @@ private Q_SLOTS:
     void aCloseRequestStopsTheRunThenCloses_data()
     {
         QTest::addColumn<bool>("joining");
-        QTest::newRow("division") << false;
-        QTest::newRow("join") << true;
+        QTest::addColumn<bool>("olderSet");
+        QTest::newRow("division") << false << false;
+        QTest::newRow("division over an older set") << false << true;
+        QTest::newRow("join") << true << false;
     }
     void aCloseRequestStopsTheRunThenCloses()
     {
         QFETCH(bool, joining);
+        QFETCH(bool, olderSet);
         SlowRun run(joining);
         if (!run.slowed.attached())
             QSKIP("strace cannot trace this process: the run cannot be slowed");
+        if (olderSet) {
+            // An older division of another source under the same base name: it must stay whole.
+            for (const char* name : {"big.001", "big.002"}) {
+                QFile piece(run.dir.filePath(QLatin1String(name)));
+                QVERIFY(piece.open(QIODevice::WriteOnly));
+                piece.write(QByteArray("older piece ") + name);
+            }
+            QFile info(run.dir.filePath(QStringLiteral("big.PLK")));
+            QVERIFY(info.open(QIODevice::WriteOnly));
+            info.write("old.bin\r\n2\r\n");
+        }
         const QMap<QString, QByteArray> before = FolderContent(run.dir.path());
         WhenWriting during(run.status(), [&] { RequestClose(run.program.frame()); });
         run.execute()->click();
