@@ -11,14 +11,7 @@ work=$(mktemp -d)
 socket=pelk-test-$$
 trap 'tmux -L "$socket" kill-server 2> /dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-
-check() { # description, expected, actual
-    if [ "$2" != "$3" ]; then
-        printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 # Many small pieces make a run long enough for several drawings (each run is also held once, below).
 head -c 50000000 /dev/urandom > big.bin

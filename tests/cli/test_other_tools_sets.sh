@@ -6,16 +6,7 @@ cli=${PELK_CLI:?set PELK_CLI to the pelk-cli binary}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export LC_ALL=C.UTF-8
-unset LC_MESSAGES LANG
-failures=0
-
-check() { # description, expected, actual
-    if [ "$2" != "$3" ]; then
-        printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 # split's options, the source's size, the piece to name: each set joins whole. -n K gives the last piece the
 # remainder (longer than the others), -b the rest (shorter).

@@ -6,16 +6,7 @@ cli=${PELK_CLI:?set PELK_CLI to the pelk-cli binary}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export LC_ALL=C.UTF-8
-unset LC_MESSAGES LANG
-failures=0
-
-check() { # description, expected, actual
-    if [ "$2" != "$3" ]; then
-        printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 mkdir -p tree/sub && head -c 300000 /dev/urandom > tree/a.bin && head -c 1234 /dev/urandom > tree/sub/b.txt
 
