@@ -41,14 +41,16 @@ public:
 
 private:
     MessageId show(MessageId id, std::string_view insert = {}) { return ShowMessage(m_sinks.status, id, insert); }
-    MessageId fail(MessageId id, const std::string& file, int error)
+    // Ends a failed run: its detail, the end of a begun transfer (before the message, as displays expect).
+    MessageId fail(MessageId id, const std::string& file, int error, std::string_view insert)
     {
         if (m_detail)
             *m_detail = {file, error};
         if (m_sinks.transfer && m_transferBegun)
             m_sinks.transfer->transferEnded();
-        return show(id, file);
+        return show(id, insert);
     }
+    MessageId fail(MessageId id, const std::string& file, int error) { return fail(id, file, error, file); }
     std::optional<MessageId> openFolders();
     std::optional<MessageId> appendPiece(std::int32_t n, platform::File& target);
 
@@ -111,10 +113,7 @@ std::optional<MessageId> Recombination::appendPiece(std::int32_t n, platform::Fi
         case BlockTransfer::Outcome::WriteFailed:
             break;
         }
-        const int error = errno;
-        if (m_detail)
-            *m_detail = {m_request.targetName, error};
-        return show(MessageId::IDS_DISKSIZEERROR);
+        return fail(MessageId::IDS_DISKSIZEERROR, m_request.targetName, errno, {});
     };
     const auto moved = [&](std::uint64_t count) -> std::optional<MessageId> {
         if (platform::InterruptingSignal() != 0)

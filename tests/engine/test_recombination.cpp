@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 #include <sys/resource.h>
@@ -296,6 +298,39 @@ TEST_F(RecombinationTest, FailedWriteRemovesThePartialTarget)
     EXPECT_EQ(recorder.lastStatus(), "Error:disk size");
     EXPECT_FALSE(Exists("report.doc"));
     EXPECT_EQ(FileSize("report.002"), 130000);
+}
+
+// A display of bytes and rate (pelk-cli's progress line) is taken away before the outcome of a run that
+// failed once bytes moved, whichever side failed.
+TEST_F(RecombinationTest, AFailureAfterTheFirstByteEndsTheTransferBeforeItsMessage)
+{
+    const struct {
+        const char* name;
+        bool diskFull;
+        const char* outcome;
+    } cases[] = {{"write fails", true, "Error:disk size"}, {"piece shrinks", false, "failed to read report.002"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSinks sinks;
+        makePieces({130000, 130000, 130000});
+        sinks.onStatus = [&](const std::string& text) {
+            if (!c.diskFull && text == "report.002") {
+                ASSERT_EQ(::truncate("report.002", 70000), 0);
+            }
+        };
+        {
+            std::optional<test::FileSizeLimit> diskFull;
+            if (c.diskFull)
+                diskFull.emplace(150000);
+            Recombine("report.PLK", "report.doc", 3, sinks.sinksWithTransfer());
+        }
+        EXPECT_EQ(sinks.lastStatus(), c.outcome);
+        const std::vector<std::string>& events = sinks.events();
+        EXPECT_EQ(sinks.eventsOf("transfer"), (std::vector<std::string>{"transfer.begun", "transfer.ended"}));
+        const auto ended = std::find(events.begin(), events.end(), "transfer.ended");
+        EXPECT_TRUE(ended != events.end() && ended + 1 != events.end() && *(ended + 1) == "status:" + std::string(c.outcome));
+        std::remove("report.doc");
+    }
 }
 
 TEST_F(RecombinationTest, ShortReadFromAPieceRemovesThePartialTarget)

@@ -12,9 +12,11 @@ namespace pelk::test {
 // `onStatus` lets a test act in the middle of a run, at the moment a given text is shown.
 class RecordingSinks {
 public:
-    RecordingSinks() : m_status(*this), m_total(*this, "total"), m_piece(*this, "piece") {}
+    RecordingSinks() : m_status(*this), m_total(*this, "total"), m_piece(*this, "piece"), m_transfer(*this) {}
 
     DisplaySinks sinks() { return {m_status, m_total, m_piece}; }
+    // Also records "transfer.begun" and "transfer.ended", as a display of bytes and rate sees them.
+    DisplaySinks sinksWithTransfer() { return {m_status, m_total, m_piece, &m_transfer}; }
 
     const std::vector<std::string>& events() const { return m_events; }
     // The events whose name starts with `prefix` ("status", "total", "piece.pos", ...).
@@ -74,9 +76,22 @@ private:
         std::string m_name;
     };
 
+    class Transfer final : public TransferSink {
+    public:
+        explicit Transfer(RecordingSinks& owner) : m_owner(owner) {}
+        void transferBegun(std::uint64_t, std::int64_t) override { m_owner.m_events.push_back("transfer.begun"); }
+        void pieceBegun(std::int64_t) override {}
+        void bytesMoved(std::uint64_t) override {}
+        void transferEnded() override { m_owner.m_events.push_back("transfer.ended"); }
+
+    private:
+        RecordingSinks& m_owner;
+    };
+
     Status m_status;
     Bar m_total;
     Bar m_piece;
+    Transfer m_transfer;
     std::vector<std::string> m_events;
 };
 
