@@ -184,10 +184,11 @@ exec {lines}<&-
 rm -f big.0* lines
 stop_when_first_piece KILL divide -q --no-sync -b 10M big.bin
 check "a killed division leaves only whole pieces under final names" 0 "$(find . -name 'big.0*' ! -size 10240k | wc -l)"
-# Wine's server closes a killed process's files after the process is gone: wait for it.
-for ((i = 0; i < 3000 && $(hidden_left) > 1; i++)); do sleep 0.01; done
-check "... and at most its hidden staging folder, which the next run removes" 1 "$(($(hidden_left) <= 1))"
+# What is left beside the pieces is one hidden entry at most (the staging folder, whatever it holds).
+check "... and at most its hidden staging folder" 1 "$(($(find . -maxdepth 1 -name '.pelk-*' | wc -l) <= 1))"
 check "... and no info file" absent "$([ -e big.PLK ] && echo present || echo absent)"
+wine "$exe" divide -q --no-sync -b 10M big.bin < /dev/null > /dev/null 2>&1; rc=$?
+check "the next run finishes and removes what the killed one left" "0 0" "$rc $(hidden_left)"
 rm -rf big.* .pelk-*
 
 if [ -n "${PELK_CLI_ZIP:-}" ]; then
