@@ -229,51 +229,44 @@ RunOutcome RunRecombine(const Options& options)
     return Ended(displays, options, detail);
 }
 
-RunOutcome RunVerify(const Options& options)
+// A command on the named set that reports through the status line alone: `work(set, status, detail)`.
+template <typename Work>
+RunOutcome RunOnNamedSet(const Options& options, Work work)
 {
     Displays displays(Activity::Joining, options);
     RunOutcome refusal;
     const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
     if (!set)
         return refusal;
-    VerifySet(*set, displays.status());
-    return Ended(displays, options, {});
+    FailureDetail detail;
+    work(*set, displays.status(), &detail);
+    return Ended(displays, options, detail);
+}
+
+RunOutcome RunVerify(const Options& options)
+{
+    return RunOnNamedSet(options, [](const NamedSet& set, auto& status, FailureDetail*) { VerifySet(set, status); });
 }
 
 RunOutcome RunChecksum(const Options& options)
 {
-    Displays displays(Activity::Joining, options);
-    RunOutcome refusal;
-    const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
-    if (!set)
-        return refusal;
-    FailureDetail detail;
-    WriteSetChecksums(*set, displays.status(), !options.noSync, &detail);
-    return Ended(displays, options, detail);
+    return RunOnNamedSet(options, [&](const NamedSet& set, auto& status, FailureDetail* detail) {
+        WriteSetChecksums(set, status, !options.noSync, detail);
+    });
 }
 
 RunOutcome RunProtect(const Options& options)
 {
-    Displays displays(Activity::Joining, options);
-    RunOutcome refusal;
-    const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
-    if (!set)
-        return refusal;
-    FailureDetail detail;
-    ProtectSet(*set, *options.recovery, displays.status(), !options.noSync, &detail);
-    return Ended(displays, options, detail);
+    return RunOnNamedSet(options, [&](const NamedSet& set, auto& status, FailureDetail* detail) {
+        ProtectSet(set, *options.recovery, status, !options.noSync, detail);
+    });
 }
 
 RunOutcome RunRepair(const Options& options)
 {
-    Displays displays(Activity::Joining, options);
-    RunOutcome refusal;
-    const std::optional<NamedSet> set = NamedSetOrRefusal(displays, options, refusal);
-    if (!set)
-        return refusal;
-    FailureDetail detail;
-    RepairSet(*set, displays.status(), !options.noSync, &detail);
-    return Ended(displays, options, detail);
+    return RunOnNamedSet(options, [&](const NamedSet& set, auto& status, FailureDetail* detail) {
+        RepairSet(set, status, !options.noSync, detail);
+    });
 }
 
 } // namespace
