@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "engine/digest_jobs.h"
+#include "engine/sequential_digest.h"
 
 namespace {
 

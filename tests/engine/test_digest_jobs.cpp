@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/digest_jobs.h"
+#include "engine/sequential_digest.h"
 #include "engine/digest_queue.h"
 #include "support/temp_dir.h"
 
