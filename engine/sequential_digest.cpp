@@ -248,17 +248,15 @@ void SequentialDigest::hashWholeFile()
         const Chunk* chunk = nullptr;
         m_chunkRead.wait(lock, [&] {
             chunk = readChunk(m_wholeNext);
-            return m_stopping || chunk || m_failure || (m_length && hashed == *m_length);
+            return chunk || (m_stopping && m_wholeNext >= m_nextChunk) || m_failure || (m_length && hashed == *m_length);
         });
-        if (m_stopping) {
-            outcome = Ended(Status::Stopped, hashed);
-            break;
-        }
         if (chunk && chunk->failure) {
             outcome = *chunk->failure;
             outcome.bytesHashed = hashed;
             break;
         }
+        // Told to stop, it still hashes the chunks taken by then, at most the ring, so that bytesHashed tells
+        // how far the reading had come.
         if (chunk) {
             lock.unlock();
             m_wholeSha.update(chunk->bytes.data(), chunk->length);
@@ -267,6 +265,10 @@ void SequentialDigest::hashWholeFile()
             ++m_wholeNext;
             m_mayRead.notify_all();
             continue;
+        }
+        if (m_stopping) {
+            outcome = Ended(Status::Stopped, hashed);
+            break;
         }
         if (m_failure) {
             outcome = *m_failure;
