@@ -30,13 +30,13 @@ DigestOutcome HashInto(Sha256& sha, int fd, std::uint64_t offset, std::uint64_t 
         if (stop.stop_requested())
             return Failure(Status::Stopped, hashed, 0);
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - hashed));
-        const std::ptrdiff_t got = platform::ReadAt(fd, buffer.data(), want, offset + hashed);
-        if (got < 0)
-            return Failure(Status::ReadFailed, hashed, errno);
-        if (got == 0)
+        const platform::Moved got = platform::ReadAt(fd, buffer.data(), want, offset + hashed);
+        if (got.error != 0)
+            return Failure(Status::ReadFailed, hashed, got.error);
+        if (got.bytes == 0)
             return Failure(Status::ShortFile, hashed, 0);
-        sha.update(buffer.data(), static_cast<std::size_t>(got));
-        hashed += static_cast<std::uint64_t>(got);
+        sha.update(buffer.data(), got.bytes);
+        hashed += got.bytes;
     }
     return Failure(Status::Done, hashed, 0);
 }

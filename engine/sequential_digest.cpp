@@ -23,12 +23,12 @@ DigestOutcome Ended(Status status, std::uint64_t bytesHashed, int errorCode = 0)
 std::optional<DigestOutcome> ReadFully(int fd, std::uint8_t* into, std::size_t length, std::uint64_t offset)
 {
     for (std::size_t got = 0; got < length;) {
-        const std::ptrdiff_t read = platform::ReadAt(fd, into + got, length - got, offset + got);
-        if (read < 0)
-            return Ended(Status::ReadFailed, 0, errno);
-        if (read == 0)
+        const platform::Moved read = platform::ReadAt(fd, into + got, length - got, offset + got);
+        if (read.error != 0)
+            return Ended(Status::ReadFailed, 0, read.error);
+        if (read.bytes == 0)
             return Ended(Status::ShortFile, 0);
-        got += static_cast<std::size_t>(read);
+        got += read.bytes;
     }
     return std::nullopt;
 }

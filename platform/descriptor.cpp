@@ -19,13 +19,15 @@ void CloseDescriptor(int fd)
     ::close(fd);
 }
 
-std::ptrdiff_t ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
+Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
 {
     ssize_t got;
     do {
         got = ::pread(fd, buffer, count, static_cast<off_t>(offset));
     } while (got < 0 && errno == EINTR);
-    return got;
+    if (got < 0)
+        return {0, errno};
+    return {static_cast<std::size_t>(got), 0};
 }
 
 std::size_t DescriptorLimit()
