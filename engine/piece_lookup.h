@@ -26,7 +26,8 @@ public:
 private:
     std::int32_t m_pieceCount;
     SetLayout m_layout;
-    std::optional<std::uint64_t> m_pieceSize;
+    bool m_sizeKnown = false; // (not an optional: some compilers then warn of a value used uninitialised)
+    std::uint64_t m_pieceSize = 0;
 };
 
 // What looking the pieces of a set up found before anything is created.
