@@ -143,11 +143,11 @@ BlockTransfer::Outcome BlockTransfer::transferQueued(std::size_t count)
 BlockTransfer::Outcome BlockTransfer::moveThroughBuffer(platform::File& from, platform::File& to, std::size_t count,
                                                         std::size_t alreadyMoved)
 {
-    if (from.readFully(m_buffer.get(), count) != count) {
+    if (from.readFully(m_buffer.get(), count).bytes != count) {
         TakeBack(to, alreadyMoved);
         return Outcome::ReadFailed;
     }
-    if (to.writeFully(m_buffer.get(), count) != count)
+    if (to.writeFully(m_buffer.get(), count).bytes != count)
         return Outcome::WriteFailed;
     return Outcome::Moved;
 }

@@ -382,7 +382,7 @@ std::optional<MessageId> Division::writeTextFile(const std::string& name, const 
     platform::PendingFile file = platform::PendingFile::Create(m_staging.folder(), m_source.permissions);
     if (!file.isOpen())
         return stop(MessageId::IDS_DIVIDEERROR, {name, file.errorCode()});
-    if (file.file().writeFully(text.data(), text.size()) != text.size())
+    if (file.file().writeFully(text.data(), text.size()).bytes != text.size())
         return stop(MessageId::IDS_DIVIDEERROR, {name, errno});
     return handOver(std::move(file), name, text.size(), nameTaken);
 }

@@ -102,9 +102,9 @@ void PieceWriters::write(std::stop_token stop, std::int64_t n, std::vector<char>
         }
         buffer.resize(kBufferSize);
         const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(length - moved), buffer.size());
-        if (m_source.readFullyAt(buffer.data(), wanted, offset + moved) != wanted)
+        if (m_source.readFullyAt(buffer.data(), wanted, offset + moved).bytes != wanted)
             return update(n, {State::ReadFailed, moved, errno});
-        if (file.file().writeFully(buffer.data(), wanted) != wanted)
+        if (file.file().writeFully(buffer.data(), wanted).bytes != wanted)
             return update(n, {State::WriteFailed, moved, errno});
         moved += wanted;
         update(n, {State::Writing, moved, 0});

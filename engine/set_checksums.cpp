@@ -105,7 +105,7 @@ bool ChecksumWriter::collect(bool wait)
             return false;
         }
         const std::string line = ChecksumLine(result->outcome.digest, name);
-        if (m_file.file().writeFully(line.data(), line.size()) != line.size()) {
+        if (m_file.file().writeFully(line.data(), line.size()).bytes != line.size()) {
             m_error = errno != 0 ? errno : EIO;
             return false;
         }
@@ -145,7 +145,7 @@ std::optional<platform::PendingFile> ChecksumWriter::finish(const std::string& s
         return std::nullopt;
     }
     const std::string line = ChecksumLine(whole.digest, sourceName);
-    if (m_file.file().writeFully(line.data(), line.size()) != line.size()) {
+    if (m_file.file().writeFully(line.data(), line.size()).bytes != line.size()) {
         m_error = errno != 0 ? errno : EIO;
         return std::nullopt;
     }

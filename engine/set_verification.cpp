@@ -265,7 +265,7 @@ MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durabl
             if (result->outcome.status != DigestOutcome::Status::Done)
                 return failed(MessageId::IDS_PIECEREADERROR, piece, result->outcome.errorCode);
             const std::string line = ChecksumLine(result->outcome.digest, piece);
-            if (file.file().writeFully(line.data(), line.size()) != line.size())
+            if (file.file().writeFully(line.data(), line.size()).bytes != line.size())
                 return failed(MessageId::IDS_DIVIDEERROR, name, errno);
         }
         return std::nullopt;

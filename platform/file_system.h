@@ -13,6 +13,8 @@
 
 #include <sys/types.h>
 
+#include "descriptor.h"
+
 struct stat;
 
 namespace pelk::platform {
@@ -52,6 +54,10 @@ std::optional<FileInfo> LookUp(const std::string& path);
 // LookUp itself; the separate name keeps the place where a run looks at a user's path visible.
 std::optional<FileInfo> LookUpWithoutPrompts(const std::string& path);
 
+// The state of the file open under the descriptor, which stays the caller's; empty when it cannot be read.
+// A pipe or a terminal is no regular file.
+std::optional<FileInfo> DescriptorStatus(int fd);
+
 // How one in-kernel copy between two open files ended.
 struct InKernelCopy {
     enum class Stop {
@@ -68,11 +74,6 @@ struct InKernelCopy {
 class File {
 public:
     File() = default;
-    ~File();
-    File(File&& other) noexcept;
-    File& operator=(File&& other) noexcept;
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
 
     // Opens an existing file for reading. Opening never waits: a FIFO without a writer opens at once.
     static File OpenForReading(const std::string& path);
@@ -81,23 +82,25 @@ public:
     // The file's state as the open descriptor sees it; empty when it cannot be read.
     std::optional<FileInfo> status() const;
 
-    bool isOpen() const { return m_fd >= 0; }
-    int descriptor() const { return m_fd; }
+    bool isOpen() const { return m_descriptor.isOpen(); }
+    int descriptor() const { return m_descriptor.get(); }
     // The errno of the failed open, 0 after a successful one.
     int errorCode() const { return m_error; }
 
-    // Reads until `count` bytes are in `buffer`, end of file or an error; returns the number read.
-    std::size_t readFully(void* buffer, std::size_t count);
-    // Writes all `count` bytes unless an error stops it; returns the number written.
-    std::size_t writeFully(const void* buffer, std::size_t count);
+    // Reads until `count` bytes are in `buffer`, end of file or an error: the bytes read, and the errno of
+    // the read that failed (0 when the file ended first).
+    Moved readFully(void* buffer, std::size_t count);
+    // Writes all `count` bytes unless an error stops it: the bytes written, and the errno of the write that
+    // failed (EIO for one that took nothing).
+    Moved writeFully(const void* buffer, std::size_t count);
     // Moves `count` bytes from `from`'s offset to this file's offset without passing them through user space
     // (copy_file_range), advancing both offsets.
     InKernelCopy copyInKernelFrom(File& from, std::size_t count);
     // Like copyInKernelFrom, but reads `from` at `fromOffset` and leaves its offset alone, so that several
     // threads can copy from one open source at once.
     InKernelCopy copyInKernelFrom(const File& from, std::uint64_t fromOffset, std::size_t count);
-    // Reads at `offset` without moving the file's offset; returns the number of bytes read.
-    std::size_t readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const;
+    // Reads at `offset` without moving the file's offset, as readFully reads.
+    Moved readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const;
     // Cuts the file back to `length` bytes and puts the offset there: undoes bytes written past it.
     bool cutBackTo(std::uint64_t length);
     // Current offset; empty when the descriptor cannot seek.
@@ -115,9 +118,9 @@ public:
     bool close();
 
 private:
-    explicit File(int fd, int error) : m_fd(fd), m_error(error) {}
+    explicit File(int fd, int error) : m_descriptor(fd), m_error(error) {}
 
-    int m_fd = -1;
+    Descriptor m_descriptor;
     int m_error = 0;
 };
 

@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <utility>
 
-#include <io.h>
-
 #include "win32.h"
 
 namespace pelk::platform {
@@ -70,26 +68,28 @@ File OpenPath(const std::string& path, DWORD access, DWORD disposition, DWORD fl
 }
 
 // Calls `transfer(done, &moved)` (a ReadFile or WriteFile of the bytes from `done` on) until `count` bytes
-// are moved, the file ends or a call fails; returns the bytes moved, errno set when a call failed.
-template <typename Transfer> std::size_t Fully(std::size_t count, Transfer transfer)
+// are moved or a call fails or moves nothing, which is `nothingMoved` (0: the end of the file, for a read).
+template <typename Transfer> Moved Fully(std::size_t count, int nothingMoved, Transfer transfer)
 {
-    std::size_t done = 0;
-    while (done < count) {
+    Moved result;
+    while (result.bytes < count) {
         DWORD moved = 0;
-        if (!transfer(done, static_cast<DWORD>(std::min(count - done, kLargestCall)), &moved)) {
+        if (!transfer(result.bytes, static_cast<DWORD>(std::min(count - result.bytes, kLargestCall)), &moved)) {
             const DWORD error = GetLastError();
-            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
-                break; // the writer closed its end, or the file ended: the end of the bytes
+            if (nothingMoved == 0 && (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF))
+                break; // a read: the writer closed its end, or the file ended: the end of the bytes
             if (error == ERROR_OPERATION_ABORTED)
                 continue; // as an interrupted call is on other systems: the run looks at the request itself
-            errno = windows::ErrnoOf(error);
+            result.error = errno = windows::ErrnoOf(error);
             break;
         }
-        if (moved == 0)
+        if (moved == 0) {
+            result.error = nothingMoved;
             break;
-        done += moved;
+        }
+        result.bytes += moved;
     }
-    return done;
+    return result;
 }
 
 } // namespace
@@ -119,48 +119,36 @@ std::optional<FileInfo> LookUpWithoutPrompts(const std::string& path)
     return info;
 }
 
-File::~File()
-{
-    close();
-}
-
-File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error) {}
-
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_fd = std::exchange(other.m_fd, -1);
-        m_error = other.m_error;
-    }
-    return *this;
-}
-
 File File::OpenForReading(const std::string& path)
 {
     // Backup semantics opens a folder too, so that the caller's status() check tells what was named.
     return OpenPath(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
-std::optional<FileInfo> File::status() const
+std::optional<FileInfo> DescriptorStatus(int fd)
 {
-    return InfoOfHandle(HandleOf(m_fd));
+    return InfoOfHandle(HandleOf(fd));
 }
 
-std::size_t File::readFully(void* buffer, std::size_t count)
+std::optional<FileInfo> File::status() const
+{
+    return DescriptorStatus(descriptor());
+}
+
+Moved File::readFully(void* buffer, std::size_t count)
 {
     auto* bytes = static_cast<char*>(buffer);
-    const HANDLE handle = HandleOf(m_fd);
-    return Fully(count, [&](std::size_t done, DWORD want, DWORD* moved) {
+    const HANDLE handle = HandleOf(descriptor());
+    return Fully(count, 0, [&](std::size_t done, DWORD want, DWORD* moved) {
         return ReadFile(handle, bytes + done, want, moved, nullptr) != 0;
     });
 }
 
-std::size_t File::writeFully(const void* buffer, std::size_t count)
+Moved File::writeFully(const void* buffer, std::size_t count)
 {
     const auto* bytes = static_cast<const char*>(buffer);
-    const HANDLE handle = HandleOf(m_fd);
-    return Fully(count, [&](std::size_t done, DWORD want, DWORD* moved) {
+    const HANDLE handle = HandleOf(descriptor());
+    return Fully(count, EIO, [&](std::size_t done, DWORD want, DWORD* moved) {
         return WriteFile(handle, bytes + done, want, moved, nullptr) != 0;
     });
 }
@@ -176,11 +164,11 @@ InKernelCopy File::copyInKernelFrom(const File&, std::uint64_t, std::size_t)
     return {0, InKernelCopy::Stop::Unsupported};
 }
 
-std::size_t File::readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const
+Moved File::readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const
 {
     auto* bytes = static_cast<char*>(buffer);
-    const HANDLE handle = HandleOf(m_fd);
-    return Fully(count, [&](std::size_t done, DWORD want, DWORD* moved) {
+    const HANDLE handle = HandleOf(descriptor());
+    return Fully(count, 0, [&](std::size_t done, DWORD want, DWORD* moved) {
         OVERLAPPED at{};
         const std::uint64_t where = offset + done;
         at.Offset = static_cast<DWORD>(where & 0xffffffff);
@@ -191,7 +179,7 @@ std::size_t File::readFullyAt(void* buffer, std::size_t count, std::uint64_t off
 
 bool File::cutBackTo(std::uint64_t length)
 {
-    const HANDLE handle = HandleOf(m_fd);
+    const HANDLE handle = HandleOf(descriptor());
     LARGE_INTEGER where;
     where.QuadPart = static_cast<LONGLONG>(length);
     if (!SetFilePointerEx(handle, where, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
@@ -205,7 +193,7 @@ std::optional<std::uint64_t> File::offset() const
 {
     LARGE_INTEGER zero{};
     LARGE_INTEGER where{};
-    if (GetFileType(HandleOf(m_fd)) != FILE_TYPE_DISK || !SetFilePointerEx(HandleOf(m_fd), zero, &where, FILE_CURRENT))
+    if (GetFileType(HandleOf(descriptor())) != FILE_TYPE_DISK || !SetFilePointerEx(HandleOf(descriptor()), zero, &where, FILE_CURRENT))
         return std::nullopt;
     return static_cast<std::uint64_t>(where.QuadPart);
 }
@@ -213,7 +201,7 @@ std::optional<std::uint64_t> File::offset() const
 std::optional<std::uint64_t> File::length() const
 {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(HandleOf(m_fd), &size)) {
+    if (!GetFileSizeEx(HandleOf(descriptor()), &size)) {
         SetErrnoFromLastError();
         return std::nullopt;
     }
@@ -226,7 +214,7 @@ bool File::setTimes(const FileTimes& times)
     const FILETIME write = windows::FiletimeOf(times.lastWrite);
     const bool hasCreation = times.creation.tv_sec != 0 || times.creation.tv_nsec != 0;
     const FILETIME creation = windows::FiletimeOf(times.creation);
-    if (!SetFileTime(HandleOf(m_fd), hasCreation ? &creation : nullptr, &access, &write)) {
+    if (!SetFileTime(HandleOf(descriptor()), hasCreation ? &creation : nullptr, &access, &write)) {
         SetErrnoFromLastError();
         return false;
     }
@@ -235,7 +223,7 @@ bool File::setTimes(const FileTimes& times)
 
 bool File::syncData()
 {
-    if (!FlushFileBuffers(HandleOf(m_fd))) {
+    if (!FlushFileBuffers(HandleOf(descriptor()))) {
         SetErrnoFromLastError();
         return false;
     }
@@ -249,9 +237,7 @@ void File::startWriteback()
 
 bool File::close()
 {
-    if (m_fd < 0)
-        return true;
-    return ::_close(std::exchange(m_fd, -1)) == 0;
+    return m_descriptor.close();
 }
 
 } // namespace pelk::platform

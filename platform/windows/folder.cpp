@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <utility>
 
-#include <io.h>
-
 #include "win32.h"
 
 namespace pelk::platform {
@@ -27,31 +25,6 @@ std::optional<FileInfo> InfoOfEntry(const std::wstring& path)
 }
 
 } // namespace
-
-Folder::~Folder()
-{
-    if (m_fd >= 0)
-        ::_close(m_fd);
-}
-
-Folder::Folder(Folder&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1))
-    , m_error(other.m_error)
-    , m_systemPath(std::move(other.m_systemPath))
-{
-}
-
-Folder& Folder::operator=(Folder&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::_close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_error = other.m_error;
-        m_systemPath = std::move(other.m_systemPath);
-    }
-    return *this;
-}
 
 Folder Folder::Open(const std::string& path)
 {
@@ -76,8 +49,8 @@ Folder Folder::Open(const std::string& path)
         folder.m_error = errno = ENOTDIR;
         return folder;
     }
-    folder.m_fd = windows::DescriptorOwning(handle);
-    folder.m_error = folder.m_fd < 0 ? errno : 0;
+    folder.m_descriptor = Descriptor(windows::DescriptorOwning(handle));
+    folder.m_error = folder.isOpen() ? 0 : errno;
     folder.m_systemPath = std::move(*systemPath);
     return folder;
 }

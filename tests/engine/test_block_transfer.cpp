@@ -194,7 +194,7 @@ TEST_P(QueuedTransferTest, MovesTheSourceOrFailsWithoutUnreadBytes)
     File from = File::OpenForReading("source");
     File to = CreateForWriting("out");
     const std::string head = "x"; // the output does not start on a page boundary
-    ASSERT_EQ(to.writeFully(head.data(), head.size()), head.size());
+    ASSERT_EQ(to.writeFully(head.data(), head.size()).bytes, head.size());
     if (c.truncateSourceTo != 0) {
         ASSERT_EQ(::truncate("source", static_cast<off_t>(c.truncateSourceTo)), 0);
     }
