@@ -40,10 +40,7 @@ private:
             *m_detail = {file, error};
         return ShowMessage(m_sinks.status, id, file);
     }
-    std::string outputName() const
-    {
-        return m_request.output == kStandardOutput ? "standard output" : "output";
-    }
+    std::string outputName() const { return m_request.output == kStandardOutput ? "standard output" : "output"; }
     // Reads the piece from its start, passing each block to `use`; the message that stopped it, if any.
     template <typename Use>
     std::optional<MessageId> readPiece(const platform::File& piece, const std::string& name, std::uint64_t length,

@@ -42,8 +42,8 @@ Moved WriteAll(int fd, const void* buffer, std::size_t count)
     const auto* bytes = static_cast<const char*>(buffer);
     Moved moved;
     while (moved.bytes < count) {
-        const ssize_t wrote = RetryingOnSignal(
-            [&] { return ::write(fd, bytes + moved.bytes, count - moved.bytes); }, NotInterrupted);
+        const ssize_t wrote =
+            RetryingOnSignal([&] { return ::write(fd, bytes + moved.bytes, count - moved.bytes); }, NotInterrupted);
         if (wrote <= 0) {
             moved.error = wrote < 0 ? errno : EIO;
             break;

@@ -153,8 +153,8 @@ InKernelCopy CopyInKernel(int from, loff_t* fromOffset, int to, std::size_t coun
 {
     InKernelCopy result;
     while (result.moved < count) {
-        const ssize_t got = RetryingOnSignal(
-            [&] { return ::copy_file_range(from, fromOffset, to, nullptr, count - result.moved, 0); });
+        const ssize_t got =
+            RetryingOnSignal([&] { return ::copy_file_range(from, fromOffset, to, nullptr, count - result.moved, 0); });
         if (got < 0) {
             result.stop =
                 MeansInKernelCopyUnsupported(errno) ? InKernelCopy::Stop::Unsupported : InKernelCopy::Stop::Failed;

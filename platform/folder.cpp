@@ -18,7 +18,8 @@ namespace pelk::platform {
 Folder Folder::Open(const std::string& path)
 {
     Folder folder;
-    folder.m_descriptor = Descriptor(RetryingOnSignal([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    folder.m_descriptor =
+        Descriptor(RetryingOnSignal([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     folder.m_error = folder.isOpen() ? 0 : errno;
     return folder;
 }
@@ -33,8 +34,9 @@ std::optional<FileInfo> Folder::entry(const std::string& name) const
 
 File Folder::openForReading(const std::string& name) const
 {
-    const int fd = RetryingOnSignal(
-        [&] { return ::openat(descriptor(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    const int fd = RetryingOnSignal([&] {
+        return ::openat(descriptor(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    });
     return File::Adopt(fd);
 }
 

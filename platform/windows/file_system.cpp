@@ -193,7 +193,8 @@ std::optional<std::uint64_t> File::offset() const
 {
     LARGE_INTEGER zero{};
     LARGE_INTEGER where{};
-    if (GetFileType(HandleOf(descriptor())) != FILE_TYPE_DISK || !SetFilePointerEx(HandleOf(descriptor()), zero, &where, FILE_CURRENT))
+    if (GetFileType(HandleOf(descriptor())) != FILE_TYPE_DISK ||
+        !SetFilePointerEx(HandleOf(descriptor()), zero, &where, FILE_CURRENT))
         return std::nullopt;
     return static_cast<std::uint64_t>(where.QuadPart);
 }

@@ -132,10 +132,11 @@ TEST_F(PipeWaitTest, WriteToAFullPipeGoesOnAfterASignalThatAsksNothingAndEndsOnA
     const std::string full(static_cast<std::size_t>(capacity), 'f');
     ASSERT_EQ(::write(writer.get(), full.data(), full.size()), capacity);
     Moved written;
-    signalWhileWaiting([&] { written = WriteAll(writer.get(), "abc", 3); }, "pipe_write", SIGUSR1, [&] {
-        std::string drain(full.size(), '\0');
-        ASSERT_EQ(::read(reader.get(), drain.data(), drain.size()), capacity);
-    });
+    signalWhileWaiting([&] { written = WriteAll(writer.get(), "abc", 3); }, "pipe_write", SIGUSR1,
+                       [&] {
+                           std::string drain(full.size(), '\0');
+                           ASSERT_EQ(::read(reader.get(), drain.data(), drain.size()), capacity);
+                       });
     EXPECT_EQ(written.bytes, 3u);
     EXPECT_EQ(written.error, 0);
 
