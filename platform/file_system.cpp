@@ -92,8 +92,9 @@ std::optional<FileInfo> File::status() const
 
 namespace {
 
-// Calls `transfer(done)` (a read or a write of the bytes from `done` on) until `count` bytes are moved or a
-// call fails or moves nothing, which is `nothingMoved` (0: the end of the file, for a read).
+// Calls `transfer(done)` (a read or a write of the bytes from `done` on) until `count` bytes are moved, the
+// file ends or a call fails. A call that moves nothing ends it with `nothingMoved` as its error: 0 for a
+// read (the end of the file), EIO for a write, which never takes nothing of a regular file.
 template <typename Transfer> Moved Fully(std::size_t count, int nothingMoved, Transfer transfer)
 {
     Moved result;
@@ -120,66 +121,6 @@ Moved File::writeFully(const void* buffer, std::size_t count)
 {
     const auto* bytes = static_cast<const char*>(buffer);
     return Fully(count, EIO, [&](std::size_t done) { return ::write(descriptor(), bytes + done, count - done); });
-}
-
-namespace {
-
-// Errors that say the pair of files cannot be copied in-kernel at all (another file system, a kernel without
-// the call, a pipe or device, a descriptor opened in a way the call refuses), as opposed to a read or a write
-// that failed.
-bool MeansInKernelCopyUnsupported(int error)
-{
-    switch (error) {
-    case EXDEV:
-    case ENOSYS:
-    case EOPNOTSUPP:
-    case EINVAL:
-    case EBADF:
-    case ETXTBSY:
-    case EPERM:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-namespace {
-
-// copy_file_range until `count` bytes are moved or it stops; from the source's own offset when
-// `fromOffset` is null.
-InKernelCopy CopyInKernel(int from, loff_t* fromOffset, int to, std::size_t count)
-{
-    InKernelCopy result;
-    while (result.moved < count) {
-        const ssize_t got =
-            RetryingOnSignal([&] { return ::copy_file_range(from, fromOffset, to, nullptr, count - result.moved, 0); });
-        if (got < 0) {
-            result.stop =
-                MeansInKernelCopyUnsupported(errno) ? InKernelCopy::Stop::Unsupported : InKernelCopy::Stop::Failed;
-            return result;
-        }
-        if (got == 0) {
-            result.stop = InKernelCopy::Stop::EndOfSource;
-            return result;
-        }
-        result.moved += static_cast<std::size_t>(got);
-    }
-    return result;
-}
-
-} // namespace
-
-InKernelCopy File::copyInKernelFrom(File& from, std::size_t count)
-{
-    return CopyInKernel(from.descriptor(), nullptr, descriptor(), count);
-}
-
-InKernelCopy File::copyInKernelFrom(const File& from, std::uint64_t fromOffset, std::size_t count)
-{
-    auto offset = static_cast<loff_t>(fromOffset);
-    return CopyInKernel(from.descriptor(), &offset, descriptor(), count);
 }
 
 Moved File::readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const

@@ -58,18 +58,6 @@ std::optional<FileInfo> LookUpWithoutPrompts(const std::string& path);
 // A pipe or a terminal is no regular file.
 std::optional<FileInfo> DescriptorStatus(int fd);
 
-// How one in-kernel copy between two open files ended.
-struct InKernelCopy {
-    enum class Stop {
-        Complete,    // all bytes asked for were moved
-        EndOfSource, // the source ended first
-        Unsupported, // the kernel or a file system cannot copy these two files in-kernel
-        Failed       // a read or a write failed; which one, the call cannot tell
-    };
-    std::size_t moved = 0; // bytes moved, both offsets advanced by this much, also when it stopped early
-    Stop stop = Stop::Complete;
-};
-
 // An open file descriptor that closes itself. Reads and writes go straight to the descriptor.
 class File {
 public:
@@ -87,19 +75,11 @@ public:
     // The errno of the failed open, 0 after a successful one.
     int errorCode() const { return m_error; }
 
-    // Reads until `count` bytes are in `buffer`, end of file or an error: the bytes read, and the errno of
-    // the read that failed (0 when the file ended first).
+    // Reads until `count` bytes are in `buffer`, the end of the file (fewer bytes, no error) or an error.
     Moved readFully(void* buffer, std::size_t count);
-    // Writes all `count` bytes unless an error stops it: the bytes written, and the errno of the write that
-    // failed (EIO for one that took nothing).
+    // Writes all `count` bytes unless an error stops it (a write that takes nothing fails with EIO).
     Moved writeFully(const void* buffer, std::size_t count);
-    // Moves `count` bytes from `from`'s offset to this file's offset without passing them through user space
-    // (copy_file_range), advancing both offsets.
-    InKernelCopy copyInKernelFrom(File& from, std::size_t count);
-    // Like copyInKernelFrom, but reads `from` at `fromOffset` and leaves its offset alone, so that several
-    // threads can copy from one open source at once.
-    InKernelCopy copyInKernelFrom(const File& from, std::uint64_t fromOffset, std::size_t count);
-    // Reads at `offset` without moving the file's offset, as readFully reads.
+    // Reads as readFully does, at `offset`, without moving the file's offset.
     Moved readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const;
     // Cuts the file back to `length` bytes and puts the offset there: undoes bytes written past it.
     bool cutBackTo(std::uint64_t length);

@@ -68,7 +68,8 @@ File OpenPath(const std::string& path, DWORD access, DWORD disposition, DWORD fl
 }
 
 // Calls `transfer(done, &moved)` (a ReadFile or WriteFile of the bytes from `done` on) until `count` bytes
-// are moved or a call fails or moves nothing, which is `nothingMoved` (0: the end of the file, for a read).
+// are moved, the file ends or a call fails; a failure's errno is set and returned. A call that moves nothing
+// ends it with `nothingMoved` as its error: 0 for a read (the end of the file), EIO for a write.
 template <typename Transfer> Moved Fully(std::size_t count, int nothingMoved, Transfer transfer)
 {
     Moved result;
@@ -76,11 +77,11 @@ template <typename Transfer> Moved Fully(std::size_t count, int nothingMoved, Tr
         DWORD moved = 0;
         if (!transfer(result.bytes, static_cast<DWORD>(std::min(count - result.bytes, kLargestCall)), &moved)) {
             const DWORD error = GetLastError();
-            if (nothingMoved == 0 && (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF))
-                break; // a read: the writer closed its end, or the file ended: the end of the bytes
             if (error == ERROR_OPERATION_ABORTED)
                 continue; // as an interrupted call is on other systems: the run looks at the request itself
-            result.error = errno = windows::ErrnoOf(error);
+            // The other end closed, or the file ended: the end of the bytes.
+            const bool ended = error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF;
+            result.error = ended ? nothingMoved : (errno = windows::ErrnoOf(error));
             break;
         }
         if (moved == 0) {
@@ -151,17 +152,6 @@ Moved File::writeFully(const void* buffer, std::size_t count)
     return Fully(count, EIO, [&](std::size_t done, DWORD want, DWORD* moved) {
         return WriteFile(handle, bytes + done, want, moved, nullptr) != 0;
     });
-}
-
-// Windows has no in-kernel copy between two open files: the caller moves the bytes itself.
-InKernelCopy File::copyInKernelFrom(File&, std::size_t)
-{
-    return {0, InKernelCopy::Stop::Unsupported};
-}
-
-InKernelCopy File::copyInKernelFrom(const File&, std::uint64_t, std::size_t)
-{
-    return {0, InKernelCopy::Stop::Unsupported};
 }
 
 Moved File::readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const
