@@ -96,7 +96,7 @@ std::optional<int> ChecksumWriter::writeLine(DigestQueue<std::string>::Digested&
     if (piece.outcome.status != DigestOutcome::Status::Done)
         return piece.outcome.errorCode != 0 ? piece.outcome.errorCode : EIO;
     const std::string line = ChecksumLine(piece.outcome.digest, piece.payload);
-    if (m_file.file().writeFully(line.data(), line.size()) != line.size())
+    if (m_file.file().writeFully(line.data(), line.size()).bytes != line.size())
         return errno != 0 ? errno : EIO;
     return std::nullopt;
 }
@@ -127,7 +127,7 @@ std::optional<platform::PendingFile> ChecksumWriter::finish(const std::string& s
         return std::nullopt;
     }
     const std::string line = ChecksumLine(whole.digest, sourceName);
-    if (m_file.file().writeFully(line.data(), line.size()) != line.size()) {
+    if (m_file.file().writeFully(line.data(), line.size()).bytes != line.size()) {
         m_error = errno != 0 ? errno : EIO;
         return std::nullopt;
     }

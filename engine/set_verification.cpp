@@ -234,7 +234,7 @@ std::optional<MessageId> PieceLinesWriting::write(const platform::Folder& folder
         if (piece.outcome.status != DigestOutcome::Status::Done)
             return failed(MessageId::IDS_PIECEREADERROR, piece.payload, piece.outcome.errorCode);
         const std::string line = ChecksumLine(piece.outcome.digest, piece.payload);
-        if (file.writeFully(line.data(), line.size()) != line.size())
+        if (file.writeFully(line.data(), line.size()).bytes != line.size())
             return failed(MessageId::IDS_DIVIDEERROR, fileName, errno);
         return std::nullopt;
     };
