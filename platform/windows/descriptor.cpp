@@ -75,12 +75,9 @@ void CloseDescriptor(int fd)
 
 std::ptrdiff_t ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
 {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset & 0xffffffff);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
     const DWORD want = count > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(count);
-    if (!ReadFile(HandleOf(fd), buffer, want, &got, &at)) {
+    if (!windows::ReadFileAt(HandleOf(fd), buffer, want, offset, &got)) {
         if (GetLastError() == ERROR_HANDLE_EOF)
             return 0;
         windows::SetErrnoFromLastError();

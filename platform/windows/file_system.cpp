@@ -159,11 +159,7 @@ Moved File::readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) c
     auto* bytes = static_cast<char*>(buffer);
     const HANDLE handle = HandleOf(descriptor());
     return Fully(count, 0, [&](std::size_t done, DWORD want, DWORD* moved) {
-        OVERLAPPED at{};
-        const std::uint64_t where = offset + done;
-        at.Offset = static_cast<DWORD>(where & 0xffffffff);
-        at.OffsetHigh = static_cast<DWORD>(where >> 32);
-        return ReadFile(handle, bytes + done, want, moved, &at) != 0;
+        return windows::ReadFileAt(handle, bytes + done, want, offset + done, moved);
     });
 }
 

@@ -111,12 +111,14 @@ int Folder::move(const std::string& from, const Folder& target, const std::strin
 {
     if (how == Move::Exchanging)
         return EINVAL; // no exchange in one step here: the caller moves the entry aside first
-    const std::optional<std::wstring> fromPath = windows::EntryPath(m_systemPath, from);
-    const std::optional<std::wstring> toPath = windows::EntryPath(target.m_systemPath, to);
-    if (!fromPath || !toPath)
+    const std::optional<std::wstring> fromName = windows::EntryName(from);
+    const std::optional<std::wstring> toName = windows::EntryName(to);
+    if (!fromName || !toName)
         return errno;
-    const DWORD flags = how == Move::Replacing ? MOVEFILE_REPLACE_EXISTING : 0;
-    return MoveFileExW(fromPath->c_str(), toPath->c_str(), flags) ? 0 : SetErrnoFromLastError();
+    // Relative to the open folders: neither path is walked again (MoveFileExW would also ask for the entry's
+    // attributes, one more request to the server under Wine).
+    return windows::RenameEntry(windows::HandleOf(m_fd), *fromName, windows::HandleOf(target.m_fd), *toName,
+                                how == Move::Replacing);
 }
 
 std::optional<std::uint64_t> Folder::freeBytes() const
