@@ -117,7 +117,7 @@ int Folder::move(const std::string& from, const Folder& target, const std::strin
         return errno;
     // Relative to the open folders: neither path is walked again (MoveFileExW would also ask for the entry's
     // attributes, one more request to the server under Wine).
-    return windows::RenameEntry(windows::HandleOf(m_fd), *fromName, windows::HandleOf(target.m_fd), *toName,
+    return windows::RenameEntry(windows::HandleOf(descriptor()), *fromName, windows::HandleOf(target.descriptor()), *toName,
                                 how == Move::Replacing);
 }
 
