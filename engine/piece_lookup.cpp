@@ -9,11 +9,11 @@ std::optional<MessageId> PieceShapeRule::problemOf(std::int32_t n, const std::op
     if (!piece->isRegular)
         return MessageId::IDS_PIECENOTREGULAR;
     const bool isLast = n == m_pieceCount;
-    if (!isLast && !m_sizeKnown) {
-        m_sizeKnown = true;
+    if (!isLast && !m_pieceSizeSeen) {
         m_pieceSize = piece->size;
+        m_pieceSizeSeen = true;
     }
-    const bool fits = m_sizeKnown ? FitsSetShape(piece->size, m_pieceSize, isLast, m_layout) : piece->size > 0;
+    const bool fits = m_pieceSizeSeen ? FitsSetShape(piece->size, m_pieceSize, isLast, m_layout) : piece->size > 0;
     return fits ? std::nullopt : std::optional(MessageId::IDS_PIECESHAPE);
 }
 

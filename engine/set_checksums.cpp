@@ -96,7 +96,8 @@ std::optional<int> ChecksumWriter::writeLine(Pieces::Digested&& piece)
     if (piece.outcome.status != DigestOutcome::Status::Done)
         return piece.outcome.errorCode != 0 ? piece.outcome.errorCode : EIO;
     const std::string line = ChecksumLine(piece.outcome.digest, piece.payload);
-    if (const platform::Moved written = m_file.file().writeFully(line.data(), line.size()); written.bytes != line.size())
+    if (const platform::Moved written = m_file.file().writeFully(line.data(), line.size());
+        written.bytes != line.size())
         return written.error;
     return std::nullopt;
 }
@@ -127,7 +128,8 @@ std::optional<platform::PendingFile> ChecksumWriter::finish(const std::string& s
         return std::nullopt;
     }
     const std::string line = ChecksumLine(whole.digest, sourceName);
-    if (const platform::Moved written = m_file.file().writeFully(line.data(), line.size()); written.bytes != line.size()) {
+    if (const platform::Moved written = m_file.file().writeFully(line.data(), line.size());
+        written.bytes != line.size()) {
         m_error = written.error;
         return std::nullopt;
     }
