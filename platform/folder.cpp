@@ -157,13 +157,18 @@ bool Folder::sync() const
     return RetryingOnSignal([&] { return ::fsync(m_fd); }) == 0 || errno == EINVAL || errno == EROFS;
 }
 
-bool Folder::syncFileSystem() const
+bool Folder::canSyncFileSystem() const
 {
     // A FUSE file system's own daemon decides when its device is written; only a flush of each file asks
     // it to.
     constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
     struct statfs fs {};
-    if (::fstatfs(m_fd, &fs) != 0 || fs.f_type == kFuseMagic) {
+    return ::fstatfs(m_fd, &fs) == 0 && fs.f_type != kFuseMagic;
+}
+
+bool Folder::syncFileSystem() const
+{
+    if (!canSyncFileSystem()) {
         errno = ENOTSUP;
         return false;
     }
