@@ -1,11 +1,12 @@
 #include "block_transfer.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace pelk {
 namespace {
+
+using platform::CopyOutcome;
 
 // Transfers from a queue end the output on a multiple of this (the page size of common systems), so the
 // page cache of the output is filled in whole pages.
@@ -43,44 +44,27 @@ void BlockTransfer::SetDefaultMethod(Method method)
     ChosenMethod() = method;
 }
 
-BlockTransfer::BlockTransfer(Method method) : m_method(method), m_buffer(std::make_unique<char[]>(kBlockSize)) {}
+BlockTransfer::BlockTransfer(Method method) : m_copier(method, kBlockSize) {}
 
 BlockTransfer::Outcome BlockTransfer::move(platform::File& from, platform::File& to, std::size_t count)
 {
-    if (m_method == Method::ThroughBuffer)
-        return moveThroughBuffer(from, to, count, 0);
-
-    const platform::InKernelCopy copy = to.copyInKernelFrom(from, count);
-    switch (copy.stop) {
-    case platform::InKernelCopy::Stop::Complete:
-        return Outcome::Moved;
-    case platform::InKernelCopy::Stop::EndOfSource:
-        TakeBack(to, copy.moved);
-        return Outcome::ReadFailed;
-    case platform::InKernelCopy::Stop::Unsupported:
-        m_method = Method::ThroughBuffer;
-        break;
-    case platform::InKernelCopy::Stop::Failed:
-        // Going on through the buffer meets the same fault and tells whether the read or the write failed.
-        break;
-    }
-    return moveThroughBuffer(from, to, count - copy.moved, copy.moved);
+    return transfer(from, to, count);
 }
 
 BlockTransfer::Outcome BlockTransfer::queue(platform::File& from, platform::File& to, std::size_t count)
 {
-    if (m_queued != 0 && (&from != m_from || &to != m_to || m_method == Method::ThroughBuffer)) {
-        if (const Outcome flushed = flush(); flushed != Outcome::Moved)
+    if (m_queued != 0 && (&from != m_from || &to != m_to || method() == Method::ThroughBuffer)) {
+        if (const Outcome flushed = flush(); !flushed.moved())
             return flushed;
     }
-    if (m_method == Method::ThroughBuffer)
+    if (method() == Method::ThroughBuffer)
         return move(from, to, count);
 
     m_from = &from;
     m_to = &to;
     m_queued += count;
     if (m_queued < kQueueLimit)
-        return Outcome::Moved;
+        return {};
     if (!m_toOffset)
         m_toOffset = to.offset();
     std::size_t now = m_queued;
@@ -91,7 +75,7 @@ BlockTransfer::Outcome BlockTransfer::queue(platform::File& from, platform::File
 
 BlockTransfer::Outcome BlockTransfer::flush()
 {
-    const Outcome outcome = m_queued != 0 ? transferQueued(m_queued) : Outcome::Moved;
+    const Outcome outcome = m_queued != 0 ? transferQueued(m_queued) : Outcome{};
     m_from = nullptr;
     m_to = nullptr;
     m_queued = 0;
@@ -101,55 +85,31 @@ BlockTransfer::Outcome BlockTransfer::flush()
 
 BlockTransfer::Outcome BlockTransfer::transferQueued(std::size_t count)
 {
-    platform::File& from = *m_from;
-    platform::File& to = *m_to;
     m_queued -= count;
-    const auto failed = [this](Outcome outcome) {
+    const Outcome outcome = transfer(*m_from, *m_to, count);
+    if (!outcome.moved()) {
         m_queued = 0; // what was queued after the failure is never moved
         m_toOffset.reset();
-        return outcome;
-    };
-
-    std::size_t moved = 0;
-    if (m_method == Method::InKernel) {
-        const platform::InKernelCopy copy = to.copyInKernelFrom(from, count);
-        moved = copy.moved;
-        switch (copy.stop) {
-        case platform::InKernelCopy::Stop::Complete:
-            if (m_toOffset)
-                *m_toOffset += count;
-            return Outcome::Moved;
-        case platform::InKernelCopy::Stop::EndOfSource:
-            TakeBack(to, moved);
-            return failed(Outcome::ReadFailed);
-        case platform::InKernelCopy::Stop::Unsupported:
-            m_method = Method::ThroughBuffer;
-            break;
-        case platform::InKernelCopy::Stop::Failed:
-            break; // the buffer tells whether the read or the write failed
-        }
-    }
-    while (moved < count) {
-        const std::size_t block = std::min<std::size_t>(count - moved, kBlockSize);
-        if (const Outcome outcome = moveThroughBuffer(from, to, block, moved); outcome != Outcome::Moved)
-            return failed(outcome);
-        moved += block;
-    }
-    if (m_toOffset)
+    } else if (m_toOffset) {
         *m_toOffset += count;
-    return Outcome::Moved;
+    }
+    return outcome;
 }
 
-BlockTransfer::Outcome BlockTransfer::moveThroughBuffer(platform::File& from, platform::File& to, std::size_t count,
-                                                        std::size_t alreadyMoved)
+BlockTransfer::Outcome BlockTransfer::transfer(platform::File& from, platform::File& to, std::size_t count)
 {
-    if (from.readFully(m_buffer.get(), count) != count) {
-        TakeBack(to, alreadyMoved);
-        return Outcome::ReadFailed;
+    const CopyOutcome copied = m_copier.copy(from, to, count);
+    switch (copied.stop) {
+    case CopyOutcome::Stop::Complete:
+        return {};
+    case CopyOutcome::Stop::SourceEnded:
+    case CopyOutcome::Stop::ReadFailed:
+        TakeBack(to, copied.moved);
+        return {Outcome::Kind::ReadFailed, copied.error};
+    case CopyOutcome::Stop::WriteFailed:
+        break;
     }
-    if (to.writeFully(m_buffer.get(), count) != count)
-        return Outcome::WriteFailed;
-    return Outcome::Moved;
+    return {Outcome::Kind::WriteFailed, copied.error};
 }
 
 } // namespace pelk

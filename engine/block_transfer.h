@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
+#include "platform/file_copy.h"
 #include "platform/file_system.h"
 
 namespace pelk {
@@ -13,7 +13,7 @@ namespace pelk {
 inline constexpr std::uint32_t kBlockSize = 60000;
 
 // Moves blocks from one open file to another: in the kernel where the system can copy between the two files,
-// otherwise through the one block buffer that serves a whole run.
+// otherwise through the one block buffer that serves a whole run (platform/file_copy.h).
 //
 // move() moves one block at once. A run goes through queue() and flush() instead: in the kernel, queued
 // blocks wait until about kQueueLimit bytes are queued, then go over in one call that ends the output on a
@@ -23,8 +23,15 @@ inline constexpr std::uint32_t kBlockSize = 60000;
 // positions by at most one queue. Through the buffer queue() is move(): one read and one write per block.
 class BlockTransfer {
 public:
-    enum class Outcome { Moved, ReadFailed, WriteFailed };
-    enum class Method { InKernel, ThroughBuffer };
+    using Method = platform::FileCopier::Method;
+    // How a move ended, with the errno of the failing call (0 for a source that ended early).
+    struct Outcome {
+        enum class Kind { Moved, ReadFailed, WriteFailed };
+        Kind kind = Kind::Moved;
+        int error = 0;
+
+        bool moved() const { return kind == Kind::Moved; }
+    };
 
     static constexpr std::size_t kQueueLimit = std::size_t{1} << 20;
 
@@ -50,14 +57,13 @@ public:
     Outcome flush();
 
     // The method the next block uses.
-    Method method() const { return m_method; }
+    Method method() const { return m_copier.method(); }
 
 private:
-    Outcome moveThroughBuffer(platform::File& from, platform::File& to, std::size_t count, std::size_t alreadyMoved);
+    Outcome transfer(platform::File& from, platform::File& to, std::size_t count);
     Outcome transferQueued(std::size_t count);
 
-    Method m_method;
-    std::unique_ptr<char[]> m_buffer;
+    platform::FileCopier m_copier;
     platform::File* m_from = nullptr;
     platform::File* m_to = nullptr;
     std::size_t m_queued = 0;

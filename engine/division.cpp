@@ -1,7 +1,6 @@
 #include "division.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -9,7 +8,7 @@
 
 #include "block_transfer.h"
 #include "division_plan.h"
-#include "piece_writers.h"
+#include "piece_writer.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/interruption.h"
@@ -73,9 +72,8 @@ private:
     void beginTransfer();
     std::optional<MessageId> writePieces();
     std::optional<MessageId> writePiece(std::int64_t n, const std::string& name, std::uint64_t length);
-    std::optional<MessageId> movePieceBytes(std::int64_t n, platform::PendingFile& piece, const std::string& name,
-                                            std::uint64_t length);
-    std::optional<MessageId> failed(PieceWriters::Progress progress, const std::string& name);
+    std::optional<MessageId> movePieceBytes(std::int64_t n, const std::string& name, std::uint64_t length);
+    MessageId stop(const PieceWriter::Fault& fault, const std::string& name);
     std::optional<MessageId> writeSetFiles();
     std::optional<MessageId> writeTextFile(const std::string& name, const std::string& text, bool nameTaken);
     std::optional<MessageId> handOver(platform::PendingFile file, const std::string& name, std::uint64_t size,
@@ -104,13 +102,12 @@ private:
     platform::RunLock m_lock;
     StagingFolder m_staging;
     platform::File m_input;
-    BlockTransfer m_transfer;
     std::unique_ptr<ChecksumWriter> m_checksums;
     std::optional<platform::PendingFile> m_checksumFile;
     std::optional<DivisionRecovery> m_recovery; // made from the source beside the pieces
     std::optional<DivisionRecovery::Made> m_recoveryMade;
     std::unique_ptr<SetPublisher> m_publisher;
-    std::unique_ptr<PieceWriters> m_writers; // empty: the pieces are written on this thread
+    std::unique_ptr<PieceWriter> m_writer;
 };
 
 MessageId Division::run()
@@ -131,7 +128,7 @@ MessageId Division::run()
 // The one way out of a run that does not finish: what it wrote goes, the folder keeps what it held.
 MessageId Division::stop(MessageId id, const FailureDetail& detail, const std::string& insert)
 {
-    m_writers.reset(); // workers ahead of the failing piece stop, and what they wrote goes with them
+    m_writer.reset(); // workers ahead of the failing piece stop, and what they wrote goes with them
     m_publisher.reset();
     m_checksumFile.reset();
     m_checksums.reset();
@@ -249,13 +246,10 @@ void Division::beginTransfer()
         m_sinks.transfer->transferBegun(m_source.size, m_pieceCount);
         m_transferBegun = true;
     }
-    const unsigned workers =
-        m_request.workers != 0 ? m_request.workers : PieceWriters::WorkerCount(m_request.pieceSize);
-    if (workers > 1) {
-        const PieceWriters::Layout layout{m_source.size, m_request.pieceSize, m_pieceCount, m_source.permissions,
-                                          m_source.times};
-        m_writers = std::make_unique<PieceWriters>(m_staging.folder(), m_input, layout, workers);
-    }
+    const unsigned workers = m_request.workers != 0 ? m_request.workers : PieceWriter::WorkerCount(m_request.pieceSize);
+    const PieceWriter::Layout layout{m_source.size, m_request.pieceSize, m_pieceCount, m_source.permissions,
+                                     m_source.times};
+    m_writer = PieceWriter::Create(m_staging.folder(), m_input, layout, workers);
 }
 
 std::optional<MessageId> Division::writePieces()
@@ -266,7 +260,7 @@ std::optional<MessageId> Division::writePieces()
             return failure;
         m_sinks.total.setPosition(n + 1);
     }
-    m_writers.reset();
+    m_writer.reset();
     if (m_checksums) {
         m_checksumFile = m_checksums->finish(m_sourceName);
         if (!m_checksumFile)
@@ -286,66 +280,44 @@ std::optional<MessageId> Division::writePieces()
     return std::nullopt;
 }
 
-// The message that ends the run when a writer's piece ended in a fault; empty while it goes well.
-std::optional<MessageId> Division::failed(PieceWriters::Progress progress, const std::string& name)
+// The message that ends the run at a piece that did not end written.
+MessageId Division::stop(const PieceWriter::Fault& fault, const std::string& name)
 {
-    switch (progress.state) {
-    case PieceWriters::State::Writing:
-    case PieceWriters::State::Written:
-        return std::nullopt;
-    case PieceWriters::State::ReadFailed:
-        return stop(MessageId::IDS_DIVIDEERROR, {m_request.sourcePath, progress.error});
-    case PieceWriters::State::Interrupted:
+    switch (fault.kind) {
+    case PieceWriter::Fault::Kind::ReadFailed:
+        return stop(MessageId::IDS_DIVIDEERROR, {m_request.sourcePath, fault.error});
+    case PieceWriter::Fault::Kind::Interrupted:
         return stop(MessageId::IDS_INTERRUPTED, {name, 0});
-    case PieceWriters::State::CreateFailed:
-    case PieceWriters::State::WriteFailed:
+    case PieceWriter::Fault::Kind::CreateFailed:
+    case PieceWriter::Fault::Kind::WriteFailed:
         break;
     }
-    return stop(MessageId::IDS_DIVIDEERROR, {name, progress.error});
+    return stop(MessageId::IDS_DIVIDEERROR, {name, fault.error});
 }
 
-// Writes piece `n` of `length` bytes from the source, here or through the writers, and hands it to the
-// publisher. The passes the run reports are the same either way.
+// Writes piece `n` of `length` bytes from the source and hands it to the publisher.
 std::optional<MessageId> Division::writePiece(std::int64_t n, const std::string& name, std::uint64_t length)
 {
-    platform::PendingFile piece;
-    if (m_writers) {
-        // A piece whose file could not be made fails before it is shown, as on one thread; other faults are
-        // reported once its passes are shown, where one thread's queue reports them.
-        if (const PieceWriters::Progress begun = m_writers->waitFor(n, 1);
-            begun.state == PieceWriters::State::CreateFailed)
-            return failed(begun, name);
-    } else {
-        piece = platform::PendingFile::Create(m_staging.folder(), m_source.permissions);
-        if (!piece.isOpen())
-            return stop(MessageId::IDS_DIVIDEERROR, {name, piece.errorCode()});
-    }
+    if (const std::optional<PieceWriter::Fault> fault = m_writer->begin(n))
+        return stop(*fault, name);
     m_sinks.status.showStatus(name);
     if (m_sinks.transfer)
         m_sinks.transfer->pieceBegun(n);
     // Digested from the source beside the copy: the piece holds exactly these bytes once it is written.
     if (m_checksums && !m_checksums->addPiece(name, m_done, length))
         return stop(MessageId::IDS_DIVIDEERROR, {m_request.sourcePath, m_checksums->errorCode()});
-    if (const std::optional<MessageId> failure = movePieceBytes(n, piece, name, length))
+    if (const std::optional<MessageId> failure = movePieceBytes(n, name, length))
         return failure;
-    if (m_writers)
-        piece = m_writers->take(n);
-    else
-        piece.file().setTimes(m_source.times); // a piece that keeps the system's times is still a sound piece
+    PieceWriter::Written written = m_writer->end(n);
+    if (written.fault)
+        return stop(*written.fault, name);
     const bool taken = std::binary_search(m_plan.takenPieces.begin(), m_plan.takenPieces.end(), n);
-    return handOver(std::move(piece), name, length, taken);
+    return handOver(std::move(written.file), name, length, taken);
 }
 
 // The piece's bytes in block passes, each shown on the piece's bar.
-std::optional<MessageId> Division::movePieceBytes(std::int64_t n, platform::PendingFile& piece, const std::string& name,
-                                                  std::uint64_t length)
+std::optional<MessageId> Division::movePieceBytes(std::int64_t n, const std::string& name, std::uint64_t length)
 {
-    const auto transferred = [&](BlockTransfer::Outcome outcome) -> std::optional<MessageId> {
-        if (outcome == BlockTransfer::Outcome::Moved)
-            return std::nullopt;
-        const bool reading = outcome == BlockTransfer::Outcome::ReadFailed;
-        return stop(MessageId::IDS_DIVIDEERROR, {reading ? m_request.sourcePath : name, errno});
-    };
     const std::uint64_t fullBlocks = length / kBlockSize;
     m_sinks.piece.setRange(ProgressBound(fullBlocks));
     std::uint64_t inPiece = 0;
@@ -356,18 +328,14 @@ std::optional<MessageId> Division::movePieceBytes(std::int64_t n, platform::Pend
         const std::uint64_t count = std::min<std::uint64_t>(length - kBlockSize * pass, kBlockSize);
         if (count == 0)
             continue;
-        if (m_writers)
-            m_writers->waitFor(n, inPiece + count); // bytes behind the display, or the piece has ended
-        else if (auto failure = transferred(m_transfer.queue(m_input, piece.file(), count)))
-            return failure;
+        if (const std::optional<PieceWriter::Fault> fault = m_writer->reach(n, inPiece + count))
+            return stop(*fault, name);
         inPiece += count;
         m_done += count;
         if (m_sinks.transfer)
             m_sinks.transfer->bytesMoved(m_done);
     }
-    if (m_writers) // asking for a byte beyond the piece waits for its end: written, times set
-        return failed(m_writers->waitFor(n, length + 1), name);
-    return transferred(m_transfer.flush());
+    return std::nullopt;
 }
 
 std::optional<MessageId> Division::handOver(platform::PendingFile file, const std::string& name, std::uint64_t size,
@@ -383,8 +351,8 @@ std::optional<MessageId> Division::writeTextFile(const std::string& name, const 
     platform::PendingFile file = platform::PendingFile::Create(m_staging.folder(), m_source.permissions);
     if (!file.isOpen())
         return stop(MessageId::IDS_DIVIDEERROR, {name, file.errorCode()});
-    if (file.file().writeFully(text.data(), text.size()) != text.size())
-        return stop(MessageId::IDS_DIVIDEERROR, {name, errno});
+    if (const platform::Moved written = file.file().writeFully(text.data(), text.size()); written.bytes != text.size())
+        return stop(MessageId::IDS_DIVIDEERROR, {name, written.error});
     return handOver(std::move(file), name, text.size(), nameTaken);
 }
 

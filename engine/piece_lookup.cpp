@@ -2,6 +2,19 @@
 
 namespace pelk {
 
+std::optional<MessageId> PieceShapeRule::problemOf(std::int32_t n, const std::optional<platform::FileInfo>& piece)
+{
+    if (!piece || piece->isDirectory)
+        return MessageId::IDS_MISSINGPIECE;
+    if (!piece->isRegular)
+        return MessageId::IDS_PIECENOTREGULAR;
+    const bool isLast = n == m_pieceCount;
+    if (!isLast && !m_pieceSize)
+        m_pieceSize = piece->size;
+    const bool fits = m_pieceSize ? FitsSetShape(piece->size, *m_pieceSize, isLast, m_layout) : piece->size > 0;
+    return fits ? std::nullopt : std::optional(MessageId::IDS_PIECESHAPE);
+}
+
 PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
                          const SetLayout& layout,
                          const std::function<std::optional<platform::FileInfo>(const std::string&)>& rebuilt)
@@ -12,24 +25,20 @@ PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& piec
         set.problemPiece = std::move(name);
         return set;
     };
+    PieceShapeRule shape(pieceCount, layout);
     for (std::int32_t n = 1; n <= pieceCount; ++n) {
         std::string name = PieceName(pieceBase, layout, n);
         std::optional<platform::FileInfo> piece = rebuilt ? rebuilt(name) : std::nullopt;
         if (!piece)
             piece = folder.entry(name);
-        if (!piece || piece->isDirectory)
-            return problem(MessageId::IDS_MISSINGPIECE, std::move(name));
-        if (!piece->isRegular)
-            return problem(MessageId::IDS_PIECENOTREGULAR, std::move(name));
+        if (const std::optional<MessageId> wrong = shape.problemOf(n, piece))
+            return problem(*wrong, std::move(name));
         if (n == 1) {
             set.first = *piece;
             set.pieceSize = piece->size;
         }
-        const bool isLast = n == pieceCount;
-        if (!FitsSetShape(piece->size, set.pieceSize, isLast, layout))
-            return problem(MessageId::IDS_PIECESHAPE, std::move(name));
         set.totalBytes += piece->size;
-        if (isLast) {
+        if (n == pieceCount) {
             set.last = *piece;
             set.lastSize = piece->size;
         }

@@ -12,6 +12,23 @@
 
 namespace pelk {
 
+// The shape a set's pieces must have, applied to pieces met in ascending order (some may be missing): the
+// first piece met that is not the last gives the size every piece but the last has (FitsSetShape).
+class PieceShapeRule {
+public:
+    PieceShapeRule(std::int32_t pieceCount, const SetLayout& layout) : m_pieceCount(pieceCount), m_layout(layout) {}
+
+    // What is wrong with piece n as its folder shows it: IDS_MISSINGPIECE for no entry or a directory,
+    // IDS_PIECENOTREGULAR for anything but a regular file, IDS_PIECESHAPE for a size that breaks the shape;
+    // empty when it fits.
+    std::optional<MessageId> problemOf(std::int32_t n, const std::optional<platform::FileInfo>& piece);
+
+private:
+    std::int32_t m_pieceCount;
+    SetLayout m_layout;
+    std::optional<std::uint64_t> m_pieceSize;
+};
+
 // What looking the pieces of a set up found before anything is created.
 struct PieceSet {
     std::optional<MessageId> problem; // empty when every piece is there in the set's shape
@@ -24,9 +41,8 @@ struct PieceSet {
 };
 
 // Looks pieces 1 .. pieceCount of `pieceBase` (named after `layout`) up in `folder`, symbolic links not
-// followed. A missing name or a directory is IDS_MISSINGPIECE; anything but a regular file (a link, a FIFO,
-// a device) is IDS_PIECENOTREGULAR; a piece that does not fit the layout's shape (FitsSetShape) is
-// IDS_PIECESHAPE: no division writes such a set, so it is damaged. `rebuilt`, when given, answers first for
+// followed, each judged by PieceShapeRule (a link, a FIFO or a device is not a regular file; a set of
+// another shape is damaged: no division writes one). `rebuilt`, when given, answers first for
 // a piece that a join has rebuilt elsewhere (empty: look it up).
 PieceSet LookUpAllPieces(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
                          const SetLayout& layout = {},

@@ -108,15 +108,15 @@ std::optional<MessageId> Recombination::appendPiece(std::int32_t n, platform::Fi
     m_sinks.piece.setRange(ProgressBound(fullBlocks));
     m_sinks.piece.setPosition(0);
     const auto failed = [&](BlockTransfer::Outcome outcome) -> std::optional<MessageId> {
-        switch (outcome) {
-        case BlockTransfer::Outcome::Moved:
+        switch (outcome.kind) {
+        case BlockTransfer::Outcome::Kind::Moved:
             return std::nullopt;
-        case BlockTransfer::Outcome::ReadFailed:
-            return fail(MessageId::IDS_PIECEREADERROR, name, errno);
-        case BlockTransfer::Outcome::WriteFailed:
+        case BlockTransfer::Outcome::Kind::ReadFailed:
+            return fail(MessageId::IDS_PIECEREADERROR, name, outcome.error);
+        case BlockTransfer::Outcome::Kind::WriteFailed:
             break;
         }
-        return fail(MessageId::IDS_DISKSIZEERROR, m_request.targetName, errno, {});
+        return fail(MessageId::IDS_DISKSIZEERROR, m_request.targetName, outcome.error, {});
     };
     const auto moved = [&](std::uint64_t count) -> std::optional<MessageId> {
         if (platform::InterruptingSignal() != 0)

@@ -91,53 +91,35 @@ ChecksumWriter::ChecksumWriter(const platform::Folder& folder, const platform::F
     m_whole->finish(sourceSize); // the source is complete: its digest runs beside the copy from the start
 }
 
-bool ChecksumWriter::collect(bool wait)
+std::optional<int> ChecksumWriter::writeLine(DigestQueue<std::string>::Digested&& piece)
 {
-    while (!m_names.empty()) {
-        std::optional<DigestPool::Result> result = wait ? m_pool.next() : m_pool.tryNext();
-        if (!result)
-            return true;
-        wait = false;
-        const std::string name = std::move(m_names.front());
-        m_names.erase(m_names.begin());
-        if (result->outcome.status != DigestOutcome::Status::Done) {
-            m_error = result->outcome.errorCode != 0 ? result->outcome.errorCode : EIO;
-            return false;
-        }
-        const std::string line = ChecksumLine(result->outcome.digest, name);
-        if (m_file.file().writeFully(line.data(), line.size()) != line.size()) {
-            m_error = errno != 0 ? errno : EIO;
-            return false;
-        }
+    if (piece.outcome.status != DigestOutcome::Status::Done)
+        return piece.outcome.errorCode != 0 ? piece.outcome.errorCode : EIO;
+    const std::string line = ChecksumLine(piece.outcome.digest, piece.payload);
+    if (m_file.file().writeFully(line.data(), line.size()).bytes != line.size())
+        return errno != 0 ? errno : EIO;
+    return std::nullopt;
+}
+
+bool ChecksumWriter::failed(std::optional<int> error)
+{
+    if (error) {
+        m_error = *error;
+        m_failed = true;
     }
-    return true;
+    return m_failed;
 }
 
 bool ChecksumWriter::addPiece(const std::string& name, std::uint64_t offset, std::uint64_t length)
 {
-    if (m_failed)
-        return false;
-    while (m_pool.full()) {
-        if (!collect(true))
-            return !(m_failed = true);
-    }
-    if (!m_pool.submit({m_source.descriptor(), offset, length, 0})) {
-        m_error = EIO;
-        return !(m_failed = true);
-    }
-    m_names.push_back(name);
-    if (!collect(false))
-        return !(m_failed = true);
-    return true;
+    const auto write = [this](DigestQueue<std::string>::Digested&& piece) { return writeLine(std::move(piece)); };
+    return !m_failed && !failed(m_pieces.add(m_source.descriptor(), offset, length, name, write));
 }
 
 std::optional<platform::PendingFile> ChecksumWriter::finish(const std::string& sourceName)
 {
-    while (!m_failed && !m_names.empty()) {
-        if (!collect(true))
-            m_failed = true;
-    }
-    if (m_failed)
+    const auto write = [this](DigestQueue<std::string>::Digested&& piece) { return writeLine(std::move(piece)); };
+    if (m_failed || failed(m_pieces.collectAll(write)))
         return std::nullopt;
     const DigestOutcome whole = m_whole->result();
     if (whole.status != DigestOutcome::Status::Done || whole.bytesHashed != m_sourceSize) {
@@ -145,7 +127,7 @@ std::optional<platform::PendingFile> ChecksumWriter::finish(const std::string& s
         return std::nullopt;
     }
     const std::string line = ChecksumLine(whole.digest, sourceName);
-    if (m_file.file().writeFully(line.data(), line.size()) != line.size()) {
+    if (m_file.file().writeFully(line.data(), line.size()).bytes != line.size()) {
         m_error = errno != 0 ? errno : EIO;
         return std::nullopt;
     }
@@ -171,23 +153,15 @@ std::optional<MessageId> ChecksumCheck::load(const platform::Folder& folder, con
         }
     }
     m_lines = std::move(lines);
-    m_pool = std::make_unique<DigestPool>();
+    m_ranges = std::make_unique<DigestQueue<Expected>>();
     return std::nullopt;
 }
 
-std::optional<std::string> ChecksumCheck::collect(bool wait)
+std::optional<std::string> ChecksumCheck::Damaged(DigestQueue<Expected>::Digested&& range)
 {
-    while (!m_pending.empty()) {
-        std::optional<DigestPool::Result> result = wait ? m_pool->next() : m_pool->tryNext();
-        if (!result)
-            return std::nullopt;
-        wait = false;
-        Expected expected = std::move(m_pending.front());
-        m_pending.pop_front();
-        // A range that cannot be read back counts as damaged: it cannot be shown to be whole.
-        if (result->outcome.status != DigestOutcome::Status::Done || result->outcome.digest != expected.digest)
-            return std::move(expected.name);
-    }
+    // A range that cannot be read back counts as damaged: it cannot be shown to be whole.
+    if (range.outcome.status != DigestOutcome::Status::Done || range.outcome.digest != range.payload.digest)
+        return std::move(range.payload.name);
     return std::nullopt;
 }
 
@@ -206,23 +180,12 @@ std::optional<std::string> ChecksumCheck::pieceAppended(std::int32_t n, const st
     const std::optional<Sha256Digest> digest = m_lines->piece(n);
     if (!digest)
         return name; // the checksum file changed under the join: nothing shows the piece whole
-    while (m_pool->full()) {
-        if (std::optional<std::string> damaged = collect(true))
-            return damaged;
-    }
-    if (!m_pool->submit({m_joinedFile, offset, length, n}))
-        return name;
-    m_pending.push_back({name, *digest});
-    return collect(false);
+    return m_ranges->add(m_joinedFile, offset, length, {name, *digest}, Damaged);
 }
 
 std::optional<std::string> ChecksumCheck::finishPieces()
 {
-    while (!m_pending.empty()) {
-        if (std::optional<std::string> damaged = collect(true))
-            return damaged;
-    }
-    return std::nullopt;
+    return m_ranges->collectAll(Damaged);
 }
 
 bool ChecksumCheck::joinedFileMatches(std::uint64_t length)

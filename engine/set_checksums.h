@@ -4,13 +4,13 @@
 // the joined file under the name the info file records. Written beside a division, checked on every join.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "checksum_file.h"
 #include "digest_jobs.h"
+#include "digest_queue.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/pending_file.h"
@@ -74,14 +74,15 @@ public:
     int errorCode() const { return m_file.isOpen() || m_error != 0 ? m_error : m_file.errorCode(); }
 
 private:
-    bool collect(bool wait);
+    // Writes a piece's line; the errno that stops the file, if any.
+    std::optional<int> writeLine(DigestQueue<std::string>::Digested&& piece);
+    bool failed(std::optional<int> error);
 
     const platform::File& m_source;
     platform::PendingFile m_file;
-    DigestPool m_pool;
+    DigestQueue<std::string> m_pieces; // each piece's range with its name
     std::unique_ptr<SequentialDigest> m_whole;
     std::uint64_t m_sourceSize;
-    std::vector<std::string> m_names; // of the pieces submitted and not yet collected, oldest first
     bool m_failed = false;
     int m_error = 0;
 };
@@ -116,13 +117,13 @@ private:
         std::string name;
         Sha256Digest digest;
     };
-    std::optional<std::string> collect(bool wait);
+    // The piece's name when its range does not match its line.
+    static std::optional<std::string> Damaged(DigestQueue<Expected>::Digested&& range);
 
     std::unique_ptr<SetChecksumLines> m_lines;
     int m_joinedFile = -1;
-    std::unique_ptr<DigestPool> m_pool;
+    std::unique_ptr<DigestQueue<Expected>> m_ranges;
     std::unique_ptr<SequentialDigest> m_whole;
-    std::deque<Expected> m_pending; // ranges submitted, not yet collected, oldest first
 };
 
 } // namespace pelk

@@ -9,6 +9,7 @@
 
 #include "checksum_file.h"
 #include "digest_jobs.h"
+#include "digest_queue.h"
 #include "piece_lookup.h"
 #include "platform/folder.h"
 #include "platform/interruption.h"
@@ -35,7 +36,10 @@ struct Verdict {
 
 class Verification {
 public:
-    Verification(const NamedSet& set, StatusSink& status) : m_set(set), m_status(status) {}
+    Verification(const NamedSet& set, StatusSink& status)
+        : m_set(set), m_status(status), m_shape(set.pieceCount, set.layout)
+    {
+    }
 
     MessageId run();
 
@@ -44,17 +48,15 @@ private:
     void missing(std::int32_t first, std::int32_t last);
     void check(std::int32_t n);
     void showReady();
-    void collect(bool wait);
-    std::optional<MessageId> shapeOf(std::int32_t n, const std::optional<platform::FileInfo>& piece);
+    static void Judge(DigestQueue<Verdict*>::Digested&& piece);
 
     const NamedSet& m_set;
     StatusSink& m_status;
     platform::Folder m_folder;
     std::unique_ptr<SetChecksumLines> m_checksums; // only when the set has a usable checksum file
-    std::unique_ptr<DigestPool> m_pool;
+    std::unique_ptr<DigestQueue<Verdict*>> m_digests; // of pieces being checked, each with its line of the report
     std::deque<Verdict> m_verdicts;
-    std::deque<Verdict*> m_digesting;
-    std::optional<std::uint64_t> m_pieceSize; // of the first piece there that is not the last
+    PieceShapeRule m_shape; // a missing piece tells nothing of the others' size
     int m_missingLines = 0;
     std::uint64_t m_unlisted = 0; // missing pieces past the lines shown
     bool m_damaged = false;
@@ -101,42 +103,18 @@ void Verification::showReady()
     }
 }
 
-void Verification::collect(bool wait)
+void Verification::Judge(DigestQueue<Verdict*>::Digested&& piece)
 {
-    while (!m_digesting.empty()) {
-        std::optional<DigestPool::Result> result = wait ? m_pool->next() : m_pool->tryNext();
-        if (!result)
-            break;
-        wait = false;
-        Verdict& verdict = *m_digesting.front();
-        m_digesting.pop_front();
-        const bool matches =
-            result->outcome.status == DigestOutcome::Status::Done && result->outcome.digest == verdict.expected;
-        verdict.message = matches ? MessageId::IDS_PIECEOK : MessageId::IDS_PIECEDAMAGED;
-    }
-    showReady();
-}
-
-// A missing piece tells nothing about the others' size: the first piece there that is not the last gives
-// the size every piece but the last has.
-std::optional<MessageId> Verification::shapeOf(std::int32_t n, const std::optional<platform::FileInfo>& piece)
-{
-    if (!piece || piece->isDirectory)
-        return MessageId::IDS_MISSINGPIECE;
-    if (!piece->isRegular)
-        return MessageId::IDS_PIECENOTREGULAR;
-    const bool isLast = n == m_set.pieceCount;
-    if (!isLast && !m_pieceSize)
-        m_pieceSize = piece->size;
-    const bool fits = m_pieceSize ? FitsSetShape(piece->size, *m_pieceSize, isLast, m_set.layout) : piece->size > 0;
-    return fits ? std::nullopt : std::optional(MessageId::IDS_PIECESHAPE);
+    Verdict& verdict = *piece.payload;
+    const bool matches = piece.outcome.status == DigestOutcome::Status::Done && piece.outcome.digest == verdict.expected;
+    verdict.message = matches ? MessageId::IDS_PIECEOK : MessageId::IDS_PIECEDAMAGED;
 }
 
 void Verification::check(std::int32_t n)
 {
     Verdict& verdict = m_verdicts.emplace_back(Verdict{PieceName(m_set.pieceBase, m_set.layout, n), {}, {}});
     const std::optional<platform::FileInfo> entry = m_folder.entry(verdict.insert);
-    verdict.message = shapeOf(n, entry);
+    verdict.message = m_shape.problemOf(n, entry);
     const std::vector<std::string>& damaged = m_recovery.damagedPieces;
     if (!verdict.message && std::find(damaged.begin(), damaged.end(), verdict.insert) != damaged.end())
         verdict.message = MessageId::IDS_PIECEDAMAGED; // its slices fail the recovery files' checksums
@@ -157,12 +135,7 @@ void Verification::check(std::int32_t n)
         verdict.message = MessageId::IDS_PIECEREADERROR;
         return;
     }
-    while (m_pool->full())
-        collect(true);
-    if (m_pool->submit({piece.descriptor(), 0, entry->size, n}))
-        m_digesting.push_back(&verdict);
-    else
-        verdict.message = MessageId::IDS_PIECEREADERROR;
+    m_digests->add(piece.descriptor(), 0, entry->size, &verdict, Judge);
 }
 
 MessageId Verification::run()
@@ -183,7 +156,8 @@ MessageId Verification::run()
         return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(m_set.pieceBase));
     if (checksums->present()) {
         m_checksums = std::move(checksums);
-        m_pool = std::make_unique<DigestPool>(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers));
+        m_digests =
+            std::make_unique<DigestQueue<Verdict*>>(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers));
     }
     const std::optional<std::vector<std::int32_t>> present = presentPieces();
     if (!present)
@@ -201,15 +175,14 @@ MessageId Verification::run()
             missing(next, n - 1);
         check(n);
         next = n + 1;
-        if (m_checksums)
-            collect(false);
-        else
-            showReady();
+        if (m_digests)
+            m_digests->collectReady(Judge);
+        showReady();
     }
     if (next <= m_set.pieceCount)
         missing(next, m_set.pieceCount);
-    while (!m_digesting.empty())
-        collect(true);
+    if (m_digests)
+        m_digests->collectAll(Judge);
     if (m_unlisted > 0)
         m_verdicts.push_back({std::to_string(m_unlisted), MessageId::IDS_MOREMISSING, {}});
     showReady();
@@ -227,76 +200,88 @@ MessageId VerifySet(const NamedSet& set, StatusSink& status)
     return Verification(set, status).run();
 }
 
+namespace {
+
+// The lines of an existing set's pieces, digested on a few workers and written in order into `file`. Empty
+// when every line is written; otherwise the message of the failure, shown and put into `detail`.
+class PieceLinesWriting {
+public:
+    PieceLinesWriting(const NamedSet& set, StatusSink& status, FailureDetail* detail)
+        : m_set(set), m_status(status), m_detail(detail)
+    {
+    }
+
+    std::optional<MessageId> write(const platform::Folder& folder, platform::File& file, const std::string& fileName);
+
+    MessageId failed(MessageId id, const std::string& file, int error) const
+    {
+        if (m_detail)
+            *m_detail = {file, error};
+        return ShowMessage(m_status, id, file);
+    }
+
+private:
+    const NamedSet& m_set;
+    StatusSink& m_status;
+    FailureDetail* m_detail;
+};
+
+std::optional<MessageId> PieceLinesWriting::write(const platform::Folder& folder, platform::File& file,
+                                                  const std::string& fileName)
+{
+    DigestQueue<std::string> digests(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers));
+    const auto writeLine = [&](DigestQueue<std::string>::Digested&& piece) -> std::optional<MessageId> {
+        if (piece.outcome.status != DigestOutcome::Status::Done)
+            return failed(MessageId::IDS_PIECEREADERROR, piece.payload, piece.outcome.errorCode);
+        const std::string line = ChecksumLine(piece.outcome.digest, piece.payload);
+        if (file.writeFully(line.data(), line.size()).bytes != line.size())
+            return failed(MessageId::IDS_DIVIDEERROR, fileName, errno);
+        return std::nullopt;
+    };
+    for (std::int32_t n = 1; n <= m_set.pieceCount; ++n) {
+        if (platform::InterruptingSignal() != 0) // the pending file goes, nothing of this run stays
+            return ShowMessage(m_status, MessageId::IDS_INTERRUPTED);
+        std::string piece = PieceName(m_set.pieceBase, m_set.layout, n);
+        const platform::File opened = folder.openForReading(piece);
+        const std::optional<platform::FileInfo> info = opened.isOpen() ? opened.status() : std::nullopt;
+        if (!info || !info->isRegular)
+            return failed(MessageId::IDS_PIECENOTREGULAR, piece, 0);
+        if (std::optional<MessageId> failure = digests.add(opened.descriptor(), 0, info->size, std::move(piece), writeLine))
+            return failure;
+    }
+    return digests.collectAll(writeLine);
+}
+
+} // namespace
+
 MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durable, FailureDetail* detail)
 {
-    const auto failed = [&](MessageId id, const std::string& file, int error) {
-        if (detail)
-            *detail = {file, error};
-        return ShowMessage(status, id, file);
-    };
+    PieceLinesWriting lines(set, status, detail);
     if (set.pieceCount < 1)
         return ShowMessage(status, MessageId::IDS_NOPIECES);
     const platform::Folder folder = platform::Folder::Open(set.folder);
     if (!folder.isOpen())
-        return failed(MessageId::IDS_FOLDERERROR, set.folder, folder.errorCode());
+        return lines.failed(MessageId::IDS_FOLDERERROR, set.folder, folder.errorCode());
     const platform::RunLock lock = platform::RunLock::Acquire(folder, set.pieceBase);
     if (lock.state() == platform::RunLock::State::Busy)
         return ShowMessage(status, MessageId::IDS_SETBUSY);
     const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount, set.layout);
     if (pieces.problem)
-        return failed(*pieces.problem, pieces.problemPiece, 0);
+        return lines.failed(*pieces.problem, pieces.problemPiece, 0);
 
     const std::string name = ChecksumFileName(set.pieceBase);
     status.showStatus(name);
     platform::PendingFile file =
         platform::PendingFile::Create(folder, pieces.first.permissions, platform::PendingFile::Access::WriteOnly, name);
     if (!file.isOpen())
-        return failed(MessageId::IDS_DIVIDEERROR, name, file.errorCode());
-    DigestPool pool(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers));
-    std::deque<std::string> names; // submitted, not yet written
-    const auto writeNext = [&](bool wait) -> std::optional<MessageId> {
-        while (!names.empty()) {
-            std::optional<DigestPool::Result> result = wait ? pool.next() : pool.tryNext();
-            if (!result)
-                return std::nullopt;
-            wait = false;
-            const std::string piece = std::move(names.front());
-            names.pop_front();
-            if (result->outcome.status != DigestOutcome::Status::Done)
-                return failed(MessageId::IDS_PIECEREADERROR, piece, result->outcome.errorCode);
-            const std::string line = ChecksumLine(result->outcome.digest, piece);
-            if (file.file().writeFully(line.data(), line.size()) != line.size())
-                return failed(MessageId::IDS_DIVIDEERROR, name, errno);
-        }
-        return std::nullopt;
-    };
-    for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
-        if (platform::InterruptingSignal() != 0) // the pending file goes, nothing of this run stays
-            return ShowMessage(status, MessageId::IDS_INTERRUPTED);
-        std::string piece = PieceName(set.pieceBase, set.layout, n);
-        const platform::File opened = folder.openForReading(piece);
-        const std::optional<platform::FileInfo> info = opened.isOpen() ? opened.status() : std::nullopt;
-        if (!info || !info->isRegular)
-            return failed(MessageId::IDS_PIECENOTREGULAR, piece, 0);
-        while (pool.full()) {
-            if (const std::optional<MessageId> failure = writeNext(true))
-                return *failure;
-        }
-        if (!pool.submit({opened.descriptor(), 0, info->size, n}))
-            return failed(MessageId::IDS_PIECEREADERROR, piece, errno);
-        names.push_back(std::move(piece));
-        if (const std::optional<MessageId> failure = writeNext(false))
-            return *failure;
-    }
-    while (!names.empty()) {
-        if (const std::optional<MessageId> failure = writeNext(true))
-            return *failure;
-    }
+        return lines.failed(MessageId::IDS_DIVIDEERROR, name, file.errorCode());
+    if (const std::optional<MessageId> failure = lines.write(folder, file.file(), name))
+        return *failure;
     if (durable && !file.file().syncData())
-        return failed(MessageId::IDS_DIVIDEERROR, name, errno);
+        return lines.failed(MessageId::IDS_DIVIDEERROR, name, errno);
     if (file.publishReplacing(name) != platform::PendingFile::Publication::Published || !file.file().close() ||
         (durable && !folder.sync()))
-        return failed(MessageId::IDS_DIVIDEERROR, name, errno);
+        return lines.failed(MessageId::IDS_DIVIDEERROR, name, errno);
     return ShowMessage(status, MessageId::IDS_FINISHED);
 }
 

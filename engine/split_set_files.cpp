@@ -81,7 +81,7 @@ private:
     {
         if (m_ended)
             return false;
-        m_filled = m_file.readFully(m_buffer, sizeof m_buffer);
+        m_filled = m_file.readFully(m_buffer, sizeof m_buffer).bytes;
         m_next = 0;
         if (m_filled == 0)
             m_ended = true;

@@ -88,7 +88,7 @@ private:
 
 std::optional<MessageId> StreamDivision::writeOut(Piece& piece, const char* bytes, std::size_t count)
 {
-    if (piece.file.file().writeFully(bytes, count) == count)
+    if (piece.file.file().writeFully(bytes, count).bytes == count)
         return std::nullopt;
     return fail(MessageId::IDS_DIVIDEERROR, piece.name, errno);
 }
@@ -203,7 +203,7 @@ std::optional<MessageId> StreamDivision::publish()
         platform::PendingFile file = platform::PendingFile::Create(m_staging.folder(), 0666);
         if (!file.isOpen())
             return fail(MessageId::IDS_DIVIDEERROR, name, file.errorCode());
-        if (file.file().writeFully(text.data(), text.size()) != text.size())
+        if (file.file().writeFully(text.data(), text.size()).bytes != text.size())
             return fail(MessageId::IDS_DIVIDEERROR, name, errno);
         return add(std::move(file), name, text.size());
     };

@@ -7,6 +7,12 @@
 
 namespace pelk::platform {
 
+// What a read or a write on a descriptor moved, and the errno of the failure that stopped it (0: none).
+struct Moved {
+    std::size_t bytes = 0;
+    int error = 0;
+};
+
 // A second descriptor for the same open file, closed on exec; -1 (errno set) when it cannot be made. A read
 // at an offset through the copy never disturbs what the original reads or writes next.
 int DuplicateDescriptor(int fd);

@@ -117,100 +117,42 @@ std::optional<FileInfo> File::status() const
 namespace {
 
 // Calls `transfer(done)` (a read or a write of the bytes from `done` on) until `count` bytes are moved, the
-// file ends or a call fails; returns the bytes moved.
-template <typename Transfer> std::size_t Fully(std::size_t count, Transfer transfer)
+// file ends or a call fails. A call that moves nothing ends it with `nothingMoved` as its error: 0 for a
+// read (the end of the file), EIO for a write, which never takes nothing of a regular file.
+template <typename Transfer> Moved Fully(std::size_t count, int nothingMoved, Transfer transfer)
 {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t moved = transfer(done);
+    Moved result;
+    while (result.bytes < count) {
+        const ssize_t moved = transfer(result.bytes);
         if (moved < 0 && errno == EINTR)
             continue;
-        if (moved <= 0)
+        if (moved <= 0) {
+            result.error = moved < 0 ? errno : nothingMoved;
             break;
-        done += static_cast<std::size_t>(moved);
-    }
-    return done;
-}
-
-} // namespace
-
-std::size_t File::readFully(void* buffer, std::size_t count)
-{
-    auto* bytes = static_cast<char*>(buffer);
-    return Fully(count, [&](std::size_t done) { return ::read(m_fd, bytes + done, count - done); });
-}
-
-std::size_t File::writeFully(const void* buffer, std::size_t count)
-{
-    const auto* bytes = static_cast<const char*>(buffer);
-    return Fully(count, [&](std::size_t done) { return ::write(m_fd, bytes + done, count - done); });
-}
-
-namespace {
-
-// Errors that say the pair of files cannot be copied in-kernel at all (another file system, a kernel without
-// the call, a pipe or device, a descriptor opened in a way the call refuses), as opposed to a read or a write
-// that failed.
-bool MeansInKernelCopyUnsupported(int error)
-{
-    switch (error) {
-    case EXDEV:
-    case ENOSYS:
-    case EOPNOTSUPP:
-    case EINVAL:
-    case EBADF:
-    case ETXTBSY:
-    case EPERM:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-namespace {
-
-// copy_file_range until `count` bytes are moved or it stops; from the source's own offset when
-// `fromOffset` is null.
-InKernelCopy CopyInKernel(int from, loff_t* fromOffset, int to, std::size_t count)
-{
-    InKernelCopy result;
-    while (result.moved < count) {
-        const ssize_t got = ::copy_file_range(from, fromOffset, to, nullptr, count - result.moved, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            result.stop =
-                MeansInKernelCopyUnsupported(errno) ? InKernelCopy::Stop::Unsupported : InKernelCopy::Stop::Failed;
-            return result;
         }
-        if (got == 0) {
-            result.stop = InKernelCopy::Stop::EndOfSource;
-            return result;
-        }
-        result.moved += static_cast<std::size_t>(got);
+        result.bytes += static_cast<std::size_t>(moved);
     }
     return result;
 }
 
 } // namespace
 
-InKernelCopy File::copyInKernelFrom(File& from, std::size_t count)
-{
-    return CopyInKernel(from.m_fd, nullptr, m_fd, count);
-}
-
-InKernelCopy File::copyInKernelFrom(const File& from, std::uint64_t fromOffset, std::size_t count)
-{
-    auto offset = static_cast<loff_t>(fromOffset);
-    return CopyInKernel(from.m_fd, &offset, m_fd, count);
-}
-
-std::size_t File::readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const
+Moved File::readFully(void* buffer, std::size_t count)
 {
     auto* bytes = static_cast<char*>(buffer);
-    return Fully(count, [&](std::size_t done) {
+    return Fully(count, 0, [&](std::size_t done) { return ::read(m_fd, bytes + done, count - done); });
+}
+
+Moved File::writeFully(const void* buffer, std::size_t count)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    return Fully(count, EIO, [&](std::size_t done) { return ::write(m_fd, bytes + done, count - done); });
+}
+
+Moved File::readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const
+{
+    auto* bytes = static_cast<char*>(buffer);
+    return Fully(count, 0, [&](std::size_t done) {
         return ::pread(m_fd, bytes + done, count - done, static_cast<off_t>(offset + done));
     });
 }

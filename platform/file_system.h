@@ -13,6 +13,8 @@
 
 #include <sys/types.h>
 
+#include "descriptor.h"
+
 struct stat;
 
 namespace pelk::platform {
@@ -52,18 +54,6 @@ std::optional<FileInfo> LookUp(const std::string& path);
 // LookUp itself; the separate name keeps the place where a run looks at a user's path visible.
 std::optional<FileInfo> LookUpWithoutPrompts(const std::string& path);
 
-// How one in-kernel copy between two open files ended.
-struct InKernelCopy {
-    enum class Stop {
-        Complete,    // all bytes asked for were moved
-        EndOfSource, // the source ended first
-        Unsupported, // the kernel or a file system cannot copy these two files in-kernel
-        Failed       // a read or a write failed; which one, the call cannot tell
-    };
-    std::size_t moved = 0; // bytes moved, both offsets advanced by this much, also when it stopped early
-    Stop stop = Stop::Complete;
-};
-
 // An open file descriptor that closes itself. Reads and writes go straight to the descriptor.
 class File {
 public:
@@ -86,18 +76,12 @@ public:
     // The errno of the failed open, 0 after a successful one.
     int errorCode() const { return m_error; }
 
-    // Reads until `count` bytes are in `buffer`, end of file or an error; returns the number read.
-    std::size_t readFully(void* buffer, std::size_t count);
-    // Writes all `count` bytes unless an error stops it; returns the number written.
-    std::size_t writeFully(const void* buffer, std::size_t count);
-    // Moves `count` bytes from `from`'s offset to this file's offset without passing them through user space
-    // (copy_file_range), advancing both offsets.
-    InKernelCopy copyInKernelFrom(File& from, std::size_t count);
-    // Like copyInKernelFrom, but reads `from` at `fromOffset` and leaves its offset alone, so that several
-    // threads can copy from one open source at once.
-    InKernelCopy copyInKernelFrom(const File& from, std::uint64_t fromOffset, std::size_t count);
-    // Reads at `offset` without moving the file's offset; returns the number of bytes read.
-    std::size_t readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const;
+    // Reads until `count` bytes are in `buffer`, the end of the file (fewer bytes, no error) or an error.
+    Moved readFully(void* buffer, std::size_t count);
+    // Writes all `count` bytes unless an error stops it.
+    Moved writeFully(const void* buffer, std::size_t count);
+    // Reads as readFully does, at `offset`, without moving the file's offset.
+    Moved readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const;
     // Cuts the file back to `length` bytes and puts the offset there: undoes bytes written past it.
     bool cutBackTo(std::uint64_t length);
     // Current offset; empty when the descriptor cannot seek.

@@ -287,7 +287,7 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
         }
     }
     platform::PendingFile indexFile = platform::PendingFile::Create(folder, permissions);
-    if (!indexFile.isOpen() || indexFile.file().writeFully(index.data(), index.size()) != index.size())
+    if (!indexFile.isOpen() || indexFile.file().writeFully(index.data(), index.size()).bytes != index.size())
         return failed(MakingOutcome::Status::WriteFailed, plan.indexName,
                       indexFile.isOpen() ? errno : indexFile.errorCode());
     outcome.files.push_back({plan.indexName, std::move(indexFile)});

@@ -70,26 +70,29 @@ File OpenPath(const std::string& path, DWORD access, DWORD disposition, DWORD fl
 }
 
 // Calls `transfer(done, &moved)` (a ReadFile or WriteFile of the bytes from `done` on) until `count` bytes
-// are moved, the file ends or a call fails; returns the bytes moved, errno set when a call failed.
-template <typename Transfer> std::size_t Fully(std::size_t count, Transfer transfer)
+// are moved, the file ends or a call fails; a failure's errno is set and returned. A call that moves nothing
+// ends it with `nothingMoved` as its error: 0 for a read (the end of the file), EIO for a write.
+template <typename Transfer> Moved Fully(std::size_t count, int nothingMoved, Transfer transfer)
 {
-    std::size_t done = 0;
-    while (done < count) {
+    Moved result;
+    while (result.bytes < count) {
         DWORD moved = 0;
-        if (!transfer(done, static_cast<DWORD>(std::min(count - done, kLargestCall)), &moved)) {
+        if (!transfer(result.bytes, static_cast<DWORD>(std::min(count - result.bytes, kLargestCall)), &moved)) {
             const DWORD error = GetLastError();
-            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
-                break; // the writer closed its end, or the file ended: the end of the bytes
             if (error == ERROR_OPERATION_ABORTED)
                 continue; // as an interrupted call is on other systems: the run looks at the request itself
-            errno = windows::ErrnoOf(error);
+            // The other end closed, or the file ended: the end of the bytes.
+            const bool ended = error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF;
+            result.error = ended ? nothingMoved : (errno = windows::ErrnoOf(error));
             break;
         }
-        if (moved == 0)
+        if (moved == 0) {
+            result.error = nothingMoved;
             break;
-        done += moved;
+        }
+        result.bytes += moved;
     }
-    return done;
+    return result;
 }
 
 } // namespace
@@ -147,40 +150,29 @@ std::optional<FileInfo> File::status() const
     return InfoOfHandle(HandleOf(m_fd));
 }
 
-std::size_t File::readFully(void* buffer, std::size_t count)
+Moved File::readFully(void* buffer, std::size_t count)
 {
     auto* bytes = static_cast<char*>(buffer);
     const HANDLE handle = HandleOf(m_fd);
-    return Fully(count, [&](std::size_t done, DWORD want, DWORD* moved) {
+    return Fully(count, 0, [&](std::size_t done, DWORD want, DWORD* moved) {
         return ReadFile(handle, bytes + done, want, moved, nullptr) != 0;
     });
 }
 
-std::size_t File::writeFully(const void* buffer, std::size_t count)
+Moved File::writeFully(const void* buffer, std::size_t count)
 {
     const auto* bytes = static_cast<const char*>(buffer);
     const HANDLE handle = HandleOf(m_fd);
-    return Fully(count, [&](std::size_t done, DWORD want, DWORD* moved) {
+    return Fully(count, EIO, [&](std::size_t done, DWORD want, DWORD* moved) {
         return WriteFile(handle, bytes + done, want, moved, nullptr) != 0;
     });
 }
 
-// Windows has no in-kernel copy between two open files: the caller moves the bytes itself.
-InKernelCopy File::copyInKernelFrom(File&, std::size_t)
-{
-    return {0, InKernelCopy::Stop::Unsupported};
-}
-
-InKernelCopy File::copyInKernelFrom(const File&, std::uint64_t, std::size_t)
-{
-    return {0, InKernelCopy::Stop::Unsupported};
-}
-
-std::size_t File::readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const
+Moved File::readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const
 {
     auto* bytes = static_cast<char*>(buffer);
     const HANDLE handle = HandleOf(m_fd);
-    return Fully(count, [&](std::size_t done, DWORD want, DWORD* moved) {
+    return Fully(count, 0, [&](std::size_t done, DWORD want, DWORD* moved) {
         OVERLAPPED at{};
         const std::uint64_t where = offset + done;
         at.Offset = static_cast<DWORD>(where & 0xffffffff);

@@ -2,6 +2,7 @@
 // the bytes asked for, keep a short source from putting anything into the output, and report which side
 // failed.
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -31,12 +32,19 @@ using test::PrintTo;
 
 using Method = BlockTransfer::Method;
 using Outcome = BlockTransfer::Outcome;
+using Kind = BlockTransfer::Outcome::Kind;
 using platform::File;
 
 // An empty file to write into (or a device such as /dev/full).
 File CreateForWriting(const std::string& path)
 {
     return File::Adopt(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+}
+
+// What a failed move reports: the side that failed and the errno of its call (0: the source ended).
+std::tuple<Kind, int> KindAndError(const Outcome& outcome)
+{
+    return {outcome.kind, outcome.error};
 }
 
 std::string MethodName(const ::testing::TestParamInfo<Method>& info)
@@ -64,10 +72,10 @@ TEST_P(BlockTransferTest, ConsecutiveBlocksAppendExactlyTheSourceBytes)
     File from = File::OpenForReading("source");
     File to = CreateForWriting("out");
     BlockTransfer transfer(GetParam());
-    EXPECT_EQ(transfer.move(from, to, kBlockSize), Outcome::Moved);
-    EXPECT_EQ(transfer.move(from, to, 1), Outcome::Moved);
-    EXPECT_EQ(transfer.move(from, to, kBlockSize - 1), Outcome::Moved);
-    EXPECT_EQ(transfer.move(from, to, 123), Outcome::Moved);
+    EXPECT_EQ(transfer.move(from, to, kBlockSize).kind, Kind::Moved);
+    EXPECT_EQ(transfer.move(from, to, 1).kind, Kind::Moved);
+    EXPECT_EQ(transfer.move(from, to, kBlockSize - 1).kind, Kind::Moved);
+    EXPECT_EQ(transfer.move(from, to, 123).kind, Kind::Moved);
     to.close();
     EXPECT_EQ(test::ReadFile("out"), source().substr(0, 2 * kBlockSize + 123));
     // Regular files on one file system are copied in the kernel; the buffer path never switches back.
@@ -82,8 +90,8 @@ TEST_P(BlockTransferTest, ShortSourceLeavesTheOutputAsBefore)
     File to = CreateForWriting("out");
     BlockTransfer transfer(GetParam());
     for (int block = 0; block < 3; ++block)
-        ASSERT_EQ(transfer.move(from, to, kBlockSize), Outcome::Moved);
-    EXPECT_EQ(transfer.move(from, to, kBlockSize), Outcome::ReadFailed);
+        ASSERT_EQ(transfer.move(from, to, kBlockSize).kind, Kind::Moved);
+    EXPECT_EQ(KindAndError(transfer.move(from, to, kBlockSize)), std::tuple(Kind::ReadFailed, 0));
     EXPECT_EQ(to.length(), 3 * kBlockSize);
     EXPECT_EQ(to.offset(), 3 * kBlockSize);
     to.close();
@@ -96,7 +104,7 @@ TEST_P(BlockTransferTest, SourceTruncatedAfterOpeningIsAShortRead)
     File to = CreateForWriting("out");
     ASSERT_EQ(::truncate("source", kBlockSize / 2), 0);
     BlockTransfer transfer(GetParam());
-    EXPECT_EQ(transfer.move(from, to, kBlockSize), Outcome::ReadFailed);
+    EXPECT_EQ(KindAndError(transfer.move(from, to, kBlockSize)), std::tuple(Kind::ReadFailed, 0));
     EXPECT_EQ(to.length(), 0u);
 }
 
@@ -106,8 +114,8 @@ TEST_P(BlockTransferTest, WriteBeyondTheFileSizeLimitIsAWriteFailure)
     File to = CreateForWriting("out");
     BlockTransfer transfer(GetParam());
     const test::FileSizeLimit limit(kBlockSize + kBlockSize / 2);
-    EXPECT_EQ(transfer.move(from, to, kBlockSize), Outcome::Moved);
-    EXPECT_EQ(transfer.move(from, to, kBlockSize), Outcome::WriteFailed);
+    EXPECT_EQ(transfer.move(from, to, kBlockSize).kind, Kind::Moved);
+    EXPECT_EQ(KindAndError(transfer.move(from, to, kBlockSize)), std::tuple(Kind::WriteFailed, EFBIG));
 }
 
 // /dev/full is no regular file: the kernel refuses to copy into it, so the in-kernel transfer falls back to
@@ -118,7 +126,7 @@ TEST_P(BlockTransferTest, FullDeviceIsAWriteFailure)
     File to = CreateForWriting("/dev/full");
     ASSERT_TRUE(to.isOpen());
     BlockTransfer transfer(GetParam());
-    EXPECT_EQ(transfer.move(from, to, kBlockSize), Outcome::WriteFailed);
+    EXPECT_EQ(KindAndError(transfer.move(from, to, kBlockSize)), std::tuple(Kind::WriteFailed, ENOSPC));
     EXPECT_EQ(transfer.method(), Method::ThroughBuffer);
 }
 
@@ -129,7 +137,7 @@ TEST_P(BlockTransferTest, UnreadableSourceIsAReadFailure)
     ASSERT_TRUE(from.isOpen());
     File to = CreateForWriting("out");
     BlockTransfer transfer(GetParam());
-    EXPECT_EQ(transfer.move(from, to, kBlockSize), Outcome::ReadFailed);
+    EXPECT_EQ(KindAndError(transfer.move(from, to, kBlockSize)), std::tuple(Kind::ReadFailed, EISDIR));
     EXPECT_EQ(to.length(), 0u);
 }
 
@@ -145,9 +153,9 @@ TEST_F(FallbackTest, InKernelTransferGoesThroughTheBufferForTheRestOfTheRun)
     File from = File::OpenForReading("/dev/zero");
     File to = CreateForWriting("out");
     BlockTransfer transfer(Method::InKernel);
-    EXPECT_EQ(transfer.move(from, to, kBlockSize), Outcome::Moved);
+    EXPECT_EQ(transfer.move(from, to, kBlockSize).kind, Kind::Moved);
     EXPECT_EQ(transfer.method(), Method::ThroughBuffer);
-    EXPECT_EQ(transfer.move(from, to, 10), Outcome::Moved);
+    EXPECT_EQ(transfer.move(from, to, 10).kind, Kind::Moved);
     to.close();
     EXPECT_EQ(test::ReadFile("out"), std::string(kBlockSize + 10, '\0'));
 }
@@ -158,7 +166,8 @@ struct QueuedCase {
     const char* label;
     std::size_t truncateSourceTo; // 0: the source stays whole
     rlim_t fileSizeLimit;         // 0: no limit
-    Outcome expected;
+    Kind expected;
+    int error; // the errno the failure reports
 };
 
 constexpr std::size_t kRunBlocks = 40; // 2.4 MB: more than two queue fills
@@ -177,10 +186,10 @@ protected:
     static Outcome queueAll(BlockTransfer& transfer, File& from, File& to)
     {
         for (std::size_t block = 0; block < kRunBlocks; ++block) {
-            if (const Outcome outcome = transfer.queue(from, to, kBlockSize); outcome != Outcome::Moved)
+            if (const Outcome outcome = transfer.queue(from, to, kBlockSize); !outcome.moved())
                 return outcome;
         }
-        if (const Outcome outcome = transfer.queue(from, to, 777); outcome != Outcome::Moved)
+        if (const Outcome outcome = transfer.queue(from, to, 777); !outcome.moved())
             return outcome;
         return transfer.flush();
     }
@@ -194,7 +203,7 @@ TEST_P(QueuedTransferTest, MovesTheSourceOrFailsWithoutUnreadBytes)
     File from = File::OpenForReading("source");
     File to = CreateForWriting("out");
     const std::string head = "x"; // the output does not start on a page boundary
-    ASSERT_EQ(to.writeFully(head.data(), head.size()), head.size());
+    ASSERT_EQ(to.writeFully(head.data(), head.size()).bytes, head.size());
     if (c.truncateSourceTo != 0) {
         ASSERT_EQ(::truncate("source", static_cast<off_t>(c.truncateSourceTo)), 0);
     }
@@ -206,13 +215,13 @@ TEST_P(QueuedTransferTest, MovesTheSourceOrFailsWithoutUnreadBytes)
             limit.emplace(c.fileSizeLimit);
         outcome = queueAll(transfer, from, to);
     }
-    EXPECT_EQ(outcome, c.expected);
+    EXPECT_EQ(KindAndError(outcome), std::tuple(c.expected, c.error));
     to.close();
     const std::string out = test::ReadFile("out");
     ASSERT_GE(out.size(), head.size());
     EXPECT_EQ(out.substr(0, head.size()), head);
     const std::string moved = out.substr(head.size());
-    if (c.expected == Outcome::Moved) {
+    if (c.expected == Kind::Moved) {
         EXPECT_EQ(moved, m_source);
     }
     // Whatever reached the output is the source's beginning, and never more than could be read.
@@ -222,24 +231,24 @@ TEST_P(QueuedTransferTest, MovesTheSourceOrFailsWithoutUnreadBytes)
     }
     // After a failure nothing stays queued: a flush moves nothing more.
     const std::size_t before = moved.size();
-    EXPECT_EQ(transfer.flush(), Outcome::Moved);
+    EXPECT_EQ(transfer.flush().kind, Kind::Moved);
     EXPECT_EQ(test::ReadFile("out").size(), head.size() + before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, QueuedTransferTest,
     ::testing::Combine(::testing::Values(Method::InKernel, Method::ThroughBuffer),
-                       ::testing::Values(QueuedCase{"whole", 0, 0, Outcome::Moved},
+                       ::testing::Values(QueuedCase{"whole", 0, 0, Kind::Moved, 0},
                                          QueuedCase{"source_shorter_than_one_block", kBlockSize / 2, 0,
-                                                    Outcome::ReadFailed},
+                                                    Kind::ReadFailed, 0},
                                          QueuedCase{"source_ends_in_the_second_queue", 30 * kBlockSize + 5, 0,
-                                                    Outcome::ReadFailed},
+                                                    Kind::ReadFailed, 0},
                                          QueuedCase{"source_ends_before_the_flush", kRunBlocks * kBlockSize, 0,
-                                                    Outcome::ReadFailed},
+                                                    Kind::ReadFailed, 0},
                                          QueuedCase{"size_limit_in_the_first_queue", 0, 5 * kBlockSize,
-                                                    Outcome::WriteFailed},
+                                                    Kind::WriteFailed, EFBIG},
                                          QueuedCase{"size_limit_before_the_flush", 0, kRunBlocks * kBlockSize,
-                                                    Outcome::WriteFailed})),
+                                                    Kind::WriteFailed, EFBIG})),
     [](const ::testing::TestParamInfo<std::tuple<Method, QueuedCase>>& row) {
         return std::string(std::get<0>(row.param) == Method::InKernel ? "InKernel_" : "ThroughBuffer_") +
                std::get<1>(row.param).label;
@@ -254,12 +263,12 @@ TEST_F(FallbackTest, SmallPiecesAreFlushedWholeOrNotAtAll)
     File from = File::OpenForReading("small");
     File to = CreateForWriting("out");
     BlockTransfer transfer(Method::InKernel);
-    EXPECT_EQ(transfer.queue(from, to, 1000), Outcome::Moved);
-    EXPECT_EQ(transfer.flush(), Outcome::Moved);
-    EXPECT_EQ(transfer.queue(from, to, 1500), Outcome::Moved);
-    EXPECT_EQ(transfer.flush(), Outcome::Moved);
-    EXPECT_EQ(transfer.queue(from, to, 1000), Outcome::Moved); // only 500 bytes are left
-    EXPECT_EQ(transfer.flush(), Outcome::ReadFailed);
+    EXPECT_EQ(transfer.queue(from, to, 1000).kind, Kind::Moved);
+    EXPECT_EQ(transfer.flush().kind, Kind::Moved);
+    EXPECT_EQ(transfer.queue(from, to, 1500).kind, Kind::Moved);
+    EXPECT_EQ(transfer.flush().kind, Kind::Moved);
+    EXPECT_EQ(transfer.queue(from, to, 1000).kind, Kind::Moved); // only 500 bytes are left
+    EXPECT_EQ(transfer.flush().kind, Kind::ReadFailed);
     EXPECT_EQ(transfer.method(), Method::InKernel);
     to.close();
     EXPECT_EQ(test::ReadFile("out"), bytes.substr(0, 2500));
@@ -273,12 +282,12 @@ TEST_F(FallbackTest, QueueIntoAFullDeviceIsAWriteFailure)
     File to = CreateForWriting("/dev/full");
     ASSERT_TRUE(to.isOpen());
     BlockTransfer transfer(Method::InKernel);
-    Outcome outcome = Outcome::Moved;
-    for (int block = 0; block < 20 && outcome == Outcome::Moved; ++block)
+    Outcome outcome;
+    for (int block = 0; block < 20 && outcome.moved(); ++block)
         outcome = transfer.queue(from, to, kBlockSize);
-    if (outcome == Outcome::Moved)
+    if (outcome.moved())
         outcome = transfer.flush();
-    EXPECT_EQ(outcome, Outcome::WriteFailed);
+    EXPECT_EQ(KindAndError(outcome), std::tuple(Kind::WriteFailed, ENOSPC));
     EXPECT_EQ(transfer.method(), Method::ThroughBuffer);
 }
 

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <numeric>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/digest_jobs.h"
+#include "engine/digest_queue.h"
 #include "support/temp_dir.h"
 
 namespace pelk {
@@ -258,6 +261,44 @@ TEST_F(DigestJobsTest, PoolStopsRangesBeingReadAndQueued)
     EXPECT_EQ(pool.pending(), 0u);
     EXPECT_FALSE(pool.submit({endless.fd(), 0, 1, 9}));
     pool.stop();
+}
+
+// The queue hands each range back with its payload in the order added, stops at the first failure its user
+// reports and keeps the ranges after it queued, in order, for a later collection.
+TEST_F(DigestJobsTest, QueueHandsPayloadsBackInOrderAndStopsWhereItsUserFails)
+{
+    OpenFile source("source");
+    DigestQueue<std::uint64_t> queue(2);
+    constexpr std::uint64_t kShort = 150; // read from the file's end: ShortFile
+    std::vector<std::uint64_t> handed;
+    const auto use = [&](DigestQueue<std::uint64_t>::Digested&& range) -> std::optional<std::uint64_t> {
+        handed.push_back(range.payload);
+        if (range.outcome.status != Status::Done)
+            return range.payload;
+        EXPECT_EQ(range.outcome.digest, expected(range.payload, 100)) << range.payload;
+        return std::nullopt;
+    };
+    std::optional<std::uint64_t> failure;
+    std::uint64_t added = 0;
+    for (; added < 400 && !failure; ++added)
+        failure = queue.add(source.fd(), added == kShort ? kSize : added, 100, added, use);
+    if (!failure)
+        failure = queue.collectAll(use);
+    EXPECT_EQ(failure, kShort);
+    std::vector<std::uint64_t> inOrder(kShort + 1);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(handed, inOrder);
+
+    queue.collectAll([&](DigestQueue<std::uint64_t>::Digested&& range) {
+        EXPECT_EQ(range.outcome.status, Status::Done);
+        handed.push_back(range.payload);
+    });
+    // The range whose addition met the failure may not have been queued.
+    EXPECT_GE(handed.size() + 1, added);
+    inOrder.resize(handed.size());
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(handed, inOrder);
+    EXPECT_TRUE(queue.empty());
 }
 
 TEST(DigestPoolWorkers, FollowTheProcessorsThisThreadMayUse)

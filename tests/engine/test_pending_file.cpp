@@ -40,7 +40,7 @@ protected:
         PendingFile file = PendingFile::Create(folder, permissions);
         EXPECT_TRUE(file.isOpen());
         EXPECT_EQ(file.way(), GetParam());
-        EXPECT_EQ(file.file().writeFully(content.data(), content.size()), content.size());
+        EXPECT_EQ(file.file().writeFully(content.data(), content.size()).bytes, content.size());
         return file;
     }
 

@@ -59,7 +59,7 @@ protected:
             platform::PendingFile file = platform::PendingFile::Create(staging.folder(), 0644);
             EXPECT_TRUE(file.isOpen());
             const std::string text = "new " + name;
-            EXPECT_EQ(file.file().writeFully(text.data(), text.size()), text.size());
+            EXPECT_EQ(file.file().writeFully(text.data(), text.size()).bytes, text.size());
             EXPECT_TRUE(publisher.add(std::move(file), name, text.size(), m_folder.entry(name).has_value()).done());
         }
         return publisher.publish(removals);

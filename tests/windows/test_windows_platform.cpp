@@ -56,7 +56,7 @@ protected:
     {
         PendingFile file = PendingFile::Create(folder, 0644, access);
         EXPECT_TRUE(file.isOpen()) << file.errorCode();
-        EXPECT_EQ(file.file().writeFully(content.data(), content.size()), content.size());
+        EXPECT_EQ(file.file().writeFully(content.data(), content.size()).bytes, content.size());
         return file;
     }
 
@@ -197,7 +197,7 @@ TEST_F(WindowsPlatformTest, AReadAtAnOffsetThroughACopyLeavesTheOriginalsPositio
     ASSERT_EQ(ReadAt(copy, head, sizeof head, 0), 4);
     EXPECT_EQ(std::string(head, 4), "0123");
     EXPECT_EQ(ReadAt(copy, head, sizeof head, 10), 0); // the end
-    ASSERT_EQ(file.file().writeFully("abc", 3), 3u); // goes on where the writer was
+    ASSERT_EQ(file.file().writeFully("abc", 3).bytes, 3u); // goes on where the writer was
     CloseDescriptor(copy);
     ASSERT_EQ(file.publishReplacing("out"), PendingFile::Publication::Published);
     EXPECT_EQ(ReadFile("out"), "0123456789abc");
@@ -250,7 +250,7 @@ TEST_F(WindowsPlatformTest, FreeSpaceAndFoldersPastTheOldPathLimit)
     ASSERT_TRUE(deepFolder.isOpen()) << deepFolder.errorCode();
     PendingFile file = PendingFile::Create(deepFolder, 0644);
     ASSERT_TRUE(file.isOpen());
-    ASSERT_EQ(file.file().writeFully("far", 3), 3u);
+    ASSERT_EQ(file.file().writeFully("far", 3).bytes, 3u);
     ASSERT_EQ(file.publishWithoutReplacing("far.txt"), PendingFile::Publication::Published);
     EXPECT_EQ(LookUp(deep + "/far.txt")->size, 3u);
 }

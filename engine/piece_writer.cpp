@@ -1,0 +1,37 @@
+#include "piece_writer.h"
+
+#include <algorithm>
+
+#include "parallel_piece_writer.h"
+#include "platform/processors.h"
+#include "serial_piece_writer.h"
+
+namespace pelk {
+namespace {
+
+// Pieces smaller than this go through the single-threaded run: below it a piece costs more in creating its
+// file and handing it over than in moving its bytes (bench/README.md: 10 MB in 1,000-byte pieces).
+constexpr std::uint64_t kParallelFrom = std::uint64_t{1} << 20;
+// Measured on 16 processors (bench/README.md): 15 writers divide 1 GiB in 0.06 s, 8 in 0.08 s, 4 in 0.14 s.
+constexpr unsigned kMostWorkers = 16;
+
+} // namespace
+
+unsigned PieceWriter::WorkerCount(std::uint64_t pieceSize)
+{
+    if (pieceSize < kParallelFrom)
+        return 1;
+    // The run's own thread needs a processor too, once there are more than two.
+    const unsigned processors = platform::AvailableProcessors();
+    return std::min(processors <= 2 ? processors : processors - 1, kMostWorkers);
+}
+
+std::unique_ptr<PieceWriter> PieceWriter::Create(const platform::Folder& folder, platform::File& source,
+                                                 const Layout& layout, unsigned workers)
+{
+    if (workers > 1)
+        return std::make_unique<ParallelPieceWriter>(folder, source, layout, workers);
+    return std::make_unique<SerialPieceWriter>(folder, source, layout);
+}
+
+} // namespace pelk

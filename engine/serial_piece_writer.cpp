@@ -1,0 +1,52 @@
+#include "serial_piece_writer.h"
+
+namespace pelk {
+namespace {
+
+std::optional<PieceWriter::Fault> FaultOf(BlockTransfer::Outcome outcome)
+{
+    switch (outcome.kind) {
+    case BlockTransfer::Outcome::Kind::Moved:
+        return std::nullopt;
+    case BlockTransfer::Outcome::Kind::ReadFailed:
+        return PieceWriter::Fault{PieceWriter::Fault::Kind::ReadFailed, outcome.error};
+    case BlockTransfer::Outcome::Kind::WriteFailed:
+        break;
+    }
+    return PieceWriter::Fault{PieceWriter::Fault::Kind::WriteFailed, outcome.error};
+}
+
+} // namespace
+
+SerialPieceWriter::SerialPieceWriter(const platform::Folder& folder, platform::File& source, const Layout& layout)
+    : m_folder(folder)
+    , m_source(source)
+    , m_layout(layout)
+{
+}
+
+std::optional<PieceWriter::Fault> SerialPieceWriter::begin(std::int64_t)
+{
+    m_piece = platform::PendingFile::Create(m_folder, m_layout.permissions);
+    m_queued = 0;
+    if (!m_piece.isOpen())
+        return Fault{Fault::Kind::CreateFailed, m_piece.errorCode()};
+    return std::nullopt;
+}
+
+std::optional<PieceWriter::Fault> SerialPieceWriter::reach(std::int64_t, std::uint64_t bytes)
+{
+    const std::uint64_t count = bytes - m_queued;
+    m_queued = bytes;
+    return FaultOf(m_transfer.queue(m_source, m_piece.file(), static_cast<std::size_t>(count)));
+}
+
+PieceWriter::Written SerialPieceWriter::end(std::int64_t)
+{
+    if (std::optional<Fault> fault = FaultOf(m_transfer.flush()))
+        return {{}, fault};
+    m_piece.file().setTimes(m_layout.times); // a piece that keeps the system's times is still a sound piece
+    return {std::move(m_piece), std::nullopt};
+}
+
+} // namespace pelk

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "block_transfer.h"
+#include "piece_writer.h"
+
+namespace pelk {
+
+// Writes each piece on the calling thread while the run shows it: the bytes of a block are queued when the
+// run reaches it (BlockTransfer), so they lag the display by at most one queue, and the piece is flushed
+// whole at its end. The source is read at its own offset, piece after piece.
+class SerialPieceWriter final : public PieceWriter {
+public:
+    SerialPieceWriter(const platform::Folder& folder, platform::File& source, const Layout& layout);
+
+    std::optional<Fault> begin(std::int64_t n) override;
+    std::optional<Fault> reach(std::int64_t n, std::uint64_t bytes) override;
+    Written end(std::int64_t n) override;
+
+private:
+    const platform::Folder& m_folder;
+    platform::File& m_source;
+    const Layout m_layout;
+    BlockTransfer m_transfer;
+    platform::PendingFile m_piece;
+    std::uint64_t m_queued = 0; // bytes of the piece handed to the transfer
+};
+
+} // namespace pelk
