@@ -20,8 +20,6 @@ using Move = platform::Folder::Move;
 constexpr std::size_t kHeldFilesLimit = 512;
 constexpr std::uint64_t kHeldBytesLimit = std::uint64_t{64} << 20;
 
-constexpr std::uint64_t kWritebackFrom = std::uint64_t{1} << 20;
-
 // Up to this many files a flush of each costs less than a flush of the whole file system, which also
 // writes what other programs left dirty there.
 constexpr std::size_t kFlushEachUpTo = 2;
@@ -73,10 +71,6 @@ std::string SetPublisher::nextStagedName()
 
 Publication SetPublisher::add(platform::PendingFile file, const std::string& name, std::uint64_t size, bool nameTaken)
 {
-    // Writeback of a large file starts now, so that the flush before publication finds its bytes on their
-    // way; small ones wait for the next flush (a call each would cost more than it saves).
-    if (m_durable && size >= kWritebackFrom)
-        file.file().startWriteback();
     m_held.push_back({std::move(file), name, size, nameTaken});
     m_heldBytes += size;
     if (m_durable && !m_flushesWhole) { // each file is flushed on its own, while it is open
@@ -84,9 +78,9 @@ Publication SetPublisher::add(platform::PendingFile file, const std::string& nam
             return stageHeld();
         return {};
     }
-    // A large file's bytes are on their way already; a flush of the file system among them only breaks the
-    // stream with a commit and a flush of the disk's cache.
-    if (m_durable && size < kWritebackFrom) {
+    // Each flush of the file system starts the writes of every file handed over since the one before, on
+    // the flusher's thread: this one, which feeds the writers, never waits for the disk.
+    if (m_durable) {
         ++m_unflushed.files;
         m_unflushed.bytes += size;
         if (m_unflushed.files >= m_heldFilesLimit || m_unflushed.bytes >= kHeldBytesLimit) {
