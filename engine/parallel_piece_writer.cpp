@@ -13,8 +13,9 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;
 // The buffer of a worker where the kernel cannot copy between the two files.
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 // A batch holds about this many bytes of small pieces, and at most kMostInBatch of them: enough that a
-// hand-over costs little beside the pieces' own calls (bench/README.md: 10 MB in 1,000-byte pieces).
-constexpr std::uint64_t kBatchBytes = std::uint64_t{256} << 10;
+// hand-over costs little beside the pieces' own calls (bench/README.md: 10 MB in 1,000-byte pieces). A
+// worker reads a batch's bytes at once and writes each piece from there.
+constexpr std::uint64_t kBatchBytes = std::uint64_t{128} << 10;
 constexpr std::int64_t kMostInBatch = 256;
 // Batches claimed per worker at most: one being written, one written and waiting to be taken.
 constexpr std::int64_t kBatchesPerWorker = 2;
@@ -56,6 +57,7 @@ ParallelPieceWriter::~ParallelPieceWriter()
 void ParallelPieceWriter::work(std::stop_token stop)
 {
     platform::FileCopier copier(platform::FileCopier::Method::InKernel, kBufferSize);
+    std::vector<char> batchBytes;
     std::vector<Done> done;
     for (;;) {
         std::int64_t first = 0;
@@ -82,11 +84,10 @@ void ParallelPieceWriter::work(std::stop_token stop)
         // A large piece shows its progress as it goes; a batch of small ones is handed over whole, with one
         // lock and one wake-up.
         done.clear();
-        for (std::int64_t n = first; n < first + count; ++n) {
-            done.push_back(write(stop, n, copier, count == 1));
-            if (done.back().progress.state == State::Failed)
-                break; // the run ends at this piece: the rest of the batch is never asked for
-        }
+        if (m_shape.batch > 1)
+            writeBatch(stop, first, count, batchBytes, done);
+        else
+            done.push_back(write(stop, first, copier));
         std::lock_guard lock(m_mutex);
         for (std::int64_t n = first; n < first + count; ++n) {
             Slot& slot = slotOf(n);
@@ -102,12 +103,45 @@ void ParallelPieceWriter::work(std::stop_token stop)
     }
 }
 
-ParallelPieceWriter::Done ParallelPieceWriter::write(std::stop_token stop, std::int64_t n, platform::FileCopier& copier,
-                                                     bool reportProgress)
+std::uint64_t ParallelPieceWriter::offsetOf(std::int64_t n) const
 {
-    const auto failed = [](Fault::Kind kind, std::uint64_t moved, int error) {
-        return Done{{State::Failed, moved, {kind, error}}, {}};
-    };
+    return std::min(static_cast<std::uint64_t>(n - 1) * m_layout.pieceSize, m_layout.sourceSize);
+}
+
+ParallelPieceWriter::Done ParallelPieceWriter::failed(Fault::Kind kind, std::uint64_t moved, int error)
+{
+    return {{State::Failed, moved, {kind, error}}, {}};
+}
+
+// Small pieces: one read of the batch's bytes, then a file and a write for each piece, in order until the
+// first fault (the run ends there, so the rest of the batch is never asked for).
+void ParallelPieceWriter::writeBatch(std::stop_token stop, std::int64_t first, std::int64_t count,
+                                     std::vector<char>& bytes, std::vector<Done>& done)
+{
+    const std::uint64_t start = offsetOf(first);
+    bytes.resize(static_cast<std::size_t>(offsetOf(first + count) - start));
+    const platform::Moved read = m_source.readFullyAt(bytes.data(), bytes.size(), start);
+    for (std::int64_t n = first; n < first + count; ++n) {
+        if (stop.stop_requested() || platform::InterruptingSignal() != 0)
+            return done.push_back(failed(Fault::Kind::Interrupted, 0, 0));
+        platform::PendingFile file = platform::PendingFile::Create(m_folder, m_layout.permissions);
+        if (!file.isOpen())
+            return done.push_back(failed(Fault::Kind::CreateFailed, 0, file.errorCode()));
+        const auto from = static_cast<std::size_t>(offsetOf(n) - start);
+        const auto length = static_cast<std::size_t>(offsetOf(n + 1) - start) - from;
+        if (read.bytes < from + length)
+            return done.push_back(failed(Fault::Kind::ReadFailed, 0, read.error));
+        if (const platform::Moved written = file.file().writeFully(bytes.data() + from, length);
+            written.bytes != length)
+            return done.push_back(failed(Fault::Kind::WriteFailed, written.bytes, written.error));
+        file.file().setTimes(m_layout.times); // a piece that keeps the system's times is still a sound piece
+        done.push_back({{State::Written, length, {}}, std::move(file)});
+    }
+}
+
+// A large piece: copied in chunks, its progress shown after each.
+ParallelPieceWriter::Done ParallelPieceWriter::write(std::stop_token stop, std::int64_t n, platform::FileCopier& copier)
+{
     platform::PendingFile file = platform::PendingFile::Create(m_folder, m_layout.permissions);
     if (!file.isOpen())
         return failed(Fault::Kind::CreateFailed, 0, file.errorCode());
@@ -122,8 +156,7 @@ ParallelPieceWriter::Done ParallelPieceWriter::write(std::stop_token stop, std::
         moved += copied.moved;
         switch (copied.stop) {
         case platform::CopyOutcome::Stop::Complete:
-            if (reportProgress)
-                update(n, {State::Writing, moved, {}});
+            update(n, {State::Writing, moved, {}});
             continue;
         case platform::CopyOutcome::Stop::SourceEnded:
         case platform::CopyOutcome::Stop::ReadFailed:

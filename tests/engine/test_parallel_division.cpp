@@ -175,6 +175,30 @@ TEST_F(ParallelDivisionTest, WritesThatFailEverywhereEndAtTheFirstPiece)
     }
 }
 
+// The source cut short while the writers read batches of small pieces ahead: the run fails (a batch read
+// short, or the change caught at the end) and publishes nothing.
+TEST_F(ParallelDivisionTest, SourceCutShortUnderBatchesPublishesNothing)
+{
+    std::filesystem::create_directory("out");
+    test::WriteFile("source.bin", test::PatternBytes(3000 * 1000, 13));
+    test::RecordingSinks recorder;
+    recorder.onStatus = [](const std::string& text) {
+        if (text == "source.002") {
+            ASSERT_EQ(::truncate("source.bin", 1000 * 1000 + 500), 0);
+        }
+    };
+    DivisionRequest request;
+    request.sourcePath = "source.bin";
+    request.baseName = "source";
+    request.pieceSize = 1000;
+    request.destination = "out";
+    request.workers = 2;
+    const MessageId outcome = Divide(request, recorder.sinks());
+    EXPECT_TRUE(outcome == MessageId::IDS_DIVIDEERROR || outcome == MessageId::IDS_SOURCECHANGED)
+        << recorder.lastStatus();
+    EXPECT_TRUE(std::filesystem::is_empty("out"));
+}
+
 // Pieces written ahead each hold a descriptor until the run takes them: under a low limit on descriptors a
 // division of thousands of tiny pieces on many writers still finishes.
 TEST_F(ParallelDivisionTest, TinyPiecesOnManyWritersStayWithinALowDescriptorLimit)
