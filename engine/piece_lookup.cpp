@@ -9,9 +9,11 @@ std::optional<MessageId> PieceShapeRule::problemOf(std::int32_t n, const std::op
     if (!piece->isRegular)
         return MessageId::IDS_PIECENOTREGULAR;
     const bool isLast = n == m_pieceCount;
-    if (!isLast && !m_pieceSize)
+    if (!isLast && !m_pieceSizeSeen) {
         m_pieceSize = piece->size;
-    const bool fits = m_pieceSize ? FitsSetShape(piece->size, *m_pieceSize, isLast, m_layout) : piece->size > 0;
+        m_pieceSizeSeen = true;
+    }
+    const bool fits = m_pieceSizeSeen ? FitsSetShape(piece->size, m_pieceSize, isLast, m_layout) : piece->size > 0;
     return fits ? std::nullopt : std::optional(MessageId::IDS_PIECESHAPE);
 }
 

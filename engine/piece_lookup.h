@@ -26,7 +26,10 @@ public:
 private:
     std::int32_t m_pieceCount;
     SetLayout m_layout;
-    std::optional<std::uint64_t> m_pieceSize;
+    // The first piece's size once one was seen. Two fields, not an optional: mingw-w64's GCC warns that an
+    // optional's value may be read uninitialized here.
+    std::uint64_t m_pieceSize = 0;
+    bool m_pieceSizeSeen = false;
 };
 
 // What looking the pieces of a set up found before anything is created.

@@ -96,8 +96,9 @@ std::optional<int> ChecksumWriter::writeLine(DigestQueue<std::string>::Digested&
     if (piece.outcome.status != DigestOutcome::Status::Done)
         return piece.outcome.errorCode != 0 ? piece.outcome.errorCode : EIO;
     const std::string line = ChecksumLine(piece.outcome.digest, piece.payload);
-    if (m_file.file().writeFully(line.data(), line.size()).bytes != line.size())
-        return errno != 0 ? errno : EIO;
+    if (const platform::Moved written = m_file.file().writeFully(line.data(), line.size());
+        written.bytes != line.size())
+        return written.error;
     return std::nullopt;
 }
 
@@ -127,8 +128,9 @@ std::optional<platform::PendingFile> ChecksumWriter::finish(const std::string& s
         return std::nullopt;
     }
     const std::string line = ChecksumLine(whole.digest, sourceName);
-    if (m_file.file().writeFully(line.data(), line.size()).bytes != line.size()) {
-        m_error = errno != 0 ? errno : EIO;
+    if (const platform::Moved written = m_file.file().writeFully(line.data(), line.size());
+        written.bytes != line.size()) {
+        m_error = written.error;
         return std::nullopt;
     }
     return std::move(m_file);

@@ -4,9 +4,8 @@
 #include <cerrno>
 #include <variant>
 
-#include <sys/resource.h>
-
 #include "piece_lookup.h"
+#include "platform/descriptor.h"
 #include "platform/folder.h"
 #include "platform/interruption.h"
 #include "platform/processors.h"
@@ -23,11 +22,7 @@ namespace {
 // The coder reads every piece at once.
 void AllowOpenFiles(std::uint64_t count)
 {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= count + 64)
-        return;
-    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, count + 64);
-    setrlimit(RLIMIT_NOFILE, &limit);
+    platform::RaiseDescriptorLimit(count + 64);
 }
 
 MessageId Failed(StatusSink& status, FailureDetail* detail, MessageId id, const std::string& file, int error)

@@ -234,8 +234,8 @@ std::optional<MessageId> PieceLinesWriting::write(const platform::Folder& folder
         if (piece.outcome.status != DigestOutcome::Status::Done)
             return failed(MessageId::IDS_PIECEREADERROR, piece.payload, piece.outcome.errorCode);
         const std::string line = ChecksumLine(piece.outcome.digest, piece.payload);
-        if (file.writeFully(line.data(), line.size()).bytes != line.size())
-            return failed(MessageId::IDS_DIVIDEERROR, fileName, errno);
+        if (const platform::Moved written = file.writeFully(line.data(), line.size()); written.bytes != line.size())
+            return failed(MessageId::IDS_DIVIDEERROR, fileName, written.error);
         return std::nullopt;
     };
     for (std::int32_t n = 1; n <= m_set.pieceCount; ++n) {

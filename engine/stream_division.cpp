@@ -6,16 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include <unistd.h>
-#if __has_include(<sys/resource.h>)
-#include <sys/resource.h>
-#endif
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "checksum_file.h"
+#include "platform/descriptor.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/interruption.h"
@@ -33,18 +25,6 @@ namespace {
 constexpr std::size_t kReadBlock = 1 << 20;
 // Line 1 of an info file is read back with room for this many bytes of name (and its line feed).
 constexpr std::size_t kLongestSourceName = 253;
-
-// Each piece stays open until the end: let the process hold as many descriptors as it may.
-void RaiseDescriptorLimit()
-{
-#if __has_include(<sys/resource.h>)
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
-#endif
-}
 
 struct Piece {
     platform::PendingFile file;
@@ -74,6 +54,7 @@ private:
     }
     std::optional<MessageId> readPieces();
     std::optional<MessageId> writeOut(Piece& piece, const char* bytes, std::size_t count);
+    std::optional<MessageId> readInput(char* into, std::size_t count, std::size_t& got);
     std::optional<MessageId> publish();
 
     const StreamDivisionRequest& m_request;
@@ -88,9 +69,21 @@ private:
 
 std::optional<MessageId> StreamDivision::writeOut(Piece& piece, const char* bytes, std::size_t count)
 {
-    if (piece.file.file().writeFully(bytes, count).bytes == count)
-        return std::nullopt;
-    return fail(MessageId::IDS_DIVIDEERROR, piece.name, errno);
+    if (const platform::Moved written = piece.file.file().writeFully(bytes, count); written.bytes != count)
+        return fail(MessageId::IDS_DIVIDEERROR, piece.name, written.error);
+    return std::nullopt;
+}
+
+// One read of the input; an empty result without a message at its end.
+std::optional<MessageId> StreamDivision::readInput(char* into, std::size_t count, std::size_t& got)
+{
+    const platform::Moved read = platform::ReadSome(m_request.input, into, count);
+    got = read.bytes;
+    if (read.error == EINTR) // only an interrupting signal ends a read so
+        return fail(MessageId::IDS_INTERRUPTED, m_request.sourceName, 0);
+    if (read.error != 0)
+        return fail(MessageId::IDS_DIVIDEERROR, m_request.sourceName, read.error);
+    return std::nullopt;
 }
 
 std::optional<MessageId> StreamDivision::readPieces()
@@ -102,11 +95,9 @@ std::optional<MessageId> StreamDivision::readPieces()
             return fail(MessageId::IDS_INTERRUPTED, m_request.sourceName, 0);
         if (m_pieces.empty() || m_pieces.back().size == m_request.pieceSize) {
             // A new piece only once there is a byte for it: an input that ends on a piece's end has no empty one.
-            const ssize_t peeked = ::read(m_request.input, buffer.data(), 1);
-            if (peeked < 0 && errno == EINTR)
-                continue;
-            if (peeked < 0)
-                return fail(MessageId::IDS_DIVIDEERROR, m_request.sourceName, errno);
+            std::size_t peeked = 0;
+            if (auto failure = readInput(buffer.data(), 1, peeked))
+                return failure;
             if (peeked == 0)
                 break;
             if (!m_pieces.empty() && pieceDigest)
@@ -132,14 +123,11 @@ std::optional<MessageId> StreamDivision::readPieces()
         }
         Piece& piece = m_pieces.back();
         const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlock, m_request.pieceSize - piece.size));
-        const ssize_t got = ::read(m_request.input, buffer.data(), wanted);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return fail(MessageId::IDS_DIVIDEERROR, m_request.sourceName, errno);
-        if (got == 0)
+        std::size_t count = 0;
+        if (auto failure = readInput(buffer.data(), wanted, count))
+            return failure;
+        if (count == 0)
             break;
-        const auto count = static_cast<std::size_t>(got);
         // The free space is known only as the input comes: each block must fit before it is written.
         if (const std::optional<std::uint64_t> free = m_folder.freeBytes(); free && *free < count) {
             ShowMessage(m_sinks.status, MessageId::IDS_DRIVESPACE, std::to_string(*free));
@@ -203,8 +191,9 @@ std::optional<MessageId> StreamDivision::publish()
         platform::PendingFile file = platform::PendingFile::Create(m_staging.folder(), 0666);
         if (!file.isOpen())
             return fail(MessageId::IDS_DIVIDEERROR, name, file.errorCode());
-        if (file.file().writeFully(text.data(), text.size()).bytes != text.size())
-            return fail(MessageId::IDS_DIVIDEERROR, name, errno);
+        if (const platform::Moved written = file.file().writeFully(text.data(), text.size());
+            written.bytes != text.size())
+            return fail(MessageId::IDS_DIVIDEERROR, name, written.error);
         return add(std::move(file), name, text.size());
     };
     std::string checksums;
@@ -248,15 +237,14 @@ MessageId StreamDivision::run()
     m_staging = StagingFolder::Prepare(m_folder, request.baseName);
     if (!m_staging.isOpen())
         return fail(MessageId::IDS_DIVIDEERROR, request.destination, m_staging.errorCode());
-    if (const std::optional<platform::FileInfo> input = platform::File::Adopt(::dup(request.input)).status();
+    if (const std::optional<platform::FileInfo> input = platform::DescriptorStatus(request.input);
         input && input->isRegular)
         m_input = input;
     if (request.checksum)
         m_whole = std::make_unique<Sha256>();
-    RaiseDescriptorLimit();
-#ifdef _WIN32
-    ::_setmode(request.input, _O_BINARY); // the bytes as they come, no line ends translated
-#endif
+    // Each piece stays open until the end: the process may hold as many descriptors as it is allowed.
+    platform::RaiseDescriptorLimit(std::numeric_limits<std::uint64_t>::max());
+    platform::UseBinaryMode(request.input); // the bytes as they come, no line ends translated
     m_sinks.total.setRange(0);
     if (const std::optional<MessageId> failure = readPieces())
         return *failure; // the pending pieces go with the run

@@ -4,12 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include <unistd.h>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "checksum_file.h"
 #include "piece_lookup.h"
 #include "platform/descriptor.h"
@@ -25,6 +19,7 @@ namespace pelk {
 namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
+constexpr int kStandardOutput = 1;
 
 class StreamRecombination {
 public:
@@ -45,10 +40,7 @@ private:
             *m_detail = {file, error};
         return ShowMessage(m_sinks.status, id, file);
     }
-    std::string outputName() const
-    {
-        return m_request.output == STDOUT_FILENO ? "standard output" : "output";
-    }
+    std::string outputName() const { return m_request.output == kStandardOutput ? "standard output" : "output"; }
     // Reads the piece from its start, passing each block to `use`; the message that stopped it, if any.
     template <typename Use>
     std::optional<MessageId> readPiece(const platform::File& piece, const std::string& name, std::uint64_t length,
@@ -120,16 +112,11 @@ std::optional<MessageId> StreamRecombination::sendPiece(std::int32_t n, SetCheck
     const auto send = [&](std::size_t count) -> std::optional<MessageId> {
         if (expected)
             digest.update(m_buffer.data(), count);
-        for (std::size_t sent = 0; sent < count;) {
-            const auto wrote = ::write(m_request.output, m_buffer.data() + sent, static_cast<unsigned>(count - sent));
-            if (wrote < 0 && errno == EINTR && platform::InterruptingSignal() == 0)
-                continue;
-            if (wrote < 0 && errno == EINTR)
-                return fail(MessageId::IDS_INTERRUPTED, name, 0);
-            if (wrote <= 0)
-                return fail(MessageId::IDS_DISKSIZEERROR, outputName(), wrote < 0 ? errno : EIO);
-            sent += static_cast<std::size_t>(wrote);
-        }
+        const platform::Moved sent = platform::WriteAll(m_request.output, m_buffer.data(), count);
+        if (sent.error == EINTR) // only an interrupting signal ends a write so
+            return fail(MessageId::IDS_INTERRUPTED, name, 0);
+        if (sent.error != 0)
+            return fail(MessageId::IDS_DISKSIZEERROR, outputName(), sent.error);
         return std::nullopt;
     };
     if (std::optional<MessageId> failure = readPiece(piece, name, length, send))
@@ -166,9 +153,7 @@ MessageId StreamRecombination::run()
     if (checksums.error())
         return fail(MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(request.pieceBase), 0);
     m_sinks.total.setRange(ProgressBound(static_cast<std::uint64_t>(request.pieceCount)));
-#ifdef _WIN32
-    ::_setmode(request.output, _O_BINARY); // the joined bytes as they are, no line ends translated
-#endif
+    platform::UseBinaryMode(request.output); // the joined bytes as they are, no line ends translated
     for (std::int32_t n = 1; n <= request.pieceCount; ++n) {
         if (std::optional<MessageId> failure = sendPiece(n, checksums.present() ? &checksums : nullptr))
             return *failure;

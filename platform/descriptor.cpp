@@ -1,5 +1,6 @@
 #include "descriptor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -7,7 +8,52 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "interruption.h"
+#include "signal_retry.h"
+
 namespace pelk::platform {
+namespace {
+
+bool NotInterrupted()
+{
+    return InterruptingSignal() == 0;
+}
+
+} // namespace
+
+bool Descriptor::close()
+{
+    if (m_fd < 0)
+        return true;
+    // Linux releases the descriptor even when close fails, so it is never retried.
+    return ::close(std::exchange(m_fd, -1)) == 0;
+}
+
+Moved ReadSome(int fd, void* buffer, std::size_t count)
+{
+    const ssize_t got = RetryingOnSignal([&] { return ::read(fd, buffer, count); }, NotInterrupted);
+    if (got < 0)
+        return {0, errno};
+    return {static_cast<std::size_t>(got), 0};
+}
+
+Moved WriteAll(int fd, const void* buffer, std::size_t count)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    Moved moved;
+    while (moved.bytes < count) {
+        const ssize_t wrote =
+            RetryingOnSignal([&] { return ::write(fd, bytes + moved.bytes, count - moved.bytes); }, NotInterrupted);
+        if (wrote <= 0) {
+            moved.error = wrote < 0 ? errno : EIO;
+            break;
+        }
+        moved.bytes += static_cast<std::size_t>(wrote);
+    }
+    return moved;
+}
+
+void UseBinaryMode(int) {}
 
 int DuplicateDescriptor(int fd)
 {
@@ -21,11 +67,7 @@ void CloseDescriptor(int fd)
 
 std::ptrdiff_t ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
 {
-    ssize_t got;
-    do {
-        got = ::pread(fd, buffer, count, static_cast<off_t>(offset));
-    } while (got < 0 && errno == EINTR);
-    return got;
+    return RetryingOnSignal([&] { return ::pread(fd, buffer, count, static_cast<off_t>(offset)); });
 }
 
 std::size_t DescriptorLimit()
@@ -34,6 +76,15 @@ std::size_t DescriptorLimit()
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return std::numeric_limits<std::size_t>::max();
     return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+void RaiseDescriptorLimit(std::uint64_t count)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= count)
+        return;
+    limit.rlim_cur = std::min<std::uint64_t>(limit.rlim_max, count);
+    ::setrlimit(RLIMIT_NOFILE, &limit); // a limit that stays lower fails the open that meets it
 }
 
 } // namespace pelk::platform

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include "signal_retry.h"
+
 namespace pelk::platform {
 namespace {
 
@@ -78,15 +80,13 @@ template <typename Source> CopyOutcome FileCopier::copyFrom(Source& source, File
 {
     std::size_t moved = 0;
     while (m_method == Method::InKernel && moved < count) {
-        const ssize_t got = source.copyInKernel(to.descriptor(), count - moved);
+        const ssize_t got = RetryingOnSignal([&] { return source.copyInKernel(to.descriptor(), count - moved); });
         if (got > 0) {
             moved += static_cast<std::size_t>(got);
             continue;
         }
         if (got == 0)
             return {CopyOutcome::Stop::SourceEnded, moved, 0};
-        if (errno == EINTR)
-            continue;
         if (MeansInKernelCopyUnsupported(errno))
             m_method = Method::ThroughBuffer;
         break;

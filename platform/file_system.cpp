@@ -1,12 +1,13 @@
 #include "file_system.h"
 
 #include <cerrno>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+
+#include "signal_retry.h"
 
 namespace pelk::platform {
 
@@ -24,19 +25,6 @@ FileInfo InfoFromStat(const struct stat& st)
     info.inode = st.st_ino;
     return info;
 }
-
-namespace {
-
-int OpenRetryingOnSignal(const char* path, int flags, mode_t mode = 0)
-{
-    int fd;
-    do {
-        fd = ::open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-} // namespace
 
 namespace {
 
@@ -83,35 +71,23 @@ std::optional<FileInfo> LookUpWithoutPrompts(const std::string& path)
     return LookUp(path);
 }
 
-File::~File()
-{
-    close();
-}
-
-File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error) {}
-
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_fd = std::exchange(other.m_fd, -1);
-        m_error = other.m_error;
-    }
-    return *this;
-}
-
 File File::OpenForReading(const std::string& path)
 {
-    const int fd = OpenRetryingOnSignal(path.c_str(), O_RDONLY | O_NONBLOCK);
+    const int fd = RetryingOnSignal([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     return File(fd, fd < 0 ? errno : 0);
+}
+
+std::optional<FileInfo> DescriptorStatus(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return InfoFromStat(st);
 }
 
 std::optional<FileInfo> File::status() const
 {
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
-        return std::nullopt;
-    return InfoFromStat(st);
+    return DescriptorStatus(descriptor());
 }
 
 namespace {
@@ -123,9 +99,7 @@ template <typename Transfer> Moved Fully(std::size_t count, int nothingMoved, Tr
 {
     Moved result;
     while (result.bytes < count) {
-        const ssize_t moved = transfer(result.bytes);
-        if (moved < 0 && errno == EINTR)
-            continue;
+        const ssize_t moved = RetryingOnSignal([&] { return transfer(result.bytes); });
         if (moved <= 0) {
             result.error = moved < 0 ? errno : nothingMoved;
             break;
@@ -140,32 +114,32 @@ template <typename Transfer> Moved Fully(std::size_t count, int nothingMoved, Tr
 Moved File::readFully(void* buffer, std::size_t count)
 {
     auto* bytes = static_cast<char*>(buffer);
-    return Fully(count, 0, [&](std::size_t done) { return ::read(m_fd, bytes + done, count - done); });
+    return Fully(count, 0, [&](std::size_t done) { return ::read(descriptor(), bytes + done, count - done); });
 }
 
 Moved File::writeFully(const void* buffer, std::size_t count)
 {
     const auto* bytes = static_cast<const char*>(buffer);
-    return Fully(count, EIO, [&](std::size_t done) { return ::write(m_fd, bytes + done, count - done); });
+    return Fully(count, EIO, [&](std::size_t done) { return ::write(descriptor(), bytes + done, count - done); });
 }
 
 Moved File::readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const
 {
     auto* bytes = static_cast<char*>(buffer);
     return Fully(count, 0, [&](std::size_t done) {
-        return ::pread(m_fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+        return ::pread(descriptor(), bytes + done, count - done, static_cast<off_t>(offset + done));
     });
 }
 
 bool File::cutBackTo(std::uint64_t length)
 {
     const auto where = static_cast<off_t>(length);
-    return ::ftruncate(m_fd, where) == 0 && ::lseek(m_fd, where, SEEK_SET) == where;
+    return ::ftruncate(descriptor(), where) == 0 && ::lseek(descriptor(), where, SEEK_SET) == where;
 }
 
 std::optional<std::uint64_t> File::offset() const
 {
-    const off_t where = ::lseek(m_fd, 0, SEEK_CUR);
+    const off_t where = ::lseek(descriptor(), 0, SEEK_CUR);
     if (where < 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(where);
@@ -174,7 +148,7 @@ std::optional<std::uint64_t> File::offset() const
 std::optional<std::uint64_t> File::length() const
 {
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
+    if (::fstat(descriptor(), &st) != 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
@@ -182,30 +156,22 @@ std::optional<std::uint64_t> File::length() const
 bool File::setTimes(const FileTimes& times)
 {
     const timespec both[2] = {times.lastAccess, times.lastWrite};
-    return ::futimens(m_fd, both) == 0;
+    return ::futimens(descriptor(), both) == 0;
 }
 
 bool File::syncData()
 {
-    int result;
-    do {
-        result = ::fdatasync(m_fd);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return RetryingOnSignal([&] { return ::fdatasync(descriptor()); }) == 0;
 }
 
 void File::startWriteback()
 {
-    ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE); // advice: a system that cannot still flushes later
+    ::sync_file_range(descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE); // advice: a system that cannot still flushes later
 }
 
 bool File::close()
 {
-    if (m_fd < 0)
-        return true;
-    // Linux releases the descriptor even when close fails, so it is never retried.
-    const bool ok = ::close(std::exchange(m_fd, -1)) == 0;
-    return ok;
+    return m_descriptor.close();
 }
 
 } // namespace pelk::platform

@@ -54,15 +54,14 @@ std::optional<FileInfo> LookUp(const std::string& path);
 // LookUp itself; the separate name keeps the place where a run looks at a user's path visible.
 std::optional<FileInfo> LookUpWithoutPrompts(const std::string& path);
 
+// The state of the file open under the descriptor, which stays the caller's; empty when it cannot be read.
+// A pipe or a terminal is no regular file.
+std::optional<FileInfo> DescriptorStatus(int fd);
+
 // An open file descriptor that closes itself. Reads and writes go straight to the descriptor.
 class File {
 public:
     File() = default;
-    ~File();
-    File(File&& other) noexcept;
-    File& operator=(File&& other) noexcept;
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
 
     // Opens an existing file for reading. Opening never waits: a FIFO without a writer opens at once.
     static File OpenForReading(const std::string& path);
@@ -71,14 +70,14 @@ public:
     // The file's state as the open descriptor sees it; empty when it cannot be read.
     std::optional<FileInfo> status() const;
 
-    bool isOpen() const { return m_fd >= 0; }
-    int descriptor() const { return m_fd; }
+    bool isOpen() const { return m_descriptor.isOpen(); }
+    int descriptor() const { return m_descriptor.get(); }
     // The errno of the failed open, 0 after a successful one.
     int errorCode() const { return m_error; }
 
     // Reads until `count` bytes are in `buffer`, the end of the file (fewer bytes, no error) or an error.
     Moved readFully(void* buffer, std::size_t count);
-    // Writes all `count` bytes unless an error stops it.
+    // Writes all `count` bytes unless an error stops it (a write that takes nothing fails with EIO).
     Moved writeFully(const void* buffer, std::size_t count);
     // Reads as readFully does, at `offset`, without moving the file's offset.
     Moved readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const;
@@ -99,9 +98,9 @@ public:
     bool close();
 
 private:
-    explicit File(int fd, int error) : m_fd(fd), m_error(error) {}
+    explicit File(int fd, int error) : m_descriptor(fd), m_error(error) {}
 
-    int m_fd = -1;
+    Descriptor m_descriptor;
     int m_error = 0;
 };
 

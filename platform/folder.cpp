@@ -1,10 +1,8 @@
 #include "folder.h"
 
 #include <cerrno>
-#include <memory>
-#include <utility>
-
 #include <cstdio>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,93 +11,66 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "signal_retry.h"
+
 namespace pelk::platform {
-namespace {
-
-template <typename Call> int RetryingOnSignal(Call call)
-{
-    int result;
-    do {
-        result = call();
-    } while (result < 0 && errno == EINTR);
-    return result;
-}
-
-} // namespace
-
-Folder::~Folder()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-Folder::Folder(Folder&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error) {}
-
-Folder& Folder::operator=(Folder&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_error = other.m_error;
-    }
-    return *this;
-}
 
 Folder Folder::Open(const std::string& path)
 {
     Folder folder;
-    folder.m_fd = RetryingOnSignal([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    folder.m_error = folder.m_fd < 0 ? errno : 0;
+    folder.m_descriptor =
+        Descriptor(RetryingOnSignal([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    folder.m_error = folder.isOpen() ? 0 : errno;
     return folder;
 }
 
 std::optional<FileInfo> Folder::entry(const std::string& name) const
 {
     struct stat st {};
-    if (::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(descriptor(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return InfoFromStat(st);
 }
 
 File Folder::openForReading(const std::string& name) const
 {
-    const int fd = RetryingOnSignal(
-        [&] { return ::openat(m_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    const int fd = RetryingOnSignal([&] {
+        return ::openat(descriptor(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    });
     return File::Adopt(fd);
 }
 
 bool Folder::remove(const std::string& name) const
 {
-    return ::unlinkat(m_fd, name.c_str(), 0) == 0 || errno == ENOENT;
+    return ::unlinkat(descriptor(), name.c_str(), 0) == 0 || errno == ENOENT;
 }
 
 Folder Folder::openFolder(const std::string& name, bool create) const
 {
     Folder folder;
-    if (create && ::mkdirat(m_fd, name.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (create && ::mkdirat(descriptor(), name.c_str(), 0700) != 0 && errno != EEXIST) {
         folder.m_error = errno;
         return folder;
     }
-    folder.m_fd = RetryingOnSignal(
-        [&] { return ::openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
-    folder.m_error = folder.m_fd < 0 ? errno : 0;
+    folder.m_descriptor = Descriptor(RetryingOnSignal(
+        [&] { return ::openat(descriptor(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+    folder.m_error = folder.isOpen() ? 0 : errno;
     return folder;
 }
 
 int Folder::removeFolder(const std::string& name) const
 {
-    return ::unlinkat(m_fd, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+    return ::unlinkat(descriptor(), name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
 int Folder::move(const std::string& from, const Folder& target, const std::string& to, Move how) const
 {
     const auto renamed = [&](unsigned flags) {
-        return ::renameat2(m_fd, from.c_str(), target.m_fd, to.c_str(), flags) == 0 ? 0 : errno;
+        return ::renameat2(descriptor(), from.c_str(), target.descriptor(), to.c_str(), flags) == 0 ? 0 : errno;
     };
     switch (how) {
     case Move::Replacing:
-        return ::renameat(m_fd, from.c_str(), target.m_fd, to.c_str()) == 0 ? 0 : errno;
+        return ::renameat(descriptor(), from.c_str(), target.descriptor(), to.c_str()) == 0 ? 0 : errno;
     case Move::Exchanging: {
         const int error = renamed(RENAME_EXCHANGE);
         return error == ENOSYS || error == EOPNOTSUPP ? EINVAL : error;
@@ -113,17 +84,17 @@ int Folder::move(const std::string& from, const Folder& target, const std::strin
     // A file system without the flag (exFAT through FUSE): look, then rename. Only another writer slipping
     // in between could be replaced; the run lock keeps this program's own runs out.
     struct stat st {};
-    if (::fstatat(target.m_fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    if (::fstatat(target.descriptor(), to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
     if (errno != ENOENT)
         return errno;
-    return ::renameat(m_fd, from.c_str(), target.m_fd, to.c_str()) == 0 ? 0 : errno;
+    return ::renameat(descriptor(), from.c_str(), target.descriptor(), to.c_str()) == 0 ? 0 : errno;
 }
 
 std::optional<std::uint64_t> Folder::freeBytes() const
 {
     struct statvfs vfs {};
-    if (::fstatvfs(m_fd, &vfs) != 0)
+    if (::fstatvfs(descriptor(), &vfs) != 0)
         return std::nullopt;
     // f_bavail is what an unprivileged writer may use; the superuser may also take the reserved blocks.
     const std::uint64_t blocks = ::geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
@@ -132,13 +103,13 @@ std::optional<std::uint64_t> Folder::freeBytes() const
 
 std::size_t Folder::longestName() const
 {
-    const long longest = ::fpathconf(m_fd, _PC_NAME_MAX);
+    const long longest = ::fpathconf(descriptor(), _PC_NAME_MAX);
     return longest > 0 ? static_cast<std::size_t>(longest) : 255;
 }
 
 bool Folder::list(const std::function<void(std::string_view)>& visit) const
 {
-    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
@@ -154,7 +125,7 @@ bool Folder::list(const std::function<void(std::string_view)>& visit) const
 bool Folder::sync() const
 {
     // Some file systems cannot flush a folder on its own and say so; their entries go with the data.
-    return RetryingOnSignal([&] { return ::fsync(m_fd); }) == 0 || errno == EINVAL || errno == EROFS;
+    return RetryingOnSignal([&] { return ::fsync(descriptor()); }) == 0 || errno == EINVAL || errno == EROFS;
 }
 
 bool Folder::syncFileSystem() const
@@ -163,11 +134,11 @@ bool Folder::syncFileSystem() const
     // it to.
     constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
     struct statfs fs {};
-    if (::fstatfs(m_fd, &fs) != 0 || fs.f_type == kFuseMagic) {
+    if (::fstatfs(descriptor(), &fs) != 0 || fs.f_type == kFuseMagic) {
         errno = ENOTSUP;
         return false;
     }
-    return RetryingOnSignal([&] { return ::syncfs(m_fd); }) == 0;
+    return RetryingOnSignal([&] { return ::syncfs(descriptor()); }) == 0;
 }
 
 } // namespace pelk::platform

@@ -10,24 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "descriptor.h"
 #include "file_system.h"
 
 namespace pelk::platform {
 
 class Folder {
 public:
-    Folder() = default;
-    ~Folder();
-    Folder(Folder&& other) noexcept;
-    Folder& operator=(Folder&& other) noexcept;
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
     // Opens the folder at `path` ("." for the current directory). errorCode() tells why it failed.
     static Folder Open(const std::string& path);
 
-    bool isOpen() const { return m_fd >= 0; }
-    int descriptor() const { return m_fd; }
+    bool isOpen() const { return m_descriptor.isOpen(); }
+    int descriptor() const { return m_descriptor.get(); }
     int errorCode() const { return m_error; }
     // Windows only: the folder's long-path form (empty elsewhere).
     const std::wstring& systemPath() const { return m_systemPath; }
@@ -71,7 +65,7 @@ public:
     bool syncFileSystem() const;
 
 private:
-    int m_fd = -1;
+    Descriptor m_descriptor;
     int m_error = 0;
     std::wstring m_systemPath; // Windows only: the folder's long-path form, against which names resolve
 };

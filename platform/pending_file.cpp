@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "signal_retry.h"
+
 namespace pelk::platform {
 namespace {
 
@@ -56,18 +58,15 @@ int OpenHidden(int folder, int accessMode, mode_t permissions, std::string_view 
     if (!finalName.empty()) {
         name = HiddenNameFor(finalName);
         ::unlinkat(folder, name.c_str(), 0); // a killed run's, never a live one's: the caller holds the lock
-        int fd;
-        do {
-            fd = ::openat(folder, name.c_str(), accessMode | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
-        } while (fd < 0 && errno == EINTR);
-        return fd;
+        return RetryingOnSignal([&] {
+            return ::openat(folder, name.c_str(), accessMode | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+        });
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = HiddenName();
-        int fd;
-        do {
-            fd = ::openat(folder, name.c_str(), accessMode | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = RetryingOnSignal([&] {
+            return ::openat(folder, name.c_str(), accessMode | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+        });
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -114,9 +113,8 @@ PendingFile PendingFile::Create(const Folder& folder, mode_t permissions, Access
     permissions &= 0666;
     int fd = -1;
     if (UnnamedAllowed()) {
-        do {
-            fd = ::openat(folder.descriptor(), ".", O_TMPFILE | accessMode | O_CLOEXEC, permissions);
-        } while (fd < 0 && errno == EINTR);
+        fd = RetryingOnSignal(
+            [&] { return ::openat(folder.descriptor(), ".", O_TMPFILE | accessMode | O_CLOEXEC, permissions); });
         if (fd < 0 && !MeansNoUnnamedFiles(errno)) {
             pending.m_error = errno;
             return pending;

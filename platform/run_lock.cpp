@@ -11,6 +11,8 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include "signal_retry.h"
+
 namespace pelk::platform {
 namespace {
 
@@ -19,13 +21,9 @@ constexpr char kLockFileNameUpper[] = ".PELK.LOCK"; // found too where the file 
 constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
 constexpr int kMostAttempts = 1000; // only a storm of runs ending and starting at once goes this far
 
-int OpenFolderAt(int at, const char* name)
+Descriptor OpenFolderAt(int at, const char* name)
 {
-    int fd;
-    do {
-        fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return Descriptor(RetryingOnSignal([&] { return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -35,7 +33,7 @@ bool SameFile(const struct stat& a, const struct stat& b)
 
 // Where the lock file of `folder` lies and the path that tells the folder apart from others sharing it.
 struct LockPlace {
-    File folder;
+    Descriptor folder;
     std::string path;
 };
 
@@ -44,19 +42,19 @@ struct LockPlace {
 // below the root, as the kernel spells it, goes into the key.
 LockPlace PlaceOf(const Folder& folder)
 {
-    LockPlace place{File::Adopt(OpenFolderAt(folder.descriptor(), ".")), {}};
+    LockPlace place{OpenFolderAt(folder.descriptor(), "."), {}};
     struct statfs fs {};
-    if (place.folder.descriptor() < 0 || ::fstatfs(place.folder.descriptor(), &fs) != 0 || fs.f_type != kFuseMagic)
+    if (!place.folder.isOpen() || ::fstatfs(place.folder.get(), &fs) != 0 || fs.f_type != kFuseMagic)
         return place;
     struct stat current {};
-    if (::fstat(place.folder.descriptor(), &current) != 0)
+    if (::fstat(place.folder.get(), &current) != 0)
         return place;
-    File root = File::Adopt(OpenFolderAt(place.folder.descriptor(), "."));
+    Descriptor root = OpenFolderAt(place.folder.get(), ".");
     int depth = 0;
     for (; depth < 4096; ++depth) {
-        File parent = File::Adopt(OpenFolderAt(root.descriptor(), ".."));
+        Descriptor parent = OpenFolderAt(root.get(), "..");
         struct stat above {};
-        if (parent.descriptor() < 0 || ::fstat(parent.descriptor(), &above) != 0)
+        if (!parent.isOpen() || ::fstat(parent.get(), &above) != 0)
             return place;
         if (above.st_dev != current.st_dev || SameFile(above, current))
             break;
@@ -64,7 +62,7 @@ LockPlace PlaceOf(const Folder& folder)
         root = std::move(parent);
     }
     char link[4096];
-    const std::string procName = "/proc/self/fd/" + std::to_string(place.folder.descriptor());
+    const std::string procName = "/proc/self/fd/" + std::to_string(place.folder.get());
     const ssize_t length = ::readlink(procName.c_str(), link, sizeof link);
     if (length <= 0 || static_cast<std::size_t>(length) == sizeof link || link[0] != '/')
         return place;
@@ -118,11 +116,7 @@ bool LockByte(int fd, off_t start, off_t length, short type)
     range.l_whence = SEEK_SET;
     range.l_start = start;
     range.l_len = length;
-    int result;
-    do {
-        result = ::fcntl(fd, F_OFD_SETLK, &range);
-    } while (result < 0 && errno == EINTR);
-    return result == 0;
+    return RetryingOnSignal([&] { return ::fcntl(fd, F_OFD_SETLK, &range); }) == 0;
 }
 
 // Whether what keeps `byte` from us is a holder letting the whole file go on its way out.
@@ -165,21 +159,21 @@ RunLock RunLock::Acquire(const Folder& folder, std::string_view key, Mode mode)
 {
     RunLock lock;
     LockPlace place = PlaceOf(folder);
-    const int at = place.folder.descriptor();
+    const int at = place.folder.get();
     if (at < 0)
         return lock;
     const short type = mode == Mode::Shared ? F_RDLCK : F_WRLCK;
     constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
-        File file = File::Adopt(::openat(at, kLockFileName, kOpenFlags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR));
-        const bool created = file.descriptor() >= 0;
+        Descriptor file(::openat(at, kLockFileName, kOpenFlags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR));
+        const bool created = file.isOpen();
         if (created) {
-            GiveFolderWriters(file.descriptor(), at);
+            GiveFolderWriters(file.get(), at);
         } else if (errno == EEXIST) {
-            file = File::Adopt(::openat(at, kLockFileName, kOpenFlags));
-            if (file.descriptor() < 0 && errno == ENOENT)
+            file = Descriptor(::openat(at, kLockFileName, kOpenFlags));
+            if (!file.isOpen() && errno == ENOENT)
                 continue; // its last holder removed it meanwhile
-            if (file.descriptor() < 0) {
+            if (!file.isOpen()) {
                 // Another user's lock file, or something else put under its name, in a folder this user may
                 // write: only a writer of the folder could have put it there, and that writer's run may hold it.
                 const bool mayWrite = ::faccessat(at, ".", W_OK, AT_EACCESS) == 0;
@@ -190,7 +184,7 @@ RunLock RunLock::Acquire(const Folder& folder, std::string_view key, Mode mode)
             return lock; // not a folder this user may write into
         }
         struct stat opened {};
-        if (::fstat(file.descriptor(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
             lock.m_state = State::Busy; // something else under the name, put there by one who may write here
             return lock;
         }
@@ -199,13 +193,13 @@ RunLock RunLock::Acquire(const Folder& folder, std::string_view key, Mode mode)
             return ::fstatat(at, kLockFileNameUpper, &other, AT_SYMLINK_NOFOLLOW) == 0;
         }();
         const off_t byte = ByteOf(place.path, key, foldsCase);
-        if (!LockByte(file.descriptor(), byte, 1, type)) {
+        if (!LockByte(file.get(), byte, 1, type)) {
             if (errno != EAGAIN && errno != EACCES) {
                 if (created)
                     ::unlinkat(at, kLockFileName, 0);
                 return lock; // a file system without locks
             }
-            if (HeldByLeavingRun(file.descriptor(), byte, type)) {
+            if (HeldByLeavingRun(file.get(), byte, type)) {
                 ::sched_yield();
                 continue;
             }
@@ -229,12 +223,12 @@ void RunLock::release()
     if (!m_file.isOpen())
         return;
     // Only a holder that can have the whole file knows no other run needs it.
-    if (LockByte(m_file.descriptor(), 0, 0, F_WRLCK)) {
+    if (LockByte(m_file.get(), 0, 0, F_WRLCK)) {
         struct stat mine {};
         struct stat named {};
-        if (::fstat(m_file.descriptor(), &mine) == 0 && ::fstatat(m_folder.descriptor(), kLockFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            SameFile(mine, named))
-            ::unlinkat(m_folder.descriptor(), kLockFileName, 0);
+        if (::fstat(m_file.get(), &mine) == 0 &&
+            ::fstatat(m_folder.get(), kLockFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(mine, named))
+            ::unlinkat(m_folder.get(), kLockFileName, 0);
     }
     m_file.close(); // the byte is let go with the last descriptor of its open file description
     m_folder.close();

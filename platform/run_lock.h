@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "descriptor.h"
 #include "folder.h"
 
 namespace pelk::platform {
@@ -47,8 +48,8 @@ public:
 private:
     void release();
 
-    File m_file;   // the lock file, open while held
-    File m_folder; // the folder that holds the lock file, open while held
+    Descriptor m_file;                       // the lock file, open while held
+    Descriptor m_folder;                     // the folder that holds the lock file, open while held
     void* m_objects[2] = {nullptr, nullptr}; // Windows: the named kernel objects that are the lock
     State m_state = State::Unavailable;
 };

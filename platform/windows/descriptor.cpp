@@ -1,7 +1,9 @@
 #include "platform/descriptor.h"
 
+#include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include "win32.h"
@@ -9,6 +11,50 @@
 namespace pelk::platform {
 
 using windows::HandleOf;
+
+namespace {
+
+// The C run-time's reads and writes take an unsigned count.
+constexpr std::size_t kLargestCall = std::size_t{1} << 30;
+
+} // namespace
+
+bool Descriptor::close()
+{
+    if (m_fd < 0)
+        return true;
+    return ::_close(std::exchange(m_fd, -1)) == 0;
+}
+
+// No call is cut short by a signal here: each is made once.
+Moved ReadSome(int fd, void* buffer, std::size_t count)
+{
+    const int got = ::_read(fd, buffer, static_cast<unsigned>(std::min(count, kLargestCall)));
+    if (got < 0)
+        return {0, errno};
+    return {static_cast<std::size_t>(got), 0};
+}
+
+Moved WriteAll(int fd, const void* buffer, std::size_t count)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    Moved moved;
+    while (moved.bytes < count) {
+        const int wrote =
+            ::_write(fd, bytes + moved.bytes, static_cast<unsigned>(std::min(count - moved.bytes, kLargestCall)));
+        if (wrote <= 0) {
+            moved.error = wrote < 0 ? errno : EIO;
+            break;
+        }
+        moved.bytes += static_cast<std::size_t>(wrote);
+    }
+    return moved;
+}
+
+void UseBinaryMode(int fd)
+{
+    ::_setmode(fd, _O_BINARY);
+}
 
 int DuplicateDescriptor(int fd)
 {
@@ -29,12 +75,9 @@ void CloseDescriptor(int fd)
 
 std::ptrdiff_t ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
 {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset & 0xffffffff);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
     const DWORD want = count > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(count);
-    if (!ReadFile(HandleOf(fd), buffer, want, &got, &at)) {
+    if (!windows::ReadFileAt(HandleOf(fd), buffer, want, offset, &got)) {
         if (GetLastError() == ERROR_HANDLE_EOF)
             return 0;
         windows::SetErrnoFromLastError();
@@ -46,6 +89,11 @@ std::ptrdiff_t ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t off
 std::size_t DescriptorLimit()
 {
     return 2048; // the C run-time's table of descriptors
+}
+
+void RaiseDescriptorLimit(std::uint64_t)
+{
+    // Nothing to raise: the C run-time's table of descriptors has a fixed size (DescriptorLimit).
 }
 
 } // namespace pelk::platform

@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <utility>
 
-#include <io.h>
-
 #include "win32.h"
 
 namespace pelk::platform {
@@ -122,38 +120,26 @@ std::optional<FileInfo> LookUpWithoutPrompts(const std::string& path)
     return info;
 }
 
-File::~File()
-{
-    close();
-}
-
-File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error) {}
-
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_fd = std::exchange(other.m_fd, -1);
-        m_error = other.m_error;
-    }
-    return *this;
-}
-
 File File::OpenForReading(const std::string& path)
 {
     // Backup semantics opens a folder too, so that the caller's status() check tells what was named.
     return OpenPath(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
+std::optional<FileInfo> DescriptorStatus(int fd)
+{
+    return InfoOfHandle(HandleOf(fd));
+}
+
 std::optional<FileInfo> File::status() const
 {
-    return InfoOfHandle(HandleOf(m_fd));
+    return DescriptorStatus(descriptor());
 }
 
 Moved File::readFully(void* buffer, std::size_t count)
 {
     auto* bytes = static_cast<char*>(buffer);
-    const HANDLE handle = HandleOf(m_fd);
+    const HANDLE handle = HandleOf(descriptor());
     return Fully(count, 0, [&](std::size_t done, DWORD want, DWORD* moved) {
         return ReadFile(handle, bytes + done, want, moved, nullptr) != 0;
     });
@@ -162,7 +148,7 @@ Moved File::readFully(void* buffer, std::size_t count)
 Moved File::writeFully(const void* buffer, std::size_t count)
 {
     const auto* bytes = static_cast<const char*>(buffer);
-    const HANDLE handle = HandleOf(m_fd);
+    const HANDLE handle = HandleOf(descriptor());
     return Fully(count, EIO, [&](std::size_t done, DWORD want, DWORD* moved) {
         return WriteFile(handle, bytes + done, want, moved, nullptr) != 0;
     });
@@ -171,19 +157,15 @@ Moved File::writeFully(const void* buffer, std::size_t count)
 Moved File::readFullyAt(void* buffer, std::size_t count, std::uint64_t offset) const
 {
     auto* bytes = static_cast<char*>(buffer);
-    const HANDLE handle = HandleOf(m_fd);
+    const HANDLE handle = HandleOf(descriptor());
     return Fully(count, 0, [&](std::size_t done, DWORD want, DWORD* moved) {
-        OVERLAPPED at{};
-        const std::uint64_t where = offset + done;
-        at.Offset = static_cast<DWORD>(where & 0xffffffff);
-        at.OffsetHigh = static_cast<DWORD>(where >> 32);
-        return ReadFile(handle, bytes + done, want, moved, &at) != 0;
+        return windows::ReadFileAt(handle, bytes + done, want, offset + done, moved);
     });
 }
 
 bool File::cutBackTo(std::uint64_t length)
 {
-    const HANDLE handle = HandleOf(m_fd);
+    const HANDLE handle = HandleOf(descriptor());
     LARGE_INTEGER where;
     where.QuadPart = static_cast<LONGLONG>(length);
     if (!SetFilePointerEx(handle, where, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
@@ -197,7 +179,8 @@ std::optional<std::uint64_t> File::offset() const
 {
     LARGE_INTEGER zero{};
     LARGE_INTEGER where{};
-    if (GetFileType(HandleOf(m_fd)) != FILE_TYPE_DISK || !SetFilePointerEx(HandleOf(m_fd), zero, &where, FILE_CURRENT))
+    if (GetFileType(HandleOf(descriptor())) != FILE_TYPE_DISK ||
+        !SetFilePointerEx(HandleOf(descriptor()), zero, &where, FILE_CURRENT))
         return std::nullopt;
     return static_cast<std::uint64_t>(where.QuadPart);
 }
@@ -205,7 +188,7 @@ std::optional<std::uint64_t> File::offset() const
 std::optional<std::uint64_t> File::length() const
 {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(HandleOf(m_fd), &size)) {
+    if (!GetFileSizeEx(HandleOf(descriptor()), &size)) {
         SetErrnoFromLastError();
         return std::nullopt;
     }
@@ -218,7 +201,7 @@ bool File::setTimes(const FileTimes& times)
     const FILETIME write = windows::FiletimeOf(times.lastWrite);
     const bool hasCreation = times.creation.tv_sec != 0 || times.creation.tv_nsec != 0;
     const FILETIME creation = windows::FiletimeOf(times.creation);
-    if (!SetFileTime(HandleOf(m_fd), hasCreation ? &creation : nullptr, &access, &write)) {
+    if (!SetFileTime(HandleOf(descriptor()), hasCreation ? &creation : nullptr, &access, &write)) {
         SetErrnoFromLastError();
         return false;
     }
@@ -227,7 +210,7 @@ bool File::setTimes(const FileTimes& times)
 
 bool File::syncData()
 {
-    if (!FlushFileBuffers(HandleOf(m_fd))) {
+    if (!FlushFileBuffers(HandleOf(descriptor()))) {
         SetErrnoFromLastError();
         return false;
     }
@@ -241,9 +224,7 @@ void File::startWriteback()
 
 bool File::close()
 {
-    if (m_fd < 0)
-        return true;
-    return ::_close(std::exchange(m_fd, -1)) == 0;
+    return m_descriptor.close();
 }
 
 } // namespace pelk::platform

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <utility>
 
-#include <io.h>
-
 #include "win32.h"
 
 namespace pelk::platform {
@@ -27,31 +25,6 @@ std::optional<FileInfo> InfoOfEntry(const std::wstring& path)
 }
 
 } // namespace
-
-Folder::~Folder()
-{
-    if (m_fd >= 0)
-        ::_close(m_fd);
-}
-
-Folder::Folder(Folder&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1))
-    , m_error(other.m_error)
-    , m_systemPath(std::move(other.m_systemPath))
-{
-}
-
-Folder& Folder::operator=(Folder&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::_close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_error = other.m_error;
-        m_systemPath = std::move(other.m_systemPath);
-    }
-    return *this;
-}
 
 Folder Folder::Open(const std::string& path)
 {
@@ -76,8 +49,8 @@ Folder Folder::Open(const std::string& path)
         folder.m_error = errno = ENOTDIR;
         return folder;
     }
-    folder.m_fd = windows::DescriptorOwning(handle);
-    folder.m_error = folder.m_fd < 0 ? errno : 0;
+    folder.m_descriptor = Descriptor(windows::DescriptorOwning(handle));
+    folder.m_error = folder.isOpen() ? 0 : errno;
     folder.m_systemPath = std::move(*systemPath);
     return folder;
 }
@@ -138,12 +111,14 @@ int Folder::move(const std::string& from, const Folder& target, const std::strin
 {
     if (how == Move::Exchanging)
         return EINVAL; // no exchange in one step here: the caller moves the entry aside first
-    const std::optional<std::wstring> fromPath = windows::EntryPath(m_systemPath, from);
-    const std::optional<std::wstring> toPath = windows::EntryPath(target.m_systemPath, to);
-    if (!fromPath || !toPath)
+    const std::optional<std::wstring> fromName = windows::EntryName(from);
+    const std::optional<std::wstring> toName = windows::EntryName(to);
+    if (!fromName || !toName)
         return errno;
-    const DWORD flags = how == Move::Replacing ? MOVEFILE_REPLACE_EXISTING : 0;
-    return MoveFileExW(fromPath->c_str(), toPath->c_str(), flags) ? 0 : SetErrnoFromLastError();
+    // Relative to the open folders: neither path is walked again (MoveFileExW would also ask for the entry's
+    // attributes, one more request to the server under Wine).
+    return windows::RenameEntry(windows::HandleOf(descriptor()), *fromName, windows::HandleOf(target.descriptor()), *toName,
+                                how == Move::Replacing);
 }
 
 std::optional<std::uint64_t> Folder::freeBytes() const

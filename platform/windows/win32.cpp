@@ -1,15 +1,45 @@
 #include "win32.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cwctype>
+#include <vector>
 
 #include <fcntl.h>
 #include <io.h>
 
 #include "platform/file_system.h"
 
+#include <winternl.h>
+
+// ntdll has it; the headers of this toolchain do not declare it.
+extern "C" NTSTATUS NTAPI NtReadFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apc, PVOID apcContext,
+                                     PIO_STATUS_BLOCK status, PVOID buffer, ULONG length, PLARGE_INTEGER offset,
+                                     PULONG key);
+
 namespace pelk::platform::windows {
 namespace {
+
+bool Succeeded(NTSTATUS status)
+{
+    return status >= 0;
+}
+
+// Sets the last error of a failed native call, as the Win32 calls do.
+bool FailedWith(NTSTATUS status)
+{
+    SetLastError(RtlNtStatusToDosError(status));
+    return false;
+}
+
+UNICODE_STRING CountedString(const std::wstring& text)
+{
+    UNICODE_STRING counted;
+    counted.Length = static_cast<USHORT>(text.size() * sizeof(wchar_t));
+    counted.MaximumLength = counted.Length;
+    counted.Buffer = const_cast<wchar_t*>(text.data());
+    return counted;
+}
 
 // FILETIME counts 100 ns from 1601; timespec seconds from 1970.
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
@@ -112,7 +142,7 @@ std::optional<std::wstring> SystemPath(const std::string& path)
     return L"\\\\?\\" + full;
 }
 
-std::optional<std::wstring> EntryPath(const std::wstring& folder, const std::string& name)
+std::optional<std::wstring> EntryName(const std::string& name)
 {
     std::optional<std::wstring> wide = Widen(name);
     if (!wide)
@@ -121,6 +151,14 @@ std::optional<std::wstring> EntryPath(const std::wstring& folder, const std::str
         errno = wide->empty() || wide->find_first_of(L"/\\") != std::wstring::npos ? ENOENT : kNameNotHoldable;
         return std::nullopt;
     }
+    return wide;
+}
+
+std::optional<std::wstring> EntryPath(const std::wstring& folder, const std::string& name)
+{
+    const std::optional<std::wstring> wide = EntryName(name);
+    if (!wide)
+        return std::nullopt;
     return folder.ends_with(L'\\') ? folder + *wide : folder + L'\\' + *wide;
 }
 
@@ -219,6 +257,49 @@ FILETIME FiletimeOf(const timespec& time)
     result.dwLowDateTime = static_cast<DWORD>(ticks & 0xffffffff);
     result.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32);
     return result;
+}
+
+bool ReadFileAt(HANDLE handle, void* buffer, DWORD count, std::uint64_t offset, DWORD* read)
+{
+    IO_STATUS_BLOCK io{};
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    *read = 0;
+    // No event and no context: nothing to signal, nothing to queue. The handle is synchronous, so the call
+    // returns when the bytes are there.
+    const NTSTATUS status = NtReadFile(handle, nullptr, nullptr, nullptr, &io, buffer, count, &at, nullptr);
+    if (!Succeeded(status))
+        return FailedWith(status);
+    *read = static_cast<DWORD>(io.Information);
+    return true;
+}
+
+int RenameEntry(HANDLE folder, const std::wstring& from, HANDLE target, const std::wstring& to, bool replace)
+{
+    if (from.size() > 0x7fff || to.size() > 0x7fff)
+        return ENAMETOOLONG;
+    UNICODE_STRING fromName = CountedString(from);
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &fromName, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE entry = nullptr;
+    // The entry itself, a link not followed; opened for nothing but the rename.
+    NTSTATUS status = NtOpenFile(&entry, DELETE | SYNCHRONIZE, &attributes, &io,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT);
+    if (!Succeeded(status))
+        return ErrnoOf(RtlNtStatusToDosError(status));
+    const std::size_t nameBytes = to.size() * sizeof(wchar_t);
+    // Wine refuses a buffer shorter than the structure, whatever the name's length.
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFORMATION) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+    rename->ReplaceIfExists = replace ? TRUE : FALSE;
+    rename->RootDirectory = target;
+    rename->FileNameLength = static_cast<ULONG>(nameBytes);
+    std::memcpy(rename->FileName, to.data(), nameBytes);
+    status = NtSetInformationFile(entry, &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+    NtClose(entry);
+    return Succeeded(status) ? 0 : ErrnoOf(RtlNtStatusToDosError(status));
 }
 
 HANDLE HandleOf(int fd)

@@ -25,6 +25,8 @@ bool IsHoldableName(std::wstring_view name);
 // The absolute long-path form (\\?\C:\..., \\?\UNC\server\...) of `path`, its last component checked with
 // IsHoldableName. Empty with errno set (kNameNotHoldable for a refused name) when it cannot be made.
 std::optional<std::wstring> SystemPath(const std::string& path);
+// The UTF-16 of `name`, which must be one holdable component; empty with errno set when it is not.
+std::optional<std::wstring> EntryName(const std::string& name);
 // `folder` (a SystemPath) joined with the entry `name`, which must be one holdable component.
 std::optional<std::wstring> EntryPath(const std::wstring& folder, const std::string& name);
 
@@ -36,6 +38,15 @@ int SetErrnoFromLastError();
 timespec TimespecOf(const FILETIME& time);
 timespec TimespecOf(const LARGE_INTEGER& time);
 FILETIME FiletimeOf(const timespec& time);
+
+// ReadFile at `offset` without the completion notice that ReadFile sends after every read at an offset (in
+// case a completion port waits for it): under Wine each notice is a request to its server and back.
+// Sets the last error as ReadFile does (ERROR_HANDLE_EOF at the end of the file).
+bool ReadFileAt(HANDLE handle, void* buffer, DWORD count, std::uint64_t offset, DWORD* read);
+
+// Renames the entry `from` of the folder `folder` to `to` in the folder `target`, replacing an entry there
+// or not: 0, or the errno of the failing call. Both names are resolved against the folders' handles.
+int RenameEntry(HANDLE folder, const std::wstring& from, HANDLE target, const std::wstring& to, bool replace);
 
 // The handle behind a C run-time descriptor.
 HANDLE HandleOf(int fd);
