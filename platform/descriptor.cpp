@@ -65,9 +65,12 @@ void CloseDescriptor(int fd)
     ::close(fd);
 }
 
-std::ptrdiff_t ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
+Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
 {
-    return RetryingOnSignal([&] { return ::pread(fd, buffer, count, static_cast<off_t>(offset)); });
+    const ssize_t got = RetryingOnSignal([&] { return ::pread(fd, buffer, count, static_cast<off_t>(offset)); });
+    if (got < 0)
+        return {0, errno};
+    return {static_cast<std::size_t>(got), 0};
 }
 
 std::size_t DescriptorLimit()
