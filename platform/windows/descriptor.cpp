@@ -23,6 +23,7 @@ bool Descriptor::close()
 {
     if (m_fd < 0)
         return true;
+    windows::ForgetVolume(m_fd);
     return ::_close(std::exchange(m_fd, -1)) == 0;
 }
 
@@ -70,6 +71,7 @@ int DuplicateDescriptor(int fd)
 
 void CloseDescriptor(int fd)
 {
+    windows::ForgetVolume(fd);
     ::_close(fd);
 }
 
