@@ -22,6 +22,9 @@ using platform::FileInfo;
 
 constexpr std::size_t kTargetNameRoom = 254;
 
+// A durable join starts the disk's writes after every this many bytes.
+constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
+
 // A joined file's lock key: a slash, which no set's base name holds, keeps it apart from the sets' keys.
 std::string JoinedFileLockKey(const std::string& name)
 {
@@ -206,9 +209,15 @@ MessageId Recombination::run()
         m_sinks.transfer->transferBegun(m_set.totalBytes, request.pieceCount);
         m_transferBegun = true;
     }
+    std::uint64_t writtenBack = 0;
     for (std::int32_t n = 1; n <= request.pieceCount; ++n) {
         if (const std::optional<MessageId> failure = appendPiece(n, output.file()))
             return *failure;
+        // The disk writes while the join goes on, so that the flush at the end finds little left to write.
+        if (request.durable && m_done - writtenBack >= kWritebackStep) {
+            output.file().startWriteback();
+            writtenBack = m_done;
+        }
         if (m_check.active()) {
             const std::uint64_t length = ExpectedPieceSize(m_set, n, request.pieceCount);
             if (const std::optional<std::string> damaged =

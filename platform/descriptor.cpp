@@ -55,19 +55,18 @@ Moved WriteAll(int fd, const void* buffer, std::size_t count)
 
 void UseBinaryMode(int) {}
 
-int DuplicateDescriptor(int fd)
+Duplicate DuplicateDescriptor(int fd)
 {
-    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return {Descriptor(copy), copy < 0 ? errno : 0};
 }
 
-void CloseDescriptor(int fd)
+Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
 {
-    ::close(fd);
-}
-
-std::ptrdiff_t ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
-{
-    return RetryingOnSignal([&] { return ::pread(fd, buffer, count, static_cast<off_t>(offset)); });
+    const ssize_t got = RetryingOnSignal([&] { return ::pread(fd, buffer, count, static_cast<off_t>(offset)); });
+    if (got < 0)
+        return {0, errno};
+    return {static_cast<std::size_t>(got), 0};
 }
 
 std::size_t DescriptorLimit()

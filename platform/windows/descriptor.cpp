@@ -57,35 +57,30 @@ void UseBinaryMode(int fd)
     ::_setmode(fd, _O_BINARY);
 }
 
-int DuplicateDescriptor(int fd)
+Duplicate DuplicateDescriptor(int fd)
 {
     // A fresh open of the same file, not a copy of the handle: a copy would share the file position, which
     // a read at an offset moves on Windows, under the original's next read or write.
     const HANDLE copy = ReOpenFile(HandleOf(fd), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
     if (copy == INVALID_HANDLE_VALUE) {
         windows::SetErrnoFromLastError();
-        return -1;
+        return {Descriptor(), errno};
     }
-    return windows::DescriptorOwning(copy);
+    const int owner = windows::DescriptorOwning(copy);
+    return {Descriptor(owner), owner < 0 ? errno : 0};
 }
 
-void CloseDescriptor(int fd)
-{
-    windows::ForgetVolume(fd);
-    ::_close(fd);
-}
-
-std::ptrdiff_t ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
+Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
 {
     DWORD got = 0;
     const DWORD want = count > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(count);
     if (!windows::ReadFileAt(HandleOf(fd), buffer, want, offset, &got)) {
         if (GetLastError() == ERROR_HANDLE_EOF)
-            return 0;
+            return {};
         windows::SetErrnoFromLastError();
-        return -1;
+        return {0, errno};
     }
-    return static_cast<std::ptrdiff_t>(got);
+    return {got, 0};
 }
 
 std::size_t DescriptorLimit()
