@@ -70,6 +70,40 @@ std::ptrdiff_t ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t off
     return RetryingOnSignal([&] { return ::pread(fd, buffer, count, static_cast<off_t>(offset)); });
 }
 
+Moved ReadFullyAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    Moved moved;
+    while (moved.bytes < count) {
+        const ssize_t got = RetryingOnSignal([&] {
+            return ::pread(fd, bytes + moved.bytes, count - moved.bytes, static_cast<off_t>(offset + moved.bytes));
+        });
+        if (got <= 0) {
+            moved.error = got < 0 ? errno : 0;
+            break;
+        }
+        moved.bytes += static_cast<std::size_t>(got);
+    }
+    return moved;
+}
+
+Moved WriteFullyAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    Moved moved;
+    while (moved.bytes < count) {
+        const ssize_t wrote = RetryingOnSignal([&] {
+            return ::pwrite(fd, bytes + moved.bytes, count - moved.bytes, static_cast<off_t>(offset + moved.bytes));
+        });
+        if (wrote <= 0) {
+            moved.error = wrote < 0 ? errno : EIO;
+            break;
+        }
+        moved.bytes += static_cast<std::size_t>(wrote);
+    }
+    return moved;
+}
+
 std::size_t DescriptorLimit()
 {
     rlimit limit{};
