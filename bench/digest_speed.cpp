@@ -1,6 +1,7 @@
-// Times SHA-256 over a file in the page cache: on one thread, on the sequential digest's own thread, through
-// the digest pool with several worker counts (ranges of one piece size, as a division submits them), and the
-// pool and the sequential digest together, as a checked division runs them beside its copy.
+// Times SHA-256 over a file in the page cache: on one thread, by the sequential digest with 1 to 3 readers
+// and several chunk sizes, through the digest pool with several worker counts (ranges of one piece size, as
+// the checksum command submits them), the pool and the sequential digest together (how a checked division
+// ran before), and the sequential digest giving the whole file and the pieces from one read (how it runs).
 // Usage: pelk-digest-bench [--dir DIR] [--mib N] [--piece BYTES] [--rounds N]   (defaults: /dev/shm, 1024,
 // 1440000, 5). Rounds are interleaved in shuffled order; the table gives median seconds and GB/s (10^9 bytes).
 
@@ -16,9 +17,12 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "engine/digest_jobs.h"
+#include "engine/sequential_digest.h"
+#include "engine/sha256.h"
 
 namespace {
 
@@ -65,11 +69,47 @@ void HashPieces(int fd, const Options& options, unsigned workers)
         Check(pool.next().outcome);
 }
 
-void HashWhole(int fd, const Options& options)
+void HashWhole(int fd, const Options& options, SequentialDigest::ReadAhead readAhead = {})
 {
-    SequentialDigest whole(fd);
+    SequentialDigest whole(fd, {}, readAhead);
     whole.finish(options.size);
     Check(whole.result());
+}
+
+// The file's pages mapped, 4 MiB at a time with their page tables filled at once, hashed on this thread: no
+// copy, but a truncation by another process meanwhile would kill the run with SIGBUS, so no run does this.
+void HashMapped(int fd, const Options& options)
+{
+    constexpr std::uint64_t kWindow = std::uint64_t{4} << 20;
+    pelk::Sha256 sha;
+    for (std::uint64_t offset = 0; offset < options.size; offset += kWindow) {
+        const auto length = static_cast<std::size_t>(std::min(kWindow, options.size - offset));
+        void* pages = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, static_cast<off_t>(offset));
+        if (pages == MAP_FAILED)
+            Fail("mmap");
+        sha.update(pages, length);
+        ::munmap(pages, length);
+    }
+    sha.finish();
+}
+
+// The whole file and the ranges [k*P, k*P + P) from one read, collected as a checked division collects them.
+void HashWholeAndPieces(int fd, const Options& options)
+{
+    SequentialDigest digest(fd, {true, true});
+    digest.finish(options.size);
+    std::int64_t piece = 0;
+    for (std::uint64_t offset = 0; offset < options.size; offset += options.piece, ++piece) {
+        if (digest.full())
+            Check(digest.next().outcome);
+        if (!digest.submit({fd, offset, std::min(options.piece, options.size - offset), piece}))
+            Fail("submit");
+        while (std::optional<DigestPool::Result> ready = digest.tryNext())
+            Check(ready->outcome);
+    }
+    while (digest.pending() > 0)
+        Check(digest.next().outcome);
+    Check(digest.result());
 }
 
 int MakeFile(const Options& options)
@@ -128,8 +168,13 @@ int main(int argc, char** argv)
 
     std::vector<std::pair<std::string, std::function<void()>>> cases = {
         {"one thread (DigestRange)", [&] { Check(pelk::DigestRange(fd, 0, options.size)); }},
-        {"sequential digest thread", [&] { HashWhole(fd, options); }},
+        {"mapped pages, one thread", [&] { HashMapped(fd, options); }},
     };
+    for (const unsigned readers : {1u, 2u, 3u})
+        for (const std::size_t kib : {64u, 256u, 1024u})
+            cases.emplace_back("sequential digest, " + std::to_string(readers) + " readers, " + std::to_string(kib) +
+                                   " KiB chunks",
+                               [&, readers, kib] { HashWhole(fd, options, {readers, kib << 10, (8u << 20) / (kib << 10) / 4}); });
     for (const unsigned workers : {1u, 2u, 3u, 4u, 6u, 8u})
         cases.emplace_back("pool, " + std::to_string(workers) + " workers",
                            [&, workers] { HashPieces(fd, options, workers); });
@@ -140,6 +185,7 @@ int main(int argc, char** argv)
         HashPieces(fd, options, defaultWorkers);
         Check(whole.result());
     });
+    cases.emplace_back("sequential digest: whole file and pieces from one read", [&] { HashWholeAndPieces(fd, options); });
 
     std::map<std::size_t, std::vector<double>> seconds;
     std::vector<std::size_t> order(cases.size());

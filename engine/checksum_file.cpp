@@ -199,12 +199,12 @@ std::optional<ChecksumFileError> ScanChecksumFile(
             start = 0;
             const std::size_t have = buffer.size();
             buffer.resize(have + kChunk);
-            const std::ptrdiff_t got = platform::ReadAt(fd, buffer.data() + have, kChunk, offset);
-            buffer.resize(have + (got > 0 ? static_cast<std::size_t>(got) : 0));
-            if (got < 0)
-                return ChecksumFileError{Kind::CannotRead, 0, 0, errno};
-            offset += static_cast<std::uint64_t>(got);
-            atEnd = got == 0;
+            const platform::Moved got = platform::ReadAt(fd, buffer.data() + have, kChunk, offset);
+            buffer.resize(have + got.bytes);
+            if (got.error != 0)
+                return ChecksumFileError{Kind::CannotRead, 0, 0, got.error};
+            offset += got.bytes;
+            atEnd = got.bytes == 0;
             continue;
         }
         if (end == std::string::npos) {

@@ -30,13 +30,13 @@ DigestOutcome HashInto(Sha256& sha, int fd, std::uint64_t offset, std::uint64_t 
         if (stop.stop_requested())
             return Failure(Status::Stopped, hashed, 0);
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - hashed));
-        const std::ptrdiff_t got = platform::ReadAt(fd, buffer.data(), want, offset + hashed);
-        if (got < 0)
-            return Failure(Status::ReadFailed, hashed, errno);
-        if (got == 0)
+        const platform::Moved got = platform::ReadAt(fd, buffer.data(), want, offset + hashed);
+        if (got.error != 0)
+            return Failure(Status::ReadFailed, hashed, got.error);
+        if (got.bytes == 0)
             return Failure(Status::ShortFile, hashed, 0);
-        sha.update(buffer.data(), static_cast<std::size_t>(got));
-        hashed += static_cast<std::uint64_t>(got);
+        sha.update(buffer.data(), got.bytes);
+        hashed += got.bytes;
     }
     return Failure(Status::Done, hashed, 0);
 }
@@ -200,95 +200,6 @@ void DigestPool::stop()
         slot = Slot{};
     }
     m_oldest = m_nextStart = m_nextFree;
-}
-
-SequentialDigest::SequentialDigest(int fd) : m_buffer(kDigestChunkSize)
-{
-    const int copy = Duplicate(fd);
-    if (copy < 0) {
-        m_outcome = Failure(Status::ReadFailed, 0, errno);
-        return;
-    }
-    m_thread = std::jthread([this, copy](std::stop_token stop) { run(stop, copy); });
-}
-
-SequentialDigest::~SequentialDigest()
-{
-    stop();
-}
-
-void SequentialDigest::makeReadable(std::uint64_t bytes)
-{
-    const std::lock_guard lock(m_mutex);
-    if (bytes > m_readable) {
-        m_readable = bytes;
-        m_changed.notify_one();
-    }
-}
-
-void SequentialDigest::finish(std::uint64_t length)
-{
-    const std::lock_guard lock(m_mutex);
-    m_length = length;
-    m_changed.notify_one();
-}
-
-DigestOutcome SequentialDigest::result()
-{
-    std::unique_lock lock(m_mutex);
-    if (!m_length && !m_outcome) {
-        lock.unlock();
-        stop();
-        lock.lock();
-    }
-    m_changed.wait(lock, [this] { return m_outcome.has_value(); });
-    return *m_outcome;
-}
-
-void SequentialDigest::stop()
-{
-    if (m_thread.joinable()) {
-        m_thread.request_stop();
-        m_thread.join();
-    }
-    const std::lock_guard lock(m_mutex);
-    if (!m_outcome)
-        m_outcome = Failure(Status::Stopped, 0, 0);
-}
-
-void SequentialDigest::run(std::stop_token stop, int fd)
-{
-    std::uint64_t hashed = 0;
-    DigestOutcome outcome;
-    for (;;) {
-        std::unique_lock lock(m_mutex);
-        // Less than a chunk at a time would cost a wake-up per small piece of a growing file.
-        m_changed.wait(lock, stop, [&] { return m_length || m_readable >= hashed + m_buffer.size(); });
-        if (stop.stop_requested()) {
-            outcome = Failure(Status::Stopped, hashed, 0);
-            break;
-        }
-        const std::uint64_t end = m_length.value_or(m_readable);
-        const bool last = m_length.has_value();
-        lock.unlock();
-        if (end < hashed) {
-            outcome = Failure(Status::ReadFailed, hashed, EINVAL);
-            break;
-        }
-        outcome = HashInto(m_sha, fd, hashed, end - hashed, m_buffer, stop);
-        hashed += outcome.bytesHashed;
-        outcome.bytesHashed = hashed;
-        if (outcome.status != Status::Done)
-            break;
-        if (last) {
-            outcome.digest = m_sha.finish();
-            break;
-        }
-    }
-    platform::CloseDescriptor(fd);
-    const std::lock_guard lock(m_mutex);
-    m_outcome = outcome;
-    m_changed.notify_all();
 }
 
 } // namespace pelk

@@ -1,8 +1,8 @@
 #pragma once
 
-// SHA-256 digests of open files computed off the thread that copies them: of one byte range, of many ranges
-// on a few worker threads, and of a whole file that may still be growing. Every reader uses pread, so the
-// descriptor's offset, which a copy may be advancing, is never touched.
+// SHA-256 digests of open files computed off the thread that copies them: of one byte range, and of many
+// ranges on a few worker threads (sequential_digest.h has a whole file that may still be growing). Every
+// reader uses pread, so the descriptor's offset, which a copy may be advancing, is never touched.
 
 #include <condition_variable>
 #include <cstddef>
@@ -116,44 +116,6 @@ private:
     std::vector<Worker> m_workerState;  // one per worker thread, never reallocated once they run
     bool m_stopped = false;
     std::vector<std::jthread> m_workers;
-};
-
-// The digest of a whole file from offset 0, read sequentially on a thread of its own beside a copy. The
-// copy tells it how far the file is in place (makeReadable) and where it ends (finish), so it can follow a
-// file as it is written, or hash a complete one: SequentialDigest(fd) then finish(size).
-class SequentialDigest {
-public:
-    // Starts the thread on a duplicate of `fd`, which must be open for reading (a file being written: O_RDWR);
-    // the caller may close its own. It reads nothing before makeReadable or finish allows it. A descriptor
-    // that cannot be duplicated makes result() ReadFailed. Throws what starting a thread or allocating throws.
-    explicit SequentialDigest(int fd);
-    // stop()
-    ~SequentialDigest();
-    SequentialDigest(const SequentialDigest&) = delete;
-    SequentialDigest& operator=(const SequentialDigest&) = delete;
-
-    // The first `bytes` bytes of the file are in place and may be read. Never lowers the mark.
-    void makeReadable(std::uint64_t bytes);
-    // The file is complete at `length` bytes (not below any mark given to makeReadable); the digest covers
-    // exactly those. A length below bytes already read ends the digest as ReadFailed with EINVAL.
-    void finish(std::uint64_t length);
-    // Waits for the digest of the file's `length` bytes. Called before finish(), it stops the digest and
-    // returns Stopped instead of waiting for ever.
-    DigestOutcome result();
-    // Abandons the digest and joins the thread; result() is Stopped unless it had been computed already.
-    void stop();
-
-private:
-    void run(std::stop_token stop, int fd);
-
-    Sha256 m_sha;
-    std::vector<std::uint8_t> m_buffer;
-    std::mutex m_mutex;
-    std::condition_variable_any m_changed;
-    std::uint64_t m_readable = 0;
-    std::optional<std::uint64_t> m_length;
-    std::optional<DigestOutcome> m_outcome;
-    std::jthread m_thread; // last: started when everything it uses is in place
 };
 
 } // namespace pelk

@@ -1,7 +1,8 @@
 #pragma once
 
-// Ranges digested on a DigestPool while the caller goes on, each handed back with what the caller needs to
-// use its digest (a piece's name, the line it must match), in the order they were added.
+// Ranges digested while the caller goes on, each handed back with what the caller needs to use its digest (a
+// piece's name, the line it must match), in the order they were added. The digests come from a DigestPool
+// (ranges of any files) or a SequentialDigest (the consecutive ranges of one file, read once).
 
 #include <cerrno>
 #include <cstddef>
@@ -14,15 +15,20 @@
 
 namespace pelk {
 
-template <typename Payload> class DigestQueue {
+template <typename Payload, typename Digester = DigestPool> class DigestQueue {
 public:
     struct Digested {
         Payload payload;
         DigestOutcome outcome;
     };
 
-    // Throws what DigestPool's constructor throws.
-    explicit DigestQueue(unsigned workers = DigestPool::DefaultWorkerCount()) : m_pool(workers) {}
+    // The digester is made of `arguments` (a pool: its worker count); throws what its constructor throws.
+    template <typename... Arguments>
+    explicit DigestQueue(Arguments&&... arguments) : m_pool(std::forward<Arguments>(arguments)...)
+    {
+    }
+
+    Digester& digester() { return m_pool; }
 
     bool empty() const { return m_payloads.empty(); }
 
@@ -98,7 +104,7 @@ private:
         return outcome;
     }
 
-    DigestPool m_pool;
+    Digester m_pool;
     std::deque<Payload> m_payloads; // of the ranges queued and not yet handed over, oldest first
 };
 

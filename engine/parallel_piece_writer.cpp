@@ -2,24 +2,45 @@
 
 #include <algorithm>
 
+#include "platform/descriptor.h"
 #include "platform/interruption.h"
 
 namespace pelk {
 namespace {
 
-// Bytes moved per call, and between two reports of progress. A multiple of the page size.
+// Bytes moved per call, and between two reports of progress of a large piece. A multiple of the page size.
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 // The buffer of a worker where the kernel cannot copy between the two files.
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
+// A batch holds about this many bytes of small pieces, and at most kMostInBatch of them: enough that a
+// hand-over costs little beside the pieces' own calls (bench/README.md: 10 MB in 1,000-byte pieces). A
+// worker reads a batch's bytes at once and writes each piece from there.
+constexpr std::uint64_t kBatchBytes = std::uint64_t{128} << 10;
+constexpr std::int64_t kMostInBatch = 256;
+// Batches claimed per worker at most: one being written, one written and waiting to be taken.
+constexpr std::int64_t kBatchesPerWorker = 2;
 
 } // namespace
+
+ParallelPieceWriter::Shape ParallelPieceWriter::ShapeFor(std::uint64_t pieceSize, unsigned workers,
+                                                         std::size_t descriptorLimit)
+{
+    const auto perBatch = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(kBatchBytes / std::max<std::uint64_t>(pieceSize, 1), kMostInBatch));
+    const std::int64_t batches = kBatchesPerWorker * std::max<std::int64_t>(workers, 1);
+    // Every piece of the window holds a descriptor: an eighth of the process's room, whatever the batch.
+    const auto room = static_cast<std::int64_t>(std::min<std::size_t>(descriptorLimit / 8, std::size_t{1} << 20));
+    const std::int64_t batch = std::clamp<std::int64_t>(std::min(perBatch, room / batches), 1, kMostInBatch);
+    return {batch, batch * batches};
+}
 
 ParallelPieceWriter::ParallelPieceWriter(const platform::Folder& folder, const platform::File& source,
                                          const Layout& layout, unsigned workers)
     : m_folder(folder)
     , m_source(source)
     , m_layout(layout)
-    , m_slots(2 * std::max(workers, 1u))
+    , m_shape(ShapeFor(layout.pieceSize, workers, platform::DescriptorLimit()))
+    , m_slots(static_cast<std::size_t>(m_shape.window))
 {
     m_workers.reserve(workers);
     for (unsigned i = 0; i < workers; ++i)
@@ -36,30 +57,91 @@ ParallelPieceWriter::~ParallelPieceWriter()
 void ParallelPieceWriter::work(std::stop_token stop)
 {
     platform::FileCopier copier(platform::FileCopier::Method::InKernel, kBufferSize);
+    std::vector<char> batchBytes;
+    std::vector<Done> done;
     for (;;) {
-        std::int64_t n = 0;
+        std::int64_t first = 0;
+        std::int64_t count = 0;
         {
             std::unique_lock lock(m_mutex);
             const auto claimable = [this] {
                 return m_nextToClaim > m_layout.pieceCount ||
-                       m_nextToClaim < m_nextToTake + static_cast<std::int64_t>(m_slots.size());
+                       m_nextToClaim + m_shape.batch <= m_nextToTake + m_shape.window;
             };
             if (!m_claimable.wait(lock, stop, claimable) || m_nextToClaim > m_layout.pieceCount)
                 return;
-            n = m_nextToClaim++;
-            Slot& slot = slotOf(n);
-            slot.piece = n;
-            slot.progress = {};
+            first = m_nextToClaim;
+            count = std::min(m_shape.batch, m_layout.pieceCount - first + 1);
+            m_nextToClaim += count;
+            for (std::int64_t n = first; n < first + count; ++n) {
+                Slot& slot = slotOf(n);
+                slot.piece = n;
+                slot.progress = {};
+            }
+            if (claimable()) // room for more: the run wakes one worker per batch of room it frees
+                m_claimable.notify_one();
         }
-        write(stop, n, copier);
+        // A large piece shows its progress as it goes; a batch of small ones is handed over whole, with one
+        // lock and one wake-up.
+        done.clear();
+        if (m_shape.batch > 1)
+            writeBatch(stop, first, count, batchBytes, done);
+        else
+            done.push_back(write(stop, first, copier));
+        std::lock_guard lock(m_mutex);
+        for (std::int64_t n = first; n < first + count; ++n) {
+            Slot& slot = slotOf(n);
+            const auto i = static_cast<std::size_t>(n - first);
+            if (i < done.size()) {
+                slot.progress = done[i].progress;
+                slot.file = std::move(done[i].file);
+            } else {
+                slot.progress = done.back().progress; // never written: failed as the piece before
+            }
+        }
+        m_progressed.notify_one();
     }
 }
 
-void ParallelPieceWriter::write(std::stop_token stop, std::int64_t n, platform::FileCopier& copier)
+std::uint64_t ParallelPieceWriter::offsetOf(std::int64_t n) const
 {
-    const auto failed = [&](Fault::Kind kind, std::uint64_t moved, int error) {
-        update(n, {State::Failed, moved, {kind, error}});
-    };
+    return std::min(static_cast<std::uint64_t>(n - 1) * m_layout.pieceSize, m_layout.sourceSize);
+}
+
+ParallelPieceWriter::Done ParallelPieceWriter::failed(Fault::Kind kind, std::uint64_t moved, int error)
+{
+    return {{State::Failed, moved, {kind, error}}, {}};
+}
+
+// Small pieces: one read of the batch's bytes, then a file and a write for each piece, in order until the
+// first fault (the run ends there, so the rest of the batch is never asked for).
+void ParallelPieceWriter::writeBatch(std::stop_token stop, std::int64_t first, std::int64_t count,
+                                     std::vector<char>& bytes, std::vector<Done>& done)
+{
+    const std::uint64_t start = offsetOf(first);
+    bytes.resize(static_cast<std::size_t>(offsetOf(first + count) - start));
+    const platform::Moved read = m_source.readFullyAt(bytes.data(), bytes.size(), start);
+    for (std::int64_t n = first; n < first + count; ++n) {
+        if (stop.stop_requested() || platform::InterruptingSignal() != 0)
+            return done.push_back(failed(Fault::Kind::Interrupted, 0, 0));
+        platform::PendingFile file = platform::PendingFile::Create(m_folder, m_layout.permissions);
+        if (!file.isOpen())
+            return done.push_back(failed(Fault::Kind::CreateFailed, 0, file.errorCode()));
+        const auto from = static_cast<std::size_t>(offsetOf(n) - start);
+        const auto length = static_cast<std::size_t>(offsetOf(n + 1) - start) - from;
+        if (read.bytes < from + length)
+            return done.push_back(failed(Fault::Kind::ReadFailed, 0, read.error));
+        if (const platform::Moved written = file.file().writeFully(bytes.data() + from, length);
+            written.bytes != length)
+            return done.push_back(failed(Fault::Kind::WriteFailed, written.bytes, written.error));
+        file.file().setTimes(m_layout.times); // a piece that keeps the system's times is still a sound piece
+        done.push_back({{State::Written, length, {}}, std::move(file)});
+    }
+}
+
+// A large piece: copied in chunks, its progress shown after each.
+ParallelPieceWriter::Done ParallelPieceWriter::write(std::stop_token stop, std::int64_t n, platform::FileCopier& copier)
+{
     platform::PendingFile file = platform::PendingFile::Create(m_folder, m_layout.permissions);
     if (!file.isOpen())
         return failed(Fault::Kind::CreateFailed, 0, file.errorCode());
@@ -84,11 +166,7 @@ void ParallelPieceWriter::write(std::stop_token stop, std::int64_t n, platform::
         }
     }
     file.file().setTimes(m_layout.times); // a piece that keeps the system's times is still a sound piece
-    std::lock_guard lock(m_mutex);
-    Slot& slot = slotOf(n);
-    slot.file = std::move(file);
-    slot.progress = {State::Written, moved, {}};
-    m_progressed.notify_one();
+    return {{State::Written, moved, {}}, std::move(file)};
 }
 
 void ParallelPieceWriter::update(std::int64_t n, const Progress& progress)
@@ -133,8 +211,11 @@ PieceWriter::Written ParallelPieceWriter::end(std::int64_t n)
     Slot& slot = slotOf(n);
     Written written{std::move(slot.file), std::nullopt};
     slot.piece = 0;
+    const bool claimableBefore = m_nextToClaim + m_shape.batch <= m_nextToTake + m_shape.window;
     m_nextToTake = n + 1;
-    m_claimable.notify_one(); // one place came free
+    // Room for a whole batch came free: one worker may claim it. Most takes free less and wake no one.
+    if (!claimableBefore && m_nextToClaim + m_shape.batch <= m_nextToTake + m_shape.window)
+        m_claimable.notify_one();
     return written;
 }
 

@@ -85,13 +85,13 @@ ChecksumWriter::ChecksumWriter(const platform::Folder& folder, const platform::F
                                mode_t permissions)
     : m_source(source)
     , m_file(platform::PendingFile::Create(folder, permissions))
-    , m_whole(std::make_unique<SequentialDigest>(source.descriptor()))
+    , m_pieces(source.descriptor(), SequentialDigest::Parts{true, true})
     , m_sourceSize(sourceSize)
 {
-    m_whole->finish(sourceSize); // the source is complete: its digest runs beside the copy from the start
+    m_pieces.digester().finish(sourceSize); // the source is complete: it is read beside the copy from the start
 }
 
-std::optional<int> ChecksumWriter::writeLine(DigestQueue<std::string>::Digested&& piece)
+std::optional<int> ChecksumWriter::writeLine(Pieces::Digested&& piece)
 {
     if (piece.outcome.status != DigestOutcome::Status::Done)
         return piece.outcome.errorCode != 0 ? piece.outcome.errorCode : EIO;
@@ -113,16 +113,16 @@ bool ChecksumWriter::failed(std::optional<int> error)
 
 bool ChecksumWriter::addPiece(const std::string& name, std::uint64_t offset, std::uint64_t length)
 {
-    const auto write = [this](DigestQueue<std::string>::Digested&& piece) { return writeLine(std::move(piece)); };
+    const auto write = [this](Pieces::Digested&& piece) { return writeLine(std::move(piece)); };
     return !m_failed && !failed(m_pieces.add(m_source.descriptor(), offset, length, name, write));
 }
 
 std::optional<platform::PendingFile> ChecksumWriter::finish(const std::string& sourceName)
 {
-    const auto write = [this](DigestQueue<std::string>::Digested&& piece) { return writeLine(std::move(piece)); };
+    const auto write = [this](Pieces::Digested&& piece) { return writeLine(std::move(piece)); };
     if (m_failed || failed(m_pieces.collectAll(write)))
         return std::nullopt;
-    const DigestOutcome whole = m_whole->result();
+    const DigestOutcome whole = m_pieces.digester().result();
     if (whole.status != DigestOutcome::Status::Done || whole.bytesHashed != m_sourceSize) {
         m_error = whole.errorCode != 0 ? whole.errorCode : EIO;
         return std::nullopt;
@@ -155,11 +155,10 @@ std::optional<MessageId> ChecksumCheck::load(const platform::Folder& folder, con
         }
     }
     m_lines = std::move(lines);
-    m_ranges = std::make_unique<DigestQueue<Expected>>();
     return std::nullopt;
 }
 
-std::optional<std::string> ChecksumCheck::Damaged(DigestQueue<Expected>::Digested&& range)
+std::optional<std::string> ChecksumCheck::Damaged(Ranges::Digested&& range)
 {
     // A range that cannot be read back counts as damaged: it cannot be shown to be whole.
     if (range.outcome.status != DigestOutcome::Status::Done || range.outcome.digest != range.payload.digest)
@@ -170,15 +169,14 @@ std::optional<std::string> ChecksumCheck::Damaged(DigestQueue<Expected>::Digeste
 void ChecksumCheck::followJoinedFile(int fd)
 {
     m_joinedFile = fd;
-    if (m_lines && m_lines->joinedFile())
-        m_whole = std::make_unique<SequentialDigest>(fd);
+    if (m_lines)
+        m_ranges = std::make_unique<Ranges>(fd, SequentialDigest::Parts{m_lines->joinedFile().has_value(), true});
 }
 
 std::optional<std::string> ChecksumCheck::pieceAppended(std::int32_t n, const std::string& name, std::uint64_t offset,
                                                         std::uint64_t length)
 {
-    if (m_whole)
-        m_whole->makeReadable(offset + length);
+    m_ranges->digester().makeReadable(offset + length);
     const std::optional<Sha256Digest> digest = m_lines->piece(n);
     if (!digest)
         return name; // the checksum file changed under the join: nothing shows the piece whole
@@ -192,10 +190,10 @@ std::optional<std::string> ChecksumCheck::finishPieces()
 
 bool ChecksumCheck::joinedFileMatches(std::uint64_t length)
 {
-    if (!m_whole)
+    if (!m_lines->joinedFile())
         return true;
-    m_whole->finish(length);
-    const DigestOutcome whole = m_whole->result();
+    m_ranges->digester().finish(length);
+    const DigestOutcome whole = m_ranges->digester().result();
     return whole.status == DigestOutcome::Status::Done && whole.bytesHashed == length &&
            whole.digest == *m_lines->joinedFile();
 }

@@ -11,6 +11,7 @@
 #include "checksum_file.h"
 #include "digest_jobs.h"
 #include "digest_queue.h"
+#include "sequential_digest.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/pending_file.h"
@@ -57,7 +58,8 @@ private:
 };
 
 // Digests a division's pieces from the source while the pieces are written, and the whole source beside
-// them, into a pending checksum file. Memory stays bounded: lines are written as their digests come in.
+// them, from one read of the source, into a pending checksum file. Memory stays bounded: lines are written
+// as their digests come in.
 class ChecksumWriter {
 public:
     // `source` stays open and unchanged for the writer's life.
@@ -75,13 +77,13 @@ public:
 
 private:
     // Writes a piece's line; the errno that stops the file, if any.
-    std::optional<int> writeLine(DigestQueue<std::string>::Digested&& piece);
+    using Pieces = DigestQueue<std::string, SequentialDigest>; // each piece's range with its name
+    std::optional<int> writeLine(Pieces::Digested&& piece);
     bool failed(std::optional<int> error);
 
     const platform::File& m_source;
     platform::PendingFile m_file;
-    DigestQueue<std::string> m_pieces; // each piece's range with its name
-    std::unique_ptr<SequentialDigest> m_whole;
+    Pieces m_pieces; // and the whole source
     std::uint64_t m_sourceSize;
     bool m_failed = false;
     int m_error = 0;
@@ -101,7 +103,8 @@ public:
 
     bool active() const { return m_lines != nullptr; }
 
-    // Follows the joined file being written on `fd`, which must be open for reading.
+    // Follows the joined file being written on `fd`, which must be open for reading: one read of it gives
+    // every piece's range and the whole file.
     void followJoinedFile(int fd);
     // Piece n, called `name`, is in place in the joined file at [offset, offset + length): that range is read
     // back and checked. Returns the first piece found damaged so far, if any.
@@ -117,13 +120,13 @@ private:
         std::string name;
         Sha256Digest digest;
     };
+    using Ranges = DigestQueue<Expected, SequentialDigest>;
     // The piece's name when its range does not match its line.
-    static std::optional<std::string> Damaged(DigestQueue<Expected>::Digested&& range);
+    static std::optional<std::string> Damaged(Ranges::Digested&& range);
 
     std::unique_ptr<SetChecksumLines> m_lines;
     int m_joinedFile = -1;
-    std::unique_ptr<DigestQueue<Expected>> m_ranges;
-    std::unique_ptr<SequentialDigest> m_whole;
+    std::unique_ptr<Ranges> m_ranges; // and the whole joined file when it has a line
 };
 
 } // namespace pelk

@@ -65,12 +65,12 @@ std::optional<MessageId> StreamRecombination::readPiece(const platform::File& pi
         if (platform::InterruptingSignal() != 0)
             return fail(MessageId::IDS_INTERRUPTED, name, 0);
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, length - offset));
-        const std::ptrdiff_t got = platform::ReadAt(piece.descriptor(), m_buffer.data(), wanted, offset);
-        if (got <= 0) // a piece that ends early is not the piece that was looked up
-            return fail(MessageId::IDS_PIECEREADERROR, name, got < 0 ? errno : 0);
-        if (std::optional<MessageId> failure = use(static_cast<std::size_t>(got)))
+        const platform::Moved got = platform::ReadAt(piece.descriptor(), m_buffer.data(), wanted, offset);
+        if (got.bytes == 0) // a piece that ends early is not the piece that was looked up
+            return fail(MessageId::IDS_PIECEREADERROR, name, got.error);
+        if (std::optional<MessageId> failure = use(got.bytes))
             return failure;
-        offset += static_cast<std::uint64_t>(got);
+        offset += got.bytes;
     }
     return std::nullopt;
 }

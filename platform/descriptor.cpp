@@ -65,9 +65,12 @@ void CloseDescriptor(int fd)
     ::close(fd);
 }
 
-std::ptrdiff_t ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
+Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
 {
-    return RetryingOnSignal([&] { return ::pread(fd, buffer, count, static_cast<off_t>(offset)); });
+    const ssize_t got = RetryingOnSignal([&] { return ::pread(fd, buffer, count, static_cast<off_t>(offset)); });
+    if (got < 0)
+        return {0, errno};
+    return {static_cast<std::size_t>(got), 0};
 }
 
 Moved ReadFullyAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
@@ -75,14 +78,12 @@ Moved ReadFullyAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
     auto* bytes = static_cast<char*>(buffer);
     Moved moved;
     while (moved.bytes < count) {
-        const ssize_t got = RetryingOnSignal([&] {
-            return ::pread(fd, bytes + moved.bytes, count - moved.bytes, static_cast<off_t>(offset + moved.bytes));
-        });
-        if (got <= 0) {
-            moved.error = got < 0 ? errno : 0;
+        const Moved read = ReadAt(fd, bytes + moved.bytes, count - moved.bytes, offset + moved.bytes);
+        if (read.bytes == 0) {
+            moved.error = read.error;
             break;
         }
-        moved.bytes += static_cast<std::size_t>(got);
+        moved.bytes += read.bytes;
     }
     return moved;
 }

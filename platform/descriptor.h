@@ -58,9 +58,9 @@ void UseBinaryMode(int fd);
 // at an offset through the copy never disturbs what the original reads or writes next.
 int DuplicateDescriptor(int fd);
 void CloseDescriptor(int fd);
-// One read of up to `count` bytes at `offset`, the descriptor's own offset left alone; the bytes read, 0 at
-// the end of the file, -1 with errno set. An interrupted call is retried.
-std::ptrdiff_t ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset);
+// One read of up to `count` bytes at `offset`, the descriptor's own offset left alone: the bytes read (0, no
+// error, at the end of the file) or the errno of its failure. An interrupted call is retried.
+Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset);
 // Reads at `offset` until `count` bytes are in `buffer`, the end of the file or an error, the descriptor's
 // own offset left alone: the bytes read, with the errno of the read that failed (0 at the end of the file).
 Moved ReadFullyAt(int fd, void* buffer, std::size_t count, std::uint64_t offset);

@@ -68,6 +68,7 @@ private:
     Descriptor m_descriptor;
     int m_error = 0;
     std::wstring m_systemPath; // Windows only: the folder's long-path form, against which names resolve
+    std::uint32_t m_volumeSerial = 0; // Windows only: its volume's serial number, which its entries share
 };
 
 } // namespace pelk::platform

@@ -73,17 +73,17 @@ void CloseDescriptor(int fd)
     ::_close(fd);
 }
 
-std::ptrdiff_t ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
+Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
 {
     DWORD got = 0;
     const DWORD want = count > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(count);
     if (!windows::ReadFileAt(HandleOf(fd), buffer, want, offset, &got)) {
         if (GetLastError() == ERROR_HANDLE_EOF)
-            return 0;
+            return {};
         windows::SetErrnoFromLastError();
-        return -1;
+        return {0, errno};
     }
-    return static_cast<std::ptrdiff_t>(got);
+    return {got, 0};
 }
 
 Moved ReadFullyAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
@@ -91,12 +91,12 @@ Moved ReadFullyAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
     auto* bytes = static_cast<char*>(buffer);
     Moved moved;
     while (moved.bytes < count) {
-        const std::ptrdiff_t got = ReadAt(fd, bytes + moved.bytes, count - moved.bytes, offset + moved.bytes);
-        if (got <= 0) {
-            moved.error = got < 0 ? errno : 0;
+        const Moved read = ReadAt(fd, bytes + moved.bytes, count - moved.bytes, offset + moved.bytes);
+        if (read.bytes == 0) {
+            moved.error = read.error;
             break;
         }
-        moved.bytes += static_cast<std::size_t>(got);
+        moved.bytes += read.bytes;
     }
     return moved;
 }

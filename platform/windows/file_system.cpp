@@ -6,6 +6,8 @@
 
 #include "win32.h"
 
+#include <winternl.h>
+
 namespace pelk::platform {
 
 using windows::HandleOf;
@@ -16,38 +18,6 @@ namespace {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // ReadFile and WriteFile take 32-bit counts.
 constexpr std::size_t kLargestCall = std::size_t{1} << 30;
-
-// What an open handle shows of its file.
-std::optional<FileInfo> InfoOfHandle(HANDLE handle)
-{
-    FileInfo info;
-    BY_HANDLE_FILE_INFORMATION byHandle{};
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        // A pipe or a console: no size, no times, never the same file as another.
-        info.permissions = 0666;
-        return info;
-    }
-    if (!GetFileInformationByHandle(handle, &byHandle)) {
-        SetErrnoFromLastError();
-        return std::nullopt;
-    }
-    const bool directory = (byHandle.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    info.isDirectory = directory;
-    info.isRegular = !directory && (byHandle.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-    info.size = (std::uint64_t{byHandle.nFileSizeHigh} << 32) | byHandle.nFileSizeLow;
-    info.times.lastAccess = windows::TimespecOf(byHandle.ftLastAccessTime);
-    info.times.lastWrite = windows::TimespecOf(byHandle.ftLastWriteTime);
-    info.times.creation = windows::TimespecOf(byHandle.ftCreationTime);
-    info.permissions = (byHandle.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
-    info.device = byHandle.dwVolumeSerialNumber;
-    info.inode = (std::uint64_t{byHandle.nFileIndexHigh} << 32) | byHandle.nFileIndexLow;
-    // The change time moves with every write and every change of the entry, as on other systems.
-    FILE_BASIC_INFO basic{};
-    info.changeTime = GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)
-                          ? windows::TimespecOf(basic.ChangeTime)
-                          : info.times.lastWrite;
-    return info;
-}
 
 HANDLE OpenHandle(const std::wstring& path, DWORD access, DWORD disposition, DWORD flags)
 {
@@ -95,6 +65,57 @@ template <typename Transfer> Moved Fully(std::size_t count, int nothingMoved, Tr
 
 } // namespace
 
+namespace windows {
+
+std::optional<FileInfo> InfoOfHandle(HANDLE handle, std::optional<DWORD> volumeSerial)
+{
+    FileInfo info;
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        // A pipe or a console: no size, no times, never the same file as another.
+        info.permissions = 0666;
+        return info;
+    }
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    FILE_INTERNAL_INFORMATION index{};
+    IO_STATUS_BLOCK io{};
+    BY_HANDLE_FILE_INFORMATION byHandle{};
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+        SetErrnoFromLastError();
+        return std::nullopt;
+    }
+    if (volumeSerial) {
+        if (const NTSTATUS status = NtQueryInformationFile(handle, &io, &index, sizeof index, FileInternalInformation);
+            status < 0) {
+            errno = ErrnoOf(RtlNtStatusToDosError(status));
+            return std::nullopt;
+        }
+    } else if (GetFileInformationByHandle(handle, &byHandle)) {
+        volumeSerial = byHandle.dwVolumeSerialNumber;
+        index.IndexNumber.HighPart = static_cast<LONG>(byHandle.nFileIndexHigh);
+        index.IndexNumber.LowPart = byHandle.nFileIndexLow;
+    } else {
+        SetErrnoFromLastError();
+        return std::nullopt;
+    }
+    const bool directory = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    info.isDirectory = directory;
+    info.isRegular = !directory && (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    info.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+    info.times.lastAccess = TimespecOf(basic.LastAccessTime);
+    info.times.lastWrite = TimespecOf(basic.LastWriteTime);
+    info.times.creation = TimespecOf(basic.CreationTime);
+    // The change time moves with every write and every change of the entry, as on other systems.
+    info.changeTime = TimespecOf(basic.ChangeTime);
+    info.permissions = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+    info.device = *volumeSerial;
+    info.inode = static_cast<std::uint64_t>(index.IndexNumber.QuadPart);
+    return info;
+}
+
+} // namespace windows
+
 FileInfo InfoFromStat(const struct stat&)
 {
     return {}; // this build never calls stat
@@ -128,7 +149,7 @@ File File::OpenForReading(const std::string& path)
 
 std::optional<FileInfo> DescriptorStatus(int fd)
 {
-    return InfoOfHandle(HandleOf(fd));
+    return windows::InfoOfHandle(HandleOf(fd));
 }
 
 std::optional<FileInfo> File::status() const

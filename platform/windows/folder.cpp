@@ -11,8 +11,9 @@ using windows::SetErrnoFromLastError;
 
 namespace {
 
-// What an entry is, found through a handle opened for no access on the entry itself (a link not followed).
-std::optional<FileInfo> InfoOfEntry(const std::wstring& path)
+// What an entry is, found through a handle opened for no access on the entry itself (a link not followed),
+// which is on the folder's volume.
+std::optional<FileInfo> InfoOfEntry(const std::wstring& path, DWORD volumeSerial)
 {
     const HANDLE handle =
         CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -21,7 +22,11 @@ std::optional<FileInfo> InfoOfEntry(const std::wstring& path)
         SetErrnoFromLastError();
         return std::nullopt;
     }
-    return File::Adopt(windows::DescriptorOwning(handle)).status();
+    const std::optional<FileInfo> info = windows::InfoOfHandle(handle, volumeSerial);
+    const int error = errno;
+    CloseHandle(handle);
+    errno = error;
+    return info;
 }
 
 } // namespace
@@ -52,6 +57,7 @@ Folder Folder::Open(const std::string& path)
     folder.m_descriptor = Descriptor(windows::DescriptorOwning(handle));
     folder.m_error = folder.isOpen() ? 0 : errno;
     folder.m_systemPath = std::move(*systemPath);
+    folder.m_volumeSerial = info.dwVolumeSerialNumber;
     return folder;
 }
 
@@ -60,7 +66,7 @@ std::optional<FileInfo> Folder::entry(const std::string& name) const
     const std::optional<std::wstring> path = windows::EntryPath(m_systemPath, name);
     if (!path)
         return std::nullopt;
-    return InfoOfEntry(*path);
+    return InfoOfEntry(*path, m_volumeSerial);
 }
 
 File Folder::openForReading(const std::string& name) const

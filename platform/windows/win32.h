@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include "platform/file_system.h"
+
 namespace pelk::platform::windows {
 
 // UTF-16 of UTF-8 `text`; empty (errno EILSEQ) when the bytes are not UTF-8.
@@ -47,6 +49,10 @@ bool ReadFileAt(HANDLE handle, void* buffer, DWORD count, std::uint64_t offset, 
 // Renames the entry `from` of the folder `folder` to `to` in the folder `target`, replacing an entry there
 // or not: 0, or the errno of the failing call. Both names are resolved against the folders' handles.
 int RenameEntry(HANDLE folder, const std::wstring& from, HANDLE target, const std::wstring& to, bool replace);
+
+// What the open `handle` shows of its file. `volumeSerial`, when the caller knows the volume the file is on,
+// saves asking the system for it: under Wine that question goes to its mount manager, another process.
+std::optional<FileInfo> InfoOfHandle(HANDLE handle, std::optional<DWORD> volumeSerial = std::nullopt);
 
 // The handle behind a C run-time descriptor.
 HANDLE HandleOf(int fd);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/digest_jobs.h"
+#include "engine/sequential_digest.h"
 #include "engine/digest_queue.h"
 #include "support/temp_dir.h"
 
@@ -413,6 +414,112 @@ TEST_F(DigestJobsTest, SequentialDigestFaultsAndStops)
     const DigestOutcome stopped = reading.result();
     EXPECT_EQ(stopped.status, Status::Stopped);
     EXPECT_GT(stopped.bytesHashed, 0u);
+}
+
+// One read gives the whole file's digest and every range's, in order, whatever the ranges' sizes against the
+// chunks: ranges within a chunk, across chunk ends, a ring that wraps many times, one reader or several.
+TEST_F(DigestJobsTest, SequentialDigestGivesRangesAndTheWholeFileFromOneRead)
+{
+    struct Case {
+        std::size_t rangeSize;
+        SequentialDigest::ReadAhead readAhead;
+    };
+    const Case cases[] = {
+        {1000, {2, 4096, 2}},         {4096, {1, 4096, 3}},     {4097, {3, 4096, 2}},
+        {kDigestChunkSize, {2, kDigestChunkSize, 8}}, {kSize, {2, kDigestChunkSize, 8}}, {1, {2, 64, 2}},
+    };
+    for (const Case& c : cases) {
+        OpenFile source("source");
+        const std::uint64_t length = c.rangeSize == 1 ? 5000 : kSize;
+        DigestQueue<std::uint64_t, SequentialDigest> ranges(source.fd(), SequentialDigest::Parts{true, true}, c.readAhead);
+        ranges.digester().finish(length);
+        std::vector<std::uint64_t> offsets;
+        const auto check = [&](DigestQueue<std::uint64_t, SequentialDigest>::Digested&& range) -> std::optional<int> {
+            offsets.push_back(range.payload);
+            if (range.outcome.status != Status::Done ||
+                range.outcome.digest != expected(range.payload, std::min<std::uint64_t>(c.rangeSize, length - range.payload)))
+                return 1;
+            return std::nullopt;
+        };
+        std::optional<int> failure;
+        for (std::uint64_t at = 0; at < length && !failure; at += c.rangeSize)
+            failure = ranges.add(-1, at, std::min<std::uint64_t>(c.rangeSize, length - at), at, check);
+        if (!failure)
+            failure = ranges.collectAll(check);
+        EXPECT_FALSE(failure) << c.rangeSize << " failed at " << offsets.back();
+        EXPECT_EQ(offsets.size(), (length + c.rangeSize - 1) / c.rangeSize) << c.rangeSize;
+        const DigestOutcome whole = ranges.digester().result();
+        ASSERT_EQ(whole.status, Status::Done) << c.rangeSize;
+        EXPECT_EQ(whole.digest, expected(0, length)) << c.rangeSize;
+    }
+}
+
+// As a join appends pieces: each range is readable just as it is submitted, shorter than a chunk, and the
+// caller waits for its digest before appending more. Without the whole file's part too.
+TEST_F(DigestJobsTest, SequentialDigestRangesFollowAGrowingFile)
+{
+    for (const bool whole : {true, false}) {
+        for (const std::size_t step : {std::size_t{1}, std::size_t{4099}, kDigestChunkSize + 1}) {
+            OpenFile growing("growing", O_RDWR | O_CREAT | O_TRUNC);
+            SequentialDigest digest(growing.fd(), {whole, true});
+            const std::size_t length = step == 1 ? 3000 : kSize;
+            for (std::size_t at = 0; at < length; at += step) {
+                const std::size_t count = std::min(step, length - at);
+                ASSERT_EQ(::write(growing.fd(), m_content.data() + at, count), static_cast<ssize_t>(count));
+                digest.makeReadable(at + count);
+                ASSERT_TRUE(digest.submit({-1, at, count, static_cast<std::int64_t>(at)}));
+                const DigestPool::Result result = digest.next(); // would wait for ever on a chunk never full
+                ASSERT_EQ(result.tag, static_cast<std::int64_t>(at));
+                ASSERT_EQ(result.outcome.digest, expected(at, count)) << step << " at " << at;
+            }
+            if (whole) {
+                digest.finish(length);
+                EXPECT_EQ(digest.result().digest, expected(0, length)) << step;
+            }
+        }
+    }
+}
+
+TEST_F(DigestJobsTest, SequentialDigestRangesFaultsAndStops)
+{
+    OpenFile source("source");
+    {
+        // The file ends inside the last range: the ranges before it are whole, it is short.
+        SequentialDigest digest(source.fd(), {true, true}, {2, 4096, 2});
+        digest.finish(kSize + 20000);
+        const std::uint64_t size = (kSize + 20000) / 4;
+        std::vector<DigestPool::Result> results;
+        for (std::int64_t k = 0; k < 4; ++k)
+            ASSERT_TRUE(digest.submit({-1, static_cast<std::uint64_t>(k) * size, size, k}));
+        ASSERT_GT(4 * size, kSize);
+        ASSERT_LT(3 * size, kSize);
+        EXPECT_FALSE(digest.submit({-1, 1, 1, 9})); // not where the last range ended
+        EXPECT_FALSE(digest.submit({-1, 4 * size, kSize, 9})); // past the finished length
+        for (std::int64_t k = 0; k < 4; ++k)
+            results.push_back(digest.next());
+        EXPECT_EQ(results[0].outcome.digest, expected(0, size));
+        EXPECT_EQ(results[2].outcome.digest, expected(2 * size, size));
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(results[k].outcome.status, k < 3 ? Status::Done : Status::ShortFile) << k;
+        EXPECT_EQ(digest.result().status, Status::ShortFile);
+    }
+    {
+        SequentialDigest digest(-1, {true, true}); // cannot be duplicated
+        ASSERT_TRUE(digest.submit({-1, 0, 0, 0}));
+        EXPECT_EQ(digest.next().outcome.errorCode, EBADF);
+    }
+    MakeEndlessFile("endless");
+    OpenFile endless("endless");
+    const std::uint64_t before = BytesReadSoFar();
+    SequentialDigest reading(endless.fd(), {true, true});
+    reading.finish(std::uint64_t{1} << 40);
+    ASSERT_TRUE(reading.submit({-1, 0, std::uint64_t{1} << 40, 0}));
+    WaitUntilReadingBegan(before);
+    const auto start = std::chrono::steady_clock::now();
+    reading.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kHangCeiling);
+    EXPECT_EQ(reading.pending(), 0u);
+    EXPECT_EQ(reading.next().outcome.status, Status::Stopped);
 }
 
 } // namespace

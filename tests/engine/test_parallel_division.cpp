@@ -7,12 +7,14 @@
 #include <map>
 #include <optional>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "engine/division.h"
 #include "engine/split_path.h"
+#include "engine/split_set_files.h"
 #include "platform/interruption.h"
 #include "support/labelled_cases.h"
 #include "support/recording_sinks.h"
@@ -118,8 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FaultCase {
     const char* label;
-    std::int64_t piece; // the piece the fault is at, of 30
+    std::int64_t piece; // the piece the fault is at
     bool interrupt;     // a signal while the piece is shown; otherwise a directory under its name, refused at once
+    std::uint64_t pieceSize = kPiece;
+    std::int64_t pieces = 30;
 };
 
 class ParallelFaultTest : public ParallelDivisionTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -128,14 +132,12 @@ class ParallelFaultTest : public ParallelDivisionTest, public ::testing::WithPar
 TEST_P(ParallelFaultTest, EndsAtTheFailingPieceAsOneThreadDoes)
 {
     const FaultCase& c = GetParam();
-    char name[32];
-    std::snprintf(name, sizeof name, "source.%03lld", static_cast<long long>(c.piece));
-    const std::string piece = name;
+    const std::string piece = MakePieceName("source", c.piece);
     const auto directory = [&] { std::filesystem::create_directory("out/" + piece); };
-    const std::string content = test::PatternBytes(30 * kPiece, 3);
-    const Result single = divide(content, kPiece, 1, c.interrupt ? std::function<void()>{} : directory,
+    const std::string content = test::PatternBytes(static_cast<std::size_t>(c.pieces) * c.pieceSize, 3);
+    const Result single = divide(content, c.pieceSize, 1, c.interrupt ? std::function<void()>{} : directory,
                                  c.interrupt ? piece : std::string());
-    const Result parallel = divide(content, kPiece, 8, c.interrupt ? std::function<void()>{} : directory,
+    const Result parallel = divide(content, c.pieceSize, 8, c.interrupt ? std::function<void()>{} : directory,
                                    c.interrupt ? piece : std::string());
     EXPECT_EQ(single.outcome, c.interrupt ? MessageId::IDS_INTERRUPTED : MessageId::IDS_DIVIDEERROR);
     EXPECT_EQ(parallel.outcome, single.outcome);
@@ -149,19 +151,69 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, ParallelFaultTest,
     ::testing::Values(FaultCase{"directory_at_the_first", 1, false}, FaultCase{"directory_in_the_middle", 15, false},
                       FaultCase{"directory_at_the_last", 30, false}, FaultCase{"interrupted_at_the_first", 1, true},
-                      FaultCase{"interrupted_in_the_middle", 15, true}, FaultCase{"interrupted_at_the_last", 30, true}),
+                      FaultCase{"interrupted_in_the_middle", 15, true}, FaultCase{"interrupted_at_the_last", 30, true},
+                      // Small pieces go to the workers in batches: faults inside a batch and at its edges.
+                      FaultCase{"small_pieces_directory_in_a_batch", 1500, false, 1000, 3000},
+                      FaultCase{"small_pieces_interrupted_in_a_batch", 1500, true, 1000, 3000},
+                      FaultCase{"small_pieces_interrupted_at_a_batch_edge", 257, true, 1000, 3000},
+                      FaultCase{"small_pieces_interrupted_at_the_last", 3000, true, 1000, 3000}),
     test::CaseLabel());
 
-// A write that fails in every writer (a file-size limit below the piece size) ends the run at piece 1.
+// A write that fails in every writer (a file-size limit below the piece size) ends the run at piece 1, for a
+// large piece written on its own and for small ones written in batches.
 TEST_F(ParallelDivisionTest, WritesThatFailEverywhereEndAtTheFirstPiece)
 {
-    const std::string content = test::PatternBytes(30 * kPiece, 5);
-    const Result single = divide(content, kPiece, 1, {}, {}, kPiece / 2);
-    const Result parallel = divide(content, kPiece, 8, {}, {}, kPiece / 2);
-    EXPECT_EQ(single.outcome, MessageId::IDS_DIVIDEERROR);
-    EXPECT_EQ(parallel.outcome, single.outcome);
-    EXPECT_EQ(parallel.events, single.events);
-    EXPECT_TRUE(parallel.files.empty());
+    for (const std::uint64_t pieceSize : {kPiece, std::uint64_t{1000}}) {
+        SCOPED_TRACE(pieceSize);
+        const std::string content = test::PatternBytes(30 * kPiece, 5);
+        const Result single = divide(content, pieceSize, 1, {}, {}, pieceSize / 2);
+        const Result parallel = divide(content, pieceSize, 8, {}, {}, pieceSize / 2);
+        EXPECT_EQ(single.outcome, MessageId::IDS_DIVIDEERROR);
+        EXPECT_EQ(parallel.outcome, single.outcome);
+        EXPECT_EQ(parallel.events, single.events);
+        EXPECT_TRUE(parallel.files.empty());
+    }
+}
+
+// The source cut short while the writers read batches of small pieces ahead: the run fails (a batch read
+// short, or the change caught at the end) and publishes nothing.
+TEST_F(ParallelDivisionTest, SourceCutShortUnderBatchesPublishesNothing)
+{
+    std::filesystem::create_directory("out");
+    test::WriteFile("source.bin", test::PatternBytes(3000 * 1000, 13));
+    test::RecordingSinks recorder;
+    recorder.onStatus = [](const std::string& text) {
+        if (text == "source.002") {
+            ASSERT_EQ(::truncate("source.bin", 1000 * 1000 + 500), 0);
+        }
+    };
+    DivisionRequest request;
+    request.sourcePath = "source.bin";
+    request.baseName = "source";
+    request.pieceSize = 1000;
+    request.destination = "out";
+    request.workers = 2;
+    const MessageId outcome = Divide(request, recorder.sinks());
+    EXPECT_TRUE(outcome == MessageId::IDS_DIVIDEERROR || outcome == MessageId::IDS_SOURCECHANGED)
+        << recorder.lastStatus();
+    EXPECT_TRUE(std::filesystem::is_empty("out"));
+}
+
+// Pieces written ahead each hold a descriptor until the run takes them: under a low limit on descriptors a
+// division of thousands of tiny pieces on many writers still finishes.
+TEST_F(ParallelDivisionTest, TinyPiecesOnManyWritersStayWithinALowDescriptorLimit)
+{
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit low = before;
+    low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const std::string content = test::PatternBytes(5000, 11);
+    const Result parallel = divide(content, 1, 8);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(parallel.outcome, MessageId::IDS_FINISHED);
+    EXPECT_EQ(parallel.files.size(), 5002u); // the pieces, the info and the batch file
+    EXPECT_EQ(parallel.files.at("source.4999"), content.substr(4998, 1));
 }
 
 } // namespace

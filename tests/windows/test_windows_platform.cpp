@@ -194,9 +194,11 @@ TEST_F(WindowsPlatformTest, AReadAtAnOffsetThroughACopyLeavesTheOriginalsPositio
     const int copy = DuplicateDescriptor(file.file().descriptor());
     ASSERT_GE(copy, 0);
     char head[4] = {};
-    ASSERT_EQ(ReadAt(copy, head, sizeof head, 0), 4);
+    ASSERT_EQ(ReadAt(copy, head, sizeof head, 0).bytes, 4u);
     EXPECT_EQ(std::string(head, 4), "0123");
-    EXPECT_EQ(ReadAt(copy, head, sizeof head, 10), 0); // the end
+    const Moved atEnd = ReadAt(copy, head, sizeof head, 10);
+    EXPECT_EQ(atEnd.bytes, 0u); // the end
+    EXPECT_EQ(atEnd.error, 0);
     ASSERT_EQ(file.file().writeFully("abc", 3).bytes, 3u); // goes on where the writer was
     CloseDescriptor(copy);
     ASSERT_EQ(file.publishReplacing("out"), PendingFile::Publication::Published);

@@ -1,0 +1,129 @@
+#pragma once
+
+// The digest of a whole file from offset 0 and of the consecutive ranges it is cut into (a set's pieces),
+// from one sequential read beside a copy. Reader threads read the file ahead into a ring of chunks; one thread
+// hashes every chunk into the whole file's digest, another into the ranges' digests. Each byte is read once,
+// and the thread that hashes the whole file, the run's only serial work, does nothing else.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "digest_jobs.h"
+#include "sha256.h"
+
+namespace pelk {
+
+// What a SequentialDigest computes.
+struct SequentialDigestParts {
+    bool wholeFile = true; // result() gives the digest of the whole file
+    bool ranges = false;   // submit() takes ranges, next() and tryNext() give their digests
+};
+
+// How a SequentialDigest reads the file: two readers keep one SHA-256 stream fed where one alone, copying out
+// of the page cache, is slower than the hashing.
+struct SequentialReadAhead {
+    unsigned readers = 2;
+    std::size_t chunkSize = kDigestChunkSize;
+    std::size_t chunks = 8; // in the ring, read and not yet hashed by every part
+};
+
+class SequentialDigest {
+public:
+    using Parts = SequentialDigestParts;
+    using ReadAhead = SequentialReadAhead;
+
+    // Starts the threads on a duplicate of `fd`, which must be open for reading (a file being written:
+    // O_RDWR); the caller may close its own. Nothing is read before makeReadable or finish allows it. A
+    // descriptor that cannot be duplicated makes every result ReadFailed. Throws what starting a thread or
+    // allocating throws.
+    explicit SequentialDigest(int fd, Parts parts = {}, ReadAhead readAhead = {});
+    // stop()
+    ~SequentialDigest();
+    SequentialDigest(const SequentialDigest&) = delete;
+    SequentialDigest& operator=(const SequentialDigest&) = delete;
+
+    // The first `bytes` bytes of the file are in place and may be read. Never lowers the mark.
+    void makeReadable(std::uint64_t bytes);
+    // The file is complete at `length` bytes (not below any mark given to makeReadable); the digest covers
+    // exactly those. A length below bytes already read ends every digest as ReadFailed with EINVAL.
+    void finish(std::uint64_t length);
+    // Waits for the digest of the file's `length` bytes; no range is submitted afterwards. Called before
+    // finish(), it stops the digest and returns Stopped instead of waiting for ever.
+    DigestOutcome result();
+    // Abandons every digest and joins the threads; result() is Stopped unless it had been computed already.
+    void stop();
+
+    // The ranges, driven as a DigestPool is (DigestQueue): results come back in the order submitted.
+    std::size_t window() const { return kRangeWindow; }
+    std::size_t pending() const;
+    bool full() const { return pending() >= window(); }
+    // Queues [job.offset, job.offset + job.length) of the file given at construction (job.fd is not used),
+    // which must start where the last range ended, the first at 0, and lie within bytes made readable or
+    // the finished length. False, and nothing queued, when full, stopped, or out of that order.
+    [[nodiscard]] bool submit(const DigestPool::Job& job);
+    DigestPool::Result next();
+    std::optional<DigestPool::Result> tryNext();
+
+private:
+    static constexpr std::size_t kRangeWindow = DigestPool::kWindowPerWorker * DigestPool::kMostWorkers;
+
+    struct Chunk {
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t sequence = 0;
+        std::uint64_t offset = 0;
+        std::size_t length = 0;
+        bool read = false;             // its bytes are in place, or its read failed
+        std::optional<DigestOutcome> failure; // ReadFailed or ShortFile
+    };
+    struct Range {
+        DigestPool::Job job;
+        std::uint64_t hashed = 0;
+        std::optional<DigestOutcome> outcome; // once computed
+    };
+
+    void read(int fd);
+    void hashWholeFile();
+    void hashRanges();
+    // Under the lock: whether a reader may take the next chunk, and the ring's chunk of a sequence number.
+    bool mayReadNext() const;
+    const Chunk* readChunk(std::uint64_t sequence) const;
+    std::uint64_t oldestUnhashed() const;
+    // Under the lock: every range not computed ends with `fault`, and so does every range submitted later.
+    void endRanges(const DigestOutcome& fault);
+    DigestPool::Result takeOldestRange();
+
+    const Parts m_parts;
+    const std::size_t m_chunkSize;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_mayRead;   // readers wait for bytes and a free chunk
+    std::condition_variable m_chunkRead; // the hashers wait for the next chunk, the range hasher for ranges
+    std::condition_variable m_computed;  // the caller waits for results
+    std::vector<Chunk> m_ring;
+    std::uint64_t m_readable = 0;
+    std::optional<std::uint64_t> m_length;
+    std::uint64_t m_nextChunk = 0;  // sequence a reader takes next
+    std::uint64_t m_taken = 0;      // bytes of the file taken by readers
+    std::uint64_t m_wholeNext = 0;  // sequence the whole-file hasher hashes next
+    std::uint64_t m_rangesNext = 0; // sequence the range hasher hashes next
+    std::optional<DigestOutcome> m_failure; // of the whole run: no descriptor, or a length below bytes taken
+    bool m_readFault = false;               // a chunk failed: no reader takes another
+    std::optional<DigestOutcome> m_whole;
+    Sha256 m_wholeSha;
+    Sha256 m_rangeSha;
+    std::deque<Range> m_ranges;             // submitted and not yet collected, oldest first
+    std::uint64_t m_rangesOldest = 0;       // count of ranges collected
+    std::uint64_t m_rangesComputed = 0;     // count of ranges computed, collected ones included
+    std::uint64_t m_rangesEnd = 0;          // where the next range starts
+    std::optional<DigestOutcome> m_rangesFault;
+    bool m_noMoreRanges = false;
+    bool m_stopping = false;
+    std::vector<std::jthread> m_threads; // last: started when everything they use is in place
+};
+
+} // namespace pelk
