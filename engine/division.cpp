@@ -230,9 +230,10 @@ std::optional<MessageId> Division::openSource()
     }
     if (m_recovery)
         m_recovery->start(m_staging.folder(), m_input, m_source.permissions);
-    m_publisher = std::make_unique<SetPublisher>(m_folder, m_staging, m_request.durable, [this](const FileInfo& entry) {
-        return !entry.isSameFileAs(m_source);
-    });
+    const auto setFiles = static_cast<std::size_t>(m_pieceCount) + 3; // the batch, checksum and info files
+    m_publisher = std::make_unique<SetPublisher>(
+        m_folder, m_staging, m_request.durable, [this](const FileInfo& entry) { return !entry.isSameFileAs(m_source); },
+        setFiles);
     return std::nullopt;
 }
 

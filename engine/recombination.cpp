@@ -24,6 +24,9 @@ using platform::FileInfo;
 
 constexpr std::size_t kTargetNameRoom = 254;
 
+// A durable join starts the disk's writes after every this many bytes.
+constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
+
 // A joined file's lock key: a slash, which no set's base name holds, keeps it apart from the sets' keys.
 std::string JoinedFileLockKey(const std::string& name)
 {
@@ -196,9 +199,15 @@ void Recombination::beginTransfer()
 // The pieces in order, each checked against its line once it is in (when the set has a checksum file).
 std::optional<MessageId> Recombination::writePieces()
 {
+    std::uint64_t writtenBack = 0;
     for (std::int32_t n = 1; n <= m_request.pieceCount; ++n) {
         if (const std::optional<MessageId> failure = appendPiece(n))
             return failure;
+        // The disk writes while the join goes on, so that the flush at the end finds little left to write.
+        if (m_request.durable && m_done - writtenBack >= kWritebackStep) {
+            m_output->file().startWriteback();
+            writtenBack = m_done;
+        }
         if (m_check.active()) {
             const std::uint64_t length = ExpectedPieceSize(m_set, n, m_request.pieceCount);
             if (const std::optional<std::string> damaged =

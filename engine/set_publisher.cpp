@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "file_system_flusher.h"
 #include "platform/descriptor.h"
 
 namespace pelk {
@@ -11,13 +12,13 @@ namespace {
 
 using Move = platform::Folder::Move;
 
-// Held back until this many files or bytes wait. Measured on ext4 (bench/README.md): a flush per file made
-// a set of 10,000 one-kilobyte pieces take 5.7 s of journal commits, a flush per 64 files 0.41 s, per 512
-// files 0.23 s. Each held file keeps its descriptor open, so a quarter of the process's room is the most.
+// A flush every this many files or bytes: of each held file where the file system cannot be flushed in one
+// call (each keeps its descriptor open until then, so a quarter of the process's room is the most), else
+// of the file system, on the flusher's thread. Measured on ext4 (bench/README.md): a flush per file made a
+// set of 10,000 one-kilobyte pieces take 5.7 s of journal commits, a flush per 64 files 0.41 s, per 512
+// files 0.23 s.
 constexpr std::size_t kHeldFilesLimit = 512;
 constexpr std::uint64_t kHeldBytesLimit = std::uint64_t{64} << 20;
-
-constexpr std::uint64_t kWritebackFrom = std::uint64_t{1} << 20;
 
 // Up to this many files a flush of each costs less than a flush of the whole file system, which also
 // writes what other programs left dirty there.
@@ -28,11 +29,10 @@ std::size_t HeldFilesLimit()
     return std::clamp<std::size_t>(platform::DescriptorLimit() / 4, 1, kHeldFilesLimit);
 }
 
-// Small staged files are held open and unnamed: linked at the step, each costs one call where a name in the
+// Staged files are held open and unnamed: linked at the step, each costs one call where a name in the
 // staging folder costs two (a link there, a move out of it: measured 34 µs a move on ext4, a third more
-// time for 10,000 one-kilobyte pieces). Large ones are named at once: held open, 746 pieces of 1.44 MB made
-// a division of 1 GiB on tmpfs 1.3 times slower. Half of the process's room; the rest is for the held
-// files, the writers, the digests and whatever the program has open.
+// time for 10,000 one-kilobyte pieces). Half of the process's room; the rest is for the held files, the
+// writers, the digests and whatever the program has open.
 std::size_t OpenUnnamedLimit()
 {
     return platform::DescriptorLimit() / 2;
@@ -46,14 +46,16 @@ Publication Failed(const std::string& name, int error)
 } // namespace
 
 SetPublisher::SetPublisher(const platform::Folder& destination, const StagingFolder& staging, bool durable,
-                           std::function<bool(const platform::FileInfo&)> mayReplace)
+                           std::function<bool(const platform::FileInfo&)> mayReplace, std::size_t files)
     : m_destination(destination)
     , m_staging(staging.folder())
     , m_durable(durable)
     , m_mayReplace(std::move(mayReplace))
+    , m_flushesWhole(destination.canSyncFileSystem())
     , m_heldFilesLimit(HeldFilesLimit())
     , m_openUnnamedLimit(OpenUnnamedLimit())
 {
+    platform::PendingFile::MakeRoomFor(destination, std::min(files, m_openUnnamedLimit));
 }
 
 SetPublisher::~SetPublisher()
@@ -69,31 +71,40 @@ std::string SetPublisher::nextStagedName()
 
 Publication SetPublisher::add(platform::PendingFile file, const std::string& name, std::uint64_t size, bool nameTaken)
 {
-    // Writeback of a large file starts now, so that the flush before staging finds its bytes on their way;
-    // small ones wait for the batch's one flush (a call each would cost more than it saves).
-    if (m_durable && size >= kWritebackFrom)
-        file.file().startWriteback();
     m_held.push_back({std::move(file), name, size, nameTaken});
     m_heldBytes += size;
-    if (!m_durable || m_held.size() >= m_heldFilesLimit || m_heldBytes >= kHeldBytesLimit)
-        return stageHeld();
-    return {};
+    if (m_durable && !m_flushesWhole) { // each file is flushed on its own, while it is open
+        if (m_held.size() >= m_heldFilesLimit || m_heldBytes >= kHeldBytesLimit)
+            return stageHeld();
+        return {};
+    }
+    // Each flush of the file system starts the writes of every file handed over since the one before, on
+    // the flusher's thread: this one, which feeds the writers, never waits for the disk.
+    if (m_durable) {
+        ++m_unflushed.files;
+        m_unflushed.bytes += size;
+        if (m_unflushed.files >= m_heldFilesLimit || m_unflushed.bytes >= kHeldBytesLimit) {
+            if (!m_flusher)
+                m_flusher = std::make_unique<FileSystemFlusher>(m_destination);
+            m_flusher->request();
+            m_unflushed = {};
+        }
+    }
+    return stageHeld();
 }
 
-// Flushes the held files (when durable) and gives each its name in the staging folder, closing it.
+// Gives each held file its place in the staging folder: open and unnamed, or named there and closed. Where
+// each file is flushed on its own, that happens first, while it is open.
 Publication SetPublisher::stageHeld()
 {
-    // A flush of the file system that fails or cannot be relied on falls back to a flush of each file,
-    // which then reports what failed and where.
-    if (m_durable && !m_held.empty() && (m_held.size() <= kFlushEachUpTo || !m_destination.syncFileSystem())) {
+    if (m_durable && !m_flushesWhole) {
         for (Held& held : m_held) {
             if (!held.file.file().syncData())
                 return Failed(held.name, errno);
         }
     }
     for (Held& held : m_held) {
-        if (held.file.way() == platform::PendingFile::Way::Unnamed && held.size < kWritebackFrom &&
-            m_openUnnamed < m_openUnnamedLimit) {
+        if (held.file.way() == platform::PendingFile::Way::Unnamed && m_openUnnamed < m_openUnnamedLimit) {
             ++m_openUnnamed;
             m_staged.push_back({std::move(held.file), {}, std::move(held.name), held.nameTaken});
             continue;
@@ -111,12 +122,37 @@ Publication SetPublisher::stageHeld()
     return {};
 }
 
+// Where one flush covers the file system: the last one, after those asked for on the way.
+Publication SetPublisher::flushStaged()
+{
+    const bool fewOpen =
+        m_staged.size() <= kFlushEachUpTo &&
+        std::all_of(m_staged.begin(), m_staged.end(), [](const Staged& s) { return s.stagedName.empty(); });
+    int error = m_flusher ? m_flusher->wait() : 0;
+    if (!fewOpen && error == 0) {
+        if (m_destination.syncFileSystem())
+            return {};
+        error = errno;
+    }
+    // A flush of each open file: for a few, cheaper than one of the file system; after a failure, the one
+    // that says which file failed.
+    for (Staged& staged : m_staged) {
+        if (staged.stagedName.empty() && !staged.file.file().syncData())
+            return Failed(staged.name, errno);
+    }
+    return error == 0 ? Publication{} : Failed(m_staged.front().name, error);
+}
+
 Publication SetPublisher::publish(const std::vector<std::string>& removals)
 {
     if (Publication staged = stageHeld(); !staged.done())
         return staged;
     if (m_staged.empty())
         return {};
+    if (m_durable && m_flushesWhole) {
+        if (Publication flushed = flushStaged(); !flushed.done())
+            return flushed;
+    }
     const auto step = [&]() -> Publication {
         Staged& last = m_staged.back();
         // Until the last file is in place no info file describes a mix of two sets.

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "display_sinks.h"
+#include "file_system_flusher.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/pending_file.h"
@@ -29,13 +31,15 @@ struct Publication {
 // Collects the complete files of a set in its staging folder and publishes them together in one short step
 // at the end, the last file handed over (the info file) last. Until then nothing of the set is visible
 // under a name of its own. When durable, every file's bytes are on the medium before the step, and the
-// step's names are durable when it ends. Files are flushed and staged in batches, so that a set of
-// thousands of tiny pieces pays for a few flushes of the file system instead of one per piece.
+// step's names are durable when it ends. Flushes cover many files at once, so that a set of thousands of
+// tiny pieces pays for a few of them instead of one per piece; where one call flushes the file system they
+// run on a thread of their own while the files arrive, and the last, before the step, finds little left.
 class SetPublisher {
 public:
     // `mayReplace` is asked about every entry the set replaces or removes; false refuses the publication.
+    // `files` is about how many files the set hands over.
     SetPublisher(const platform::Folder& destination, const StagingFolder& staging, bool durable,
-                 std::function<bool(const platform::FileInfo&)> mayReplace);
+                 std::function<bool(const platform::FileInfo&)> mayReplace, std::size_t files = 0);
     // Moves back whatever a publication that did not end left in place.
     ~SetPublisher();
     SetPublisher(const SetPublisher&) = delete;
@@ -79,6 +83,7 @@ private:
     };
 
     Publication stageHeld();
+    Publication flushStaged();
     Publication place(Staged& staged);
     Publication placeNamed(const Staged& staged, bool taken);
     Publication exchange(const Staged& staged);
@@ -91,6 +96,12 @@ private:
     const platform::Folder& m_staging;
     bool m_durable;
     std::function<bool(const platform::FileInfo&)> m_mayReplace;
+    const bool m_flushesWhole;                    // one flush of the file system covers every file
+    std::unique_ptr<FileSystemFlusher> m_flusher; // asked for flushes on the way, when durable
+    struct {
+        std::size_t files = 0;
+        std::uint64_t bytes = 0;
+    } m_unflushed; // handed over since the last flush asked for
     std::vector<Held> m_held;
     std::uint64_t m_heldBytes = 0;
     std::vector<Staged> m_staged;

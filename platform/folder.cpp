@@ -128,13 +128,18 @@ bool Folder::sync() const
     return RetryingOnSignal([&] { return ::fsync(descriptor()); }) == 0 || errno == EINVAL || errno == EROFS;
 }
 
-bool Folder::syncFileSystem() const
+bool Folder::canSyncFileSystem() const
 {
     // A FUSE file system's own daemon decides when its device is written; only a flush of each file asks
     // it to.
     constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
     struct statfs fs {};
-    if (::fstatfs(descriptor(), &fs) != 0 || fs.f_type == kFuseMagic) {
+    return ::fstatfs(descriptor(), &fs) == 0 && fs.f_type != kFuseMagic;
+}
+
+bool Folder::syncFileSystem() const
+{
+    if (!canSyncFileSystem()) {
         errno = ENOTSUP;
         return false;
     }

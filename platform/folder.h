@@ -63,6 +63,8 @@ public:
     // Makes everything written to the folder's file system durable, in one call for many files. False when
     // it failed or cannot be relied on there (FUSE): then flush each file.
     bool syncFileSystem() const;
+    // Whether syncFileSystem() can be relied on here, asked before the files are written.
+    bool canSyncFileSystem() const;
 
 private:
     Descriptor m_descriptor;

@@ -1,5 +1,6 @@
 #include "pending_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "descriptor.h"
 #include "signal_retry.h"
 
 namespace pelk::platform {
@@ -129,6 +131,17 @@ PendingFile PendingFile::Create(const Folder& folder, mode_t permissions, Access
     pending.m_error = fd < 0 ? errno : 0;
     pending.m_file = File::Adopt(fd);
     return pending;
+}
+
+void PendingFile::MakeRoomFor(const Folder& folder, std::size_t count)
+{
+    // The table grows to hold the highest descriptor asked for, and never shrinks; the few open already
+    // are below that.
+    const std::size_t wanted = std::min(count + 64, DescriptorLimit() - 1);
+    const int highest =
+        ::fcntl(folder.descriptor(), F_DUPFD_CLOEXEC, static_cast<int>(std::min<std::size_t>(wanted, 1 << 20)));
+    if (highest >= 0)
+        ::close(highest);
 }
 
 bool PendingFile::linkUnder(const std::string& name)

@@ -180,6 +180,11 @@ bool Folder::sync() const
     return false;
 }
 
+bool Folder::canSyncFileSystem() const
+{
+    return false; // see syncFileSystem()
+}
+
 bool Folder::syncFileSystem() const
 {
     // Flushing a whole volume needs an administrator's handle to it: flush each file instead.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/file_system_flusher.h"
 #include "engine/set_publisher.h"
 #include "engine/staging_folder.h"
 #include "platform/pending_file.h"
@@ -112,6 +113,50 @@ TEST_P(SetPublisherTest, FailureAtTheEndPutsEverythingBack)
         EXPECT_EQ(published.failure.error, EISDIR);
     }
     EXPECT_EQ(Snapshot(), before);
+}
+
+// With room for 64 descriptors, 16 files are held for a flush and 32 kept open unnamed: a set of 200
+// goes through every way of waiting (held, open, named in the staging folder) and of flushing (the file
+// system's flushes asked for on the way, or each file's).
+TEST_P(SetPublisherTest, PublishesASetLargerThanTheFlushBatchAndTheOpenFiles)
+{
+    std::vector<std::string> names;
+    std::map<std::string, std::string> expected;
+    for (int n = 1; n <= 200; ++n) {
+        names.push_back("a." + std::to_string(1000 + n));
+        expected[names.back()] = "new " + names.back();
+    }
+    names.push_back("a.PLK");
+    expected["a.PLK"] = "new a.PLK";
+    WriteFile("a.1007", "old a.1007");
+    {
+        const test::DescriptorLimit limit(64);
+        StagingFolder staging = StagingFolder::Prepare(m_folder, "a");
+        ASSERT_TRUE(staging.isOpen());
+        EXPECT_TRUE(publish(staging, names, {}).done());
+    }
+    EXPECT_EQ(Snapshot(), expected);
+}
+
+// The flushes asked for on the way: wait() returns once none is asked for or under way, with the first
+// failure, which the file system itself tells only the flush that met it.
+class FileSystemFlusherTest : public test::TempDirTest {};
+
+TEST_F(FileSystemFlusherTest, WaitsForTheFlushesAskedForAndTellsTheirFailure)
+{
+    const platform::Folder folder = platform::Folder::Open(".");
+    FileSystemFlusher flusher(folder);
+    EXPECT_EQ(flusher.wait(), 0); // nothing asked for
+    for (int n = 0; n < 3; ++n)
+        flusher.request();
+    EXPECT_EQ(flusher.wait(), 0);
+
+    const platform::Folder closed;
+    FileSystemFlusher failing(closed);
+    failing.request();
+    EXPECT_NE(failing.wait(), 0);
+    failing.request();
+    EXPECT_NE(failing.wait(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SetPublisherTest,

@@ -106,4 +106,16 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, m_previousHandler);
 }
 
+DescriptorLimit::DescriptorLimit(rlim_t count)
+{
+    ::getrlimit(RLIMIT_NOFILE, &m_previous);
+    const rlimit limit{count, m_previous.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+DescriptorLimit::~DescriptorLimit()
+{
+    ::setrlimit(RLIMIT_NOFILE, &m_previous);
+}
+
 } // namespace pelk::test

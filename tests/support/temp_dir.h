@@ -58,11 +58,28 @@ private:
     rlimit m_previous{};
     void (*m_previousHandler)(int) = nullptr;
 };
+
+// Caps the descriptors this process may hold open, for the scope's life.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t count);
+    ~DescriptorLimit();
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+};
 #else
 // Windows has no per-process limit on the size of files: the cases that need one are left out there.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(std::uint64_t) {}
+};
+// Nor on descriptors: the room a run keeps is the program's own choice there.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(std::uint64_t) {}
 };
 #endif
 
