@@ -55,14 +55,10 @@ Moved WriteAll(int fd, const void* buffer, std::size_t count)
 
 void UseBinaryMode(int) {}
 
-int DuplicateDescriptor(int fd)
+Duplicate DuplicateDescriptor(int fd)
 {
-    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-}
-
-void CloseDescriptor(int fd)
-{
-    ::close(fd);
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return {Descriptor(copy), copy < 0 ? errno : 0};
 }
 
 Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)

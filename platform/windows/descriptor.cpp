@@ -56,21 +56,17 @@ void UseBinaryMode(int fd)
     ::_setmode(fd, _O_BINARY);
 }
 
-int DuplicateDescriptor(int fd)
+Duplicate DuplicateDescriptor(int fd)
 {
     // A fresh open of the same file, not a copy of the handle: a copy would share the file position, which
     // a read at an offset moves on Windows, under the original's next read or write.
     const HANDLE copy = ReOpenFile(HandleOf(fd), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
     if (copy == INVALID_HANDLE_VALUE) {
         windows::SetErrnoFromLastError();
-        return -1;
+        return {Descriptor(), errno};
     }
-    return windows::DescriptorOwning(copy);
-}
-
-void CloseDescriptor(int fd)
-{
-    ::_close(fd);
+    const int owner = windows::DescriptorOwning(copy);
+    return {Descriptor(owner), owner < 0 ? errno : 0};
 }
 
 Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
