@@ -3,12 +3,6 @@
 #include <cerrno>
 
 namespace pelk {
-namespace {
-
-constexpr std::size_t kBatch = 64;
-
-} // namespace
-
 FileCloser::FileCloser() : m_thread([this](std::stop_token stop) { work(stop); }) {}
 
 FileCloser::~FileCloser()

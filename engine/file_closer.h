@@ -16,6 +16,9 @@ namespace pelk {
 // wait its turn among them. Files are taken in batches, so that waking the thread costs little per file.
 class FileCloser {
 public:
+    // Files are handed to the thread this many at a time: a set of fewer gains nothing from it.
+    static constexpr std::size_t kBatch = 64;
+
     FileCloser();
     // Waits for the files handed over.
     ~FileCloser();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "file_closer.h"
@@ -159,14 +160,15 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
         // Until the last file is in place no info file describes a mix of two sets.
         if (Publication away = takeAway(last.name); !away.done())
             return away;
-        FileCloser closer;
-        m_closer = &closer;
+        std::optional<FileCloser> closer;
+        if (m_staged.size() > 2 * FileCloser::kBatch)
+            m_closer = &closer.emplace();
         for (std::size_t i = 0; i + 1 < m_staged.size(); ++i) {
             if (Publication placed = place(m_staged[i]); !placed.done())
                 return placed;
         }
         m_closer = nullptr;
-        if (const FailureDetail failure = closer.wait(); !failure.file.empty())
+        if (const FailureDetail failure = closer ? closer->wait() : FailureDetail{}; !failure.file.empty())
             return Failed(failure.file, failure.error);
         for (const std::string& name : removals) {
             if (Publication away = takeAway(name); !away.done())
