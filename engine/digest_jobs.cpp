@@ -52,11 +52,6 @@ DigestOutcome DigestWith(Sha256& sha, int fd, std::uint64_t offset, std::uint64_
     return outcome;
 }
 
-int Duplicate(int fd)
-{
-    return platform::DuplicateDescriptor(fd);
-}
-
 } // namespace
 
 DigestOutcome DigestRange(int fd, std::uint64_t offset, std::uint64_t length, std::span<std::uint8_t> buffer,
@@ -123,9 +118,10 @@ bool DigestPool::submit(const Job& job)
         return false;
     Slot& slot = m_slots[m_nextFree % m_slots.size()];
     slot.job = job;
-    slot.job.fd = Duplicate(job.fd);
-    slot.outcome = slot.job.fd < 0 ? Failure(Status::ReadFailed, 0, errno) : DigestOutcome{};
-    slot.done = slot.job.fd < 0;
+    platform::Duplicate duplicate = platform::DuplicateDescriptor(job.fd);
+    slot.copy = std::move(duplicate.copy);
+    slot.outcome = duplicate.error != 0 ? Failure(Status::ReadFailed, 0, duplicate.error) : DigestOutcome{};
+    slot.done = duplicate.error != 0;
     ++m_nextFree;
     m_queued.notify_one();
     return true;
@@ -168,11 +164,11 @@ void DigestPool::work(std::stop_token stop, Worker& worker)
         if (slot.done) // its descriptor could not be duplicated
             continue;
         const Job job = slot.job;
+        platform::Descriptor copy = std::move(slot.copy);
         lock.unlock();
-        const DigestOutcome outcome = DigestWith(worker.sha, job.fd, job.offset, job.length, worker.buffer, stop);
-        platform::CloseDescriptor(job.fd);
+        const DigestOutcome outcome = DigestWith(worker.sha, copy.get(), job.offset, job.length, worker.buffer, stop);
+        copy.close();
         lock.lock();
-        slot.job.fd = -1;
         slot.outcome = outcome;
         slot.done = true;
         m_computed.notify_one();
@@ -194,10 +190,7 @@ void DigestPool::stop()
     }
     const std::lock_guard lock(m_mutex);
     for (std::uint64_t sequence = m_oldest; sequence < m_nextFree; ++sequence) {
-        Slot& slot = m_slots[sequence % m_slots.size()];
-        if (slot.job.fd >= 0)
-            platform::CloseDescriptor(slot.job.fd);
-        slot = Slot{};
+        m_slots[sequence % m_slots.size()] = Slot{};
     }
     m_oldest = m_nextStart = m_nextFree;
 }

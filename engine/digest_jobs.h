@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/descriptor.h"
 #include "sha256.h"
 
 namespace pelk {
@@ -96,6 +97,7 @@ public:
 private:
     struct Slot {
         Job job;
+        platform::Descriptor copy; // of job.fd, until a worker takes it
         bool done = false;
         DigestOutcome outcome;
     };

@@ -43,33 +43,24 @@ SequentialDigest::SequentialDigest(int fd, Parts parts, ReadAhead readAhead)
     for (Chunk& chunk : m_ring)
         chunk.bytes.resize(m_chunkSize);
     // Each reader has a descriptor of its own: reads at an offset through one may be serialised.
-    std::vector<int> copies;
+    std::vector<platform::Descriptor> copies;
     for (unsigned i = 0; i < std::max(readAhead.readers, 1u); ++i) {
-        const int copy = platform::DuplicateDescriptor(fd);
-        if (copy < 0) {
-            m_failure = Ended(Status::ReadFailed, 0, errno);
-            break;
+        platform::Duplicate duplicate = platform::DuplicateDescriptor(fd);
+        if (duplicate.error != 0) {
+            m_whole = m_rangesFault = m_failure = Ended(Status::ReadFailed, 0, duplicate.error);
+            return;
         }
-        copies.push_back(copy);
+        copies.push_back(std::move(duplicate.copy));
     }
-    if (m_failure) {
-        for (const int copy : copies)
-            platform::CloseDescriptor(copy);
-        m_whole = m_rangesFault = m_failure;
-        return;
-    }
-    std::size_t started = 0;
     try {
-        for (; started < copies.size(); ++started)
-            m_threads.emplace_back([this, copy = copies[started]] { read(copy); });
+        for (platform::Descriptor& copy : copies)
+            m_threads.emplace_back([this, copy = std::move(copy)] { read(copy.get()); });
         if (m_parts.wholeFile)
             m_threads.emplace_back([this] { hashWholeFile(); });
         if (m_parts.ranges)
             m_threads.emplace_back([this] { hashRanges(); });
     } catch (...) {
-        for (std::size_t i = started; i < copies.size(); ++i)
-            platform::CloseDescriptor(copies[i]);
-        stop();
+        stop(); // the copies not handed to a reader close themselves
         throw;
     }
 }
@@ -235,8 +226,6 @@ void SequentialDigest::read(int fd)
         m_readFault = m_readFault || fault.has_value(); // the hashers meet it at its place in the file
         m_chunkRead.notify_all();
     }
-    lock.unlock();
-    platform::CloseDescriptor(fd);
 }
 
 void SequentialDigest::hashWholeFile()

@@ -55,14 +55,10 @@ Moved WriteAll(int fd, const void* buffer, std::size_t count)
 
 void UseBinaryMode(int) {}
 
-int DuplicateDescriptor(int fd)
+Duplicate DuplicateDescriptor(int fd)
 {
-    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-}
-
-void CloseDescriptor(int fd)
-{
-    ::close(fd);
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return {Descriptor(copy), copy < 0 ? errno : 0};
 }
 
 Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
@@ -71,6 +67,38 @@ Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
     if (got < 0)
         return {0, errno};
     return {static_cast<std::size_t>(got), 0};
+}
+
+Moved ReadFullyAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    Moved moved;
+    while (moved.bytes < count) {
+        const Moved read = ReadAt(fd, bytes + moved.bytes, count - moved.bytes, offset + moved.bytes);
+        if (read.bytes == 0) {
+            moved.error = read.error;
+            break;
+        }
+        moved.bytes += read.bytes;
+    }
+    return moved;
+}
+
+Moved WriteFullyAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    Moved moved;
+    while (moved.bytes < count) {
+        const ssize_t wrote = RetryingOnSignal([&] {
+            return ::pwrite(fd, bytes + moved.bytes, count - moved.bytes, static_cast<off_t>(offset + moved.bytes));
+        });
+        if (wrote <= 0) {
+            moved.error = wrote < 0 ? errno : EIO;
+            break;
+        }
+        moved.bytes += static_cast<std::size_t>(wrote);
+    }
+    return moved;
 }
 
 std::size_t DescriptorLimit()

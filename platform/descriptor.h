@@ -54,13 +54,22 @@ Moved WriteAll(int fd, const void* buffer, std::size_t count);
 // carry bytes).
 void UseBinaryMode(int fd);
 
-// A second descriptor for the same open file, closed on exec; -1 (errno set) when it cannot be made. A read
-// at an offset through the copy never disturbs what the original reads or writes next.
-int DuplicateDescriptor(int fd);
-void CloseDescriptor(int fd);
+// A second descriptor for the same open file, closed on exec, or the errno of the failure when none can be
+// made. A read at an offset through the copy never disturbs what the original reads or writes next.
+struct Duplicate {
+    Descriptor copy;
+    int error = 0;
+};
+Duplicate DuplicateDescriptor(int fd);
 // One read of up to `count` bytes at `offset`, the descriptor's own offset left alone: the bytes read (0, no
 // error, at the end of the file) or the errno of its failure. An interrupted call is retried.
 Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset);
+// Reads at `offset` until `count` bytes are in `buffer`, the end of the file or an error, the descriptor's
+// own offset left alone: the bytes read, with the errno of the read that failed (0 at the end of the file).
+Moved ReadFullyAt(int fd, void* buffer, std::size_t count, std::uint64_t offset);
+// Writes all `count` bytes at `offset` unless a write fails (one that takes nothing fails with EIO), the
+// descriptor's own offset left alone.
+Moved WriteFullyAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset);
 // How many descriptors this process may hold open at once.
 std::size_t DescriptorLimit();
 // Lets the process hold at least `count` descriptors open at once, as far as its hard limit allows (where

@@ -23,6 +23,7 @@ bool Descriptor::close()
 {
     if (m_fd < 0)
         return true;
+    windows::ForgetVolume(m_fd);
     return ::_close(std::exchange(m_fd, -1)) == 0;
 }
 
@@ -56,21 +57,17 @@ void UseBinaryMode(int fd)
     ::_setmode(fd, _O_BINARY);
 }
 
-int DuplicateDescriptor(int fd)
+Duplicate DuplicateDescriptor(int fd)
 {
     // A fresh open of the same file, not a copy of the handle: a copy would share the file position, which
     // a read at an offset moves on Windows, under the original's next read or write.
     const HANDLE copy = ReOpenFile(HandleOf(fd), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
     if (copy == INVALID_HANDLE_VALUE) {
         windows::SetErrnoFromLastError();
-        return -1;
+        return {Descriptor(), errno};
     }
-    return windows::DescriptorOwning(copy);
-}
-
-void CloseDescriptor(int fd)
-{
-    ::_close(fd);
+    const int owner = windows::DescriptorOwning(copy);
+    return {Descriptor(owner), owner < 0 ? errno : 0};
 }
 
 Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
@@ -84,6 +81,45 @@ Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
         return {0, errno};
     }
     return {got, 0};
+}
+
+Moved ReadFullyAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    Moved moved;
+    while (moved.bytes < count) {
+        const Moved read = ReadAt(fd, bytes + moved.bytes, count - moved.bytes, offset + moved.bytes);
+        if (read.bytes == 0) {
+            moved.error = read.error;
+            break;
+        }
+        moved.bytes += read.bytes;
+    }
+    return moved;
+}
+
+Moved WriteFullyAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    Moved moved;
+    while (moved.bytes < count) {
+        const std::uint64_t where = offset + moved.bytes;
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(where & 0xffffffff);
+        at.OffsetHigh = static_cast<DWORD>(where >> 32);
+        DWORD wrote = 0;
+        const auto want = static_cast<DWORD>(std::min(count - moved.bytes, kLargestCall));
+        if (!WriteFile(HandleOf(fd), bytes + moved.bytes, want, &wrote, &at)) {
+            moved.error = windows::SetErrnoFromLastError();
+            break;
+        }
+        if (wrote == 0) {
+            moved.error = EIO;
+            break;
+        }
+        moved.bytes += wrote;
+    }
+    return moved;
 }
 
 std::size_t DescriptorLimit()

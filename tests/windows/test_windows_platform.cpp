@@ -191,8 +191,9 @@ TEST_F(WindowsPlatformTest, SetsTheWriteTimeTo100Nanoseconds)
 TEST_F(WindowsPlatformTest, AReadAtAnOffsetThroughACopyLeavesTheOriginalsPositionAlone)
 {
     PendingFile file = written("0123456789", PendingFile::Access::ReadWrite);
-    const int copy = DuplicateDescriptor(file.file().descriptor());
-    ASSERT_GE(copy, 0);
+    Duplicate duplicate = DuplicateDescriptor(file.file().descriptor());
+    ASSERT_EQ(duplicate.error, 0);
+    const int copy = duplicate.copy.get();
     char head[4] = {};
     ASSERT_EQ(ReadAt(copy, head, sizeof head, 0).bytes, 4u);
     EXPECT_EQ(std::string(head, 4), "0123");
@@ -200,7 +201,7 @@ TEST_F(WindowsPlatformTest, AReadAtAnOffsetThroughACopyLeavesTheOriginalsPositio
     EXPECT_EQ(atEnd.bytes, 0u); // the end
     EXPECT_EQ(atEnd.error, 0);
     ASSERT_EQ(file.file().writeFully("abc", 3).bytes, 3u); // goes on where the writer was
-    CloseDescriptor(copy);
+    duplicate.copy.close();
     ASSERT_EQ(file.publishReplacing("out"), PendingFile::Publication::Published);
     EXPECT_EQ(ReadFile("out"), "0123456789abc");
 }
