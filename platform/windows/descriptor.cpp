@@ -19,11 +19,13 @@ constexpr std::size_t kLargestCall = std::size_t{1} << 30;
 
 } // namespace
 
-bool Descriptor::close()
+Done Descriptor::close()
 {
     if (m_fd < 0)
-        return true;
-    return ::_close(std::exchange(m_fd, -1)) == 0;
+        return {};
+    if (::_close(std::exchange(m_fd, -1)) != 0)
+        return {errno};
+    return {};
 }
 
 // No call is cut short by a signal here: each is made once.
