@@ -23,6 +23,7 @@ Done Descriptor::close()
 {
     if (m_fd < 0)
         return {};
+    windows::ForgetVolume(m_fd);
     if (::_close(std::exchange(m_fd, -1)) != 0)
         return {errno};
     return {};

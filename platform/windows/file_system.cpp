@@ -149,7 +149,7 @@ File File::OpenForReading(const std::string& path)
 
 std::optional<FileInfo> DescriptorStatus(int fd)
 {
-    return windows::InfoOfHandle(HandleOf(fd));
+    return windows::InfoOfHandle(HandleOf(fd), windows::RememberedVolume(fd));
 }
 
 std::optional<FileInfo> File::status() const

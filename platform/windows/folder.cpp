@@ -83,7 +83,10 @@ File Folder::openForReading(const std::string& name) const
         SetErrnoFromLastError();
         return File::Adopt(-1);
     }
-    return File::Adopt(windows::DescriptorOwning(handle));
+    // The entry itself, a link not followed: it is on the folder's volume.
+    const int fd = windows::DescriptorOwning(handle);
+    windows::RememberVolume(fd, m_volumeSerial);
+    return File::Adopt(fd);
 }
 
 bool Folder::remove(const std::string& name) const
