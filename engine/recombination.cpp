@@ -297,8 +297,8 @@ std::optional<MessageId> Recombination::publish()
 {
     platform::File& output = m_output->file();
     output.setTimes(m_set.last.times); // a target that keeps the system's times is still whole
-    if (m_request.durable && !output.syncData())
-        return stopAt(MessageId::IDS_DISKSIZEERROR, m_target, errno);
+    if (const platform::Done synced = m_request.durable ? output.syncData() : platform::Done{}; !synced)
+        return stopAt(MessageId::IDS_DISKSIZEERROR, m_target, synced.error);
     switch (m_output->publishWithoutReplacing(m_target)) {
     case platform::PendingFile::Publication::Published:
         break;
@@ -309,8 +309,10 @@ std::optional<MessageId> Recombination::publish()
         return stopAt(MessageId::IDS_TARGETCREATEERROR, m_target, errno);
     }
     m_published = true;
-    if (!output.close() || (m_request.durable && !m_destination.sync()))
-        return stopAt(MessageId::IDS_DISKSIZEERROR, m_target, errno);
+    if (const platform::Done closed = output.close(); !closed)
+        return stopAt(MessageId::IDS_DISKSIZEERROR, m_target, closed.error);
+    if (const platform::Done synced = m_request.durable ? m_destination.sync() : platform::Done{}; !synced)
+        return stopAt(MessageId::IDS_DISKSIZEERROR, m_target, synced.error);
     m_published = false; // named and durable: the run's file now
     return std::nullopt;
 }

@@ -21,12 +21,14 @@ bool NotInterrupted()
 
 } // namespace
 
-bool Descriptor::close()
+Done Descriptor::close()
 {
     if (m_fd < 0)
-        return true;
+        return {};
     // Linux releases the descriptor even when close fails, so it is never retried.
-    return ::close(std::exchange(m_fd, -1)) == 0;
+    if (::close(std::exchange(m_fd, -1)) != 0)
+        return {errno};
+    return {};
 }
 
 Moved ReadSome(int fd, void* buffer, std::size_t count)

@@ -9,6 +9,12 @@
 
 namespace pelk::platform {
 
+// How a call that moves no bytes ended: true when it succeeded, else `error` is the errno of its failure.
+struct Done {
+    int error = 0;
+    explicit operator bool() const { return error == 0; }
+};
+
 // An open descriptor with one owner, closed when the owner goes; moved, never copied. -1 holds none.
 class Descriptor {
 public:
@@ -31,7 +37,7 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     // Closes it; false when the close reported an error (written data may not have reached the medium).
     // The descriptor is let go either way.
-    bool close();
+    Done close();
 
 private:
     int m_fd = -1;

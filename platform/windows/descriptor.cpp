@@ -19,12 +19,14 @@ constexpr std::size_t kLargestCall = std::size_t{1} << 30;
 
 } // namespace
 
-bool Descriptor::close()
+Done Descriptor::close()
 {
     if (m_fd < 0)
-        return true;
+        return {};
     windows::ForgetVolume(m_fd);
-    return ::_close(std::exchange(m_fd, -1)) == 0;
+    if (::_close(std::exchange(m_fd, -1)) != 0)
+        return {errno};
+    return {};
 }
 
 // No call is cut short by a signal here: each is made once.
