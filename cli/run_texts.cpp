@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/display_text.h"
 #include "human_size.h"
 
 namespace pelk::cli {
@@ -73,13 +74,6 @@ std::string Pick(std::string_view english, std::string_view japanese)
     return std::string(CurrentLanguage() == Language::Japanese ? japanese : english);
 }
 
-std::string Replaced(std::string text, std::string_view marker, std::string_view insert)
-{
-    if (const auto at = text.find(marker); at != std::string::npos)
-        text.replace(at, marker.size(), insert);
-    return text;
-}
-
 } // namespace
 
 std::string RunMessageText(MessageId id, std::string_view insert, NamedFile named, std::uint64_t freeBytes)
@@ -103,9 +97,9 @@ std::string RunMessageText(MessageId id, std::string_view insert, NamedFile name
         std::uint64_t needed = 0;
         for (const char c : insert)
             needed = needed * 10 + static_cast<unsigned>(c - '0');
-        return Replaced(Replaced(std::move(text), "%1", HumanSize(needed)), "%2", HumanSize(freeBytes));
+        return ReplaceMarker(ReplaceMarker(std::move(text), "%1", HumanSize(needed)), "%2", HumanSize(freeBytes));
     }
-    return Replaced(std::move(text), "%1", insert);
+    return ReplaceMarker(std::move(text), "%1", insert);
 }
 
 bool IsAboutInsertedPiece(MessageId id)

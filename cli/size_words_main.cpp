@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/display_text.h"
 #include "engine/size_words.h"
 
 namespace {
@@ -19,12 +20,6 @@ std::string Grouped(std::uint64_t n)
     for (auto at = static_cast<long>(digits.size()) - 3; at > 0; at -= 3)
         digits.insert(static_cast<std::size_t>(at), ",");
     return digits;
-}
-
-void ReplaceAll(std::string& text, const std::string& marker, const std::string& insert)
-{
-    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + insert.size()))
-        text.replace(at, marker.size(), insert);
 }
 
 } // namespace
@@ -48,8 +43,8 @@ int main(int argc, char** argv)
         rows += std::string(size.word) + "\t" + Grouped(size.bytes) + "\n";
     }
     rows.pop_back(); // the template ends the last row
-    ReplaceAll(text, "%SIZE_WORDS_MAN%", rows);
-    ReplaceAll(text, "%SIZE_WORDS%", words);
+    text = pelk::ReplaceMarker(std::move(text), "%SIZE_WORDS_MAN%", rows);
+    text = pelk::ReplaceMarker(std::move(text), "%SIZE_WORDS%", words);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out << text;
     out.close();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "engine/display_text.h"
 #include "platform/file_system.h"
 
 namespace pelk::cli {
@@ -18,16 +19,9 @@ std::string Pick(const Text& text)
     return std::string(CurrentLanguage() == Language::Japanese ? text.japanese : text.english);
 }
 
-std::string ReplaceAll(std::string text, std::string_view marker, std::string_view insert)
-{
-    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + insert.size()))
-        text.replace(at, marker.size(), insert);
-    return text;
-}
-
 std::string Replace(std::string text, std::string_view insert)
 {
-    return ReplaceAll(std::move(text), "%1", insert);
+    return ReplaceMarker(std::move(text), "%1", insert);
 }
 
 // Help sections; each command's help and the program's help are put together from them.
@@ -502,7 +496,8 @@ std::string TryHelpText()
 std::string PieceCountRefusalMessage(CountRefusal refusal, std::uint64_t sourceSize, std::uint64_t pieceCount)
 {
     const auto format = [&](const Text& text) {
-        return ReplaceAll(ReplaceAll(Pick(text), "%S", std::to_string(sourceSize)), "%N", std::to_string(pieceCount));
+        return ReplaceMarker(ReplaceMarker(Pick(text), "%S", std::to_string(sourceSize)), "%N",
+                             std::to_string(pieceCount));
     };
     switch (refusal) {
     case CountRefusal::EmptySource:
@@ -520,7 +515,7 @@ std::string PieceCountRefusalMessage(CountRefusal refusal, std::uint64_t sourceS
                     "%S バイトはちょうど %N 個には分割できません (-b %F で %f 個、-b %M で %m 個)"});
         for (const auto& [marker, value] : {std::pair{"%F", nearby.fewerSize}, std::pair{"%f", nearby.fewer},
                                             std::pair{"%M", nearby.moreSize}, std::pair{"%m", nearby.more}})
-            message = ReplaceAll(std::move(message), marker, std::to_string(value));
+            message = ReplaceMarker(std::move(message), marker, std::to_string(value));
         return message;
     }
     case CountRefusal::NotANumber:

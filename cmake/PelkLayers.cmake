@@ -17,7 +17,8 @@ function(pelk_export_own_folder target)
     target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
 endfunction()
 
-# Refuses a layer that links a layer above it or reaches past its include root with "../".
+# Refuses a layer that links a layer above it, reaches past its include root with "../", or includes a
+# system call's header outside platform/.
 function(pelk_check_layers)
     set(below "")
     foreach(layer IN LISTS PELK_LAYERS)
@@ -36,6 +37,15 @@ function(pelk_check_layers)
             file(STRINGS ${source} escapes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\./")
             if(escapes)
                 message(FATAL_ERROR "${source} includes through \"../\": include \"folder/file.h\" instead")
+            endif()
+            # The system's own calls are the platform layer's: every other layer goes through it.
+            if(NOT layer STREQUAL "platform")
+                file(STRINGS ${source} system_calls REGEX
+                    "^[ \t]*#[ \t]*include[ \t]*<(unistd|fcntl|io|dirent|sched|windows|sys/[a-z_]+)\\.h>")
+                if(system_calls)
+                    message(FATAL_ERROR "${source} includes a system header (${system_calls}): "
+                        "put the call behind platform/")
+                endif()
             endif()
         endforeach()
         list(APPEND below pelk_${layer})

@@ -98,4 +98,11 @@ std::string EscapedForDisplay(std::string_view text)
     return out;
 }
 
+std::string ReplaceMarker(std::string text, std::string_view marker, std::string_view insert)
+{
+    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + insert.size()))
+        text.replace(at, marker.size(), insert);
+    return text;
+}
+
 } // namespace pelk

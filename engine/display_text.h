@@ -17,4 +17,8 @@ namespace pelk {
 // (printable UTF-8, Japanese included) is kept as it is.
 std::string EscapedForDisplay(std::string_view text);
 
+// `text` with every `marker` (a message's "%1", say) replaced by `insert`. An insert that itself holds the
+// marker is left as it is.
+std::string ReplaceMarker(std::string text, std::string_view marker, std::string_view insert);
+
 } // namespace pelk

@@ -14,6 +14,7 @@
 #include "platform/interruption.h"
 #include "platform/pending_file.h"
 #include "platform/run_lock.h"
+#include "run_folder.h"
 #include "set_checksums.h"
 #include "set_publisher.h"
 #include "source_guard.h"
@@ -180,15 +181,13 @@ std::optional<MessageId> Division::checkSource()
 // everything that can refuse the run before its first piece.
 std::optional<MessageId> Division::openSet()
 {
-    m_folder = platform::Folder::Open(m_request.destination);
-    if (!m_folder.isOpen())
-        return stop(MessageId::IDS_FOLDERERROR, {m_request.destination, m_folder.errorCode()});
+    // The lock is held until the run returns: a second run on this set refuses at once instead of mixing
+    // pieces.
+    if (const std::optional<RunRefusal> refused = OpenSetFolder(m_request.destination, m_request.baseName,
+                                                                platform::RunLock::Mode::Exclusive, m_folder, m_lock))
+        return stop(refused->id, refused->detail);
     const DivisionPlanRequest planned{m_source,     m_sourceName,        m_request.baseName,
                                       m_pieceCount, m_request.makeBatch, m_request.checksum};
-    // Held until the run returns: a second run on this set refuses at once instead of mixing pieces.
-    m_lock = platform::RunLock::Acquire(m_folder, m_request.baseName);
-    if (m_lock.state() == platform::RunLock::State::Busy)
-        return stop(MessageId::IDS_SETBUSY);
     std::variant<DivisionPlan, DivisionRefusal> plan = PlanDivision(m_folder, planned);
     if (const auto* refusal = std::get_if<DivisionRefusal>(&plan))
         return stop(refusal->id, refusal->detail, refusal->insert);
@@ -246,7 +245,7 @@ void Division::beginTransfer()
         m_sinks.transfer->transferBegun(m_source.size, m_pieceCount);
         m_transferBegun = true;
     }
-    const unsigned workers = m_request.workers != 0 ? m_request.workers : PieceWriter::WorkerCount(m_request.pieceSize);
+    const unsigned workers = m_request.workers != 0 ? m_request.workers : PieceWriter::WorkerCount();
     const PieceWriter::Layout layout{m_source.size, m_request.pieceSize, m_pieceCount, m_source.permissions,
                                      m_source.times};
     m_writer = PieceWriter::Create(m_staging.folder(), m_input, layout, workers);

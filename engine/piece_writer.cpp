@@ -9,19 +9,15 @@
 namespace pelk {
 namespace {
 
-// Pieces smaller than this go through the single-threaded run: below it a piece costs more in creating its
-// file and handing it over than in moving its bytes (bench/README.md: 10 MB in 1,000-byte pieces).
-constexpr std::uint64_t kParallelFrom = std::uint64_t{1} << 20;
 // Measured on 16 processors (bench/README.md): 15 writers divide 1 GiB in 0.06 s, 8 in 0.08 s, 4 in 0.14 s.
 constexpr unsigned kMostWorkers = 16;
 
 } // namespace
 
-unsigned PieceWriter::WorkerCount(std::uint64_t pieceSize)
+unsigned PieceWriter::WorkerCount()
 {
-    if (pieceSize < kParallelFrom)
-        return 1;
-    // The run's own thread needs a processor too, once there are more than two.
+    // Small pieces too: they go to the workers in batches (parallel_piece_writer.cpp). The run's own thread
+    // needs a processor too, once there are more than two.
     const unsigned processors = platform::AvailableProcessors();
     return std::min(processors <= 2 ? processors : processors - 1, kMostWorkers);
 }

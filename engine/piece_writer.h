@@ -38,8 +38,8 @@ public:
         std::optional<Fault> fault;
     };
 
-    // The threads a division of pieces of `pieceSize` bytes writes on here: 1 means the calling thread.
-    static unsigned WorkerCount(std::uint64_t pieceSize);
+    // The threads a division writes its pieces on here: 1 means the calling thread.
+    static unsigned WorkerCount();
     // A writer of `workers` threads (1: the calling thread). `folder` and `source` stay open for its life;
     // pieces not taken by end() are discarded when it is destroyed.
     static std::unique_ptr<PieceWriter> Create(const platform::Folder& folder, platform::File& source,

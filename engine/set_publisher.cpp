@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
+#include "file_closer.h"
 #include "file_system_flusher.h"
 #include "platform/descriptor.h"
 
@@ -158,10 +160,16 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
         // Until the last file is in place no info file describes a mix of two sets.
         if (Publication away = takeAway(last.name); !away.done())
             return away;
+        std::optional<FileCloser> closer;
+        if (m_staged.size() > 2 * FileCloser::kBatch)
+            m_closer = &closer.emplace();
         for (std::size_t i = 0; i + 1 < m_staged.size(); ++i) {
             if (Publication placed = place(m_staged[i]); !placed.done())
                 return placed;
         }
+        m_closer = nullptr;
+        if (const FailureDetail failure = closer ? closer->wait() : FailureDetail{}; !failure.file.empty())
+            return Failed(failure.file, failure.error);
         for (const std::string& name : removals) {
             if (Publication away = takeAway(name); !away.done())
                 return away;
@@ -177,6 +185,7 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
         return {};
     };
     const Publication published = step();
+    m_closer = nullptr;
     if (published.done())
         m_changes.clear();
     else
@@ -193,6 +202,10 @@ Publication SetPublisher::place(Staged& staged)
         const int error = staged.file.publishInto(m_destination, staged.name);
         if (error == 0) {
             m_changes.push_back({Change::Kind::Linked, {}, staged.name});
+            if (m_closer) {
+                m_closer->close(staged.file.file(), staged.name);
+                return {};
+            }
             // A close that fails can mean bytes that never arrived (on a network file system).
             return staged.file.file().close() ? Publication{} : Failed(staged.name, errno);
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display_sinks.h"
+#include "file_closer.h"
 #include "file_system_flusher.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
@@ -105,7 +106,8 @@ private:
     std::vector<Held> m_held;
     std::uint64_t m_heldBytes = 0;
     std::vector<Staged> m_staged;
-    std::vector<Change> m_changes; // of a publication under way, in the order made
+    std::vector<Change> m_changes;  // of a publication under way, in the order made
+    FileCloser* m_closer = nullptr; // closes the linked files while the step links the rest
     std::uint64_t m_stagedCount = 0;
     std::size_t m_openUnnamed = 0; // staged files held open
     const std::size_t m_heldFilesLimit;

@@ -13,6 +13,7 @@
 #include "recovery/rebuild.h"
 #include "recovery/recovery_maker.h"
 #include "recovery/recovery_reader.h"
+#include "run_folder.h"
 #include "set_layout.h"
 #include "split_set_files.h"
 
@@ -88,12 +89,11 @@ MessageId ProtectSet(const NamedSet& set, const RecoveryAmount& amount, StatusSi
 {
     if (set.pieceCount < 1)
         return ShowMessage(status, MessageId::IDS_NOPIECES);
-    const platform::Folder folder = platform::Folder::Open(set.folder);
-    if (!folder.isOpen())
-        return Failed(status, detail, MessageId::IDS_FOLDERERROR, set.folder, folder.errorCode());
-    const platform::RunLock lock = platform::RunLock::Acquire(folder, set.pieceBase);
-    if (lock.state() == platform::RunLock::State::Busy)
-        return ShowMessage(status, MessageId::IDS_SETBUSY);
+    platform::Folder folder;
+    platform::RunLock lock;
+    if (const std::optional<RunRefusal> refused =
+            OpenSetFolder(set.folder, set.pieceBase, platform::RunLock::Mode::Exclusive, folder, lock))
+        return Failed(status, detail, refused->id, refused->detail.file, refused->detail.error);
     const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount, set.layout);
     if (pieces.problem)
         return Failed(status, detail, *pieces.problem, pieces.problemPiece, 0);
@@ -162,12 +162,11 @@ MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, Failu
 {
     if (set.pieceCount < 1)
         return ShowMessage(status, MessageId::IDS_NOPIECES);
-    const platform::Folder folder = platform::Folder::Open(set.folder);
-    if (!folder.isOpen())
-        return Failed(status, detail, MessageId::IDS_FOLDERERROR, set.folder, folder.errorCode());
-    const platform::RunLock lock = platform::RunLock::Acquire(folder, set.pieceBase);
-    if (lock.state() == platform::RunLock::State::Busy)
-        return ShowMessage(status, MessageId::IDS_SETBUSY);
+    platform::Folder folder;
+    platform::RunLock lock;
+    if (const std::optional<RunRefusal> refused =
+            OpenSetFolder(set.folder, set.pieceBase, platform::RunLock::Mode::Exclusive, folder, lock))
+        return Failed(status, detail, refused->id, refused->detail.file, refused->detail.error);
     const RecoveryState state = ReadAndAssess(folder, set);
     if (state.data.fileNames.empty())
         return Failed(status, detail, MessageId::IDS_NORECOVERY, recovery::IndexFileName(set.pieceBase), 0);

@@ -15,6 +15,7 @@
 #include "platform/interruption.h"
 #include "platform/pending_file.h"
 #include "platform/run_lock.h"
+#include "run_folder.h"
 #include "set_checksums.h"
 #include "set_recovery.h"
 #include "split_set_files.h"
@@ -142,14 +143,11 @@ MessageId Verification::run()
 {
     if (m_set.pieceCount < 1)
         return ShowMessage(m_status, MessageId::IDS_NOPIECES);
-    m_folder = platform::Folder::Open(m_set.folder);
-    if (!m_folder.isOpen())
-        return ShowMessage(m_status, MessageId::IDS_FOLDERERROR);
     // Shared: checks may run side by side, never beside a run that writes the set.
-    const platform::RunLock lock =
-        platform::RunLock::Acquire(m_folder, m_set.pieceBase, platform::RunLock::Mode::Shared);
-    if (lock.state() == platform::RunLock::State::Busy)
-        return ShowMessage(m_status, MessageId::IDS_SETBUSY);
+    platform::RunLock lock;
+    if (const std::optional<RunRefusal> refused =
+            OpenSetFolder(m_set.folder, m_set.pieceBase, platform::RunLock::Mode::Shared, m_folder, lock))
+        return ShowMessage(m_status, refused->id);
     auto checksums = std::make_unique<SetChecksumLines>(m_folder, m_set.pieceBase, m_set.layout, m_set.pieceCount,
                                                         m_set.targetName);
     if (checksums->error())
@@ -259,12 +257,11 @@ MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durabl
     PieceLinesWriting lines(set, status, detail);
     if (set.pieceCount < 1)
         return ShowMessage(status, MessageId::IDS_NOPIECES);
-    const platform::Folder folder = platform::Folder::Open(set.folder);
-    if (!folder.isOpen())
-        return lines.failed(MessageId::IDS_FOLDERERROR, set.folder, folder.errorCode());
-    const platform::RunLock lock = platform::RunLock::Acquire(folder, set.pieceBase);
-    if (lock.state() == platform::RunLock::State::Busy)
-        return ShowMessage(status, MessageId::IDS_SETBUSY);
+    platform::Folder folder;
+    platform::RunLock lock;
+    if (const std::optional<RunRefusal> refused =
+            OpenSetFolder(set.folder, set.pieceBase, platform::RunLock::Mode::Exclusive, folder, lock))
+        return lines.failed(refused->id, refused->detail.file, refused->detail.error);
     const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount, set.layout);
     if (pieces.problem)
         return lines.failed(*pieces.problem, pieces.problemPiece, 0);

@@ -1,5 +1,7 @@
 #include "status_messages.h"
 
+#include "display_text.h"
+
 namespace pelk {
 namespace {
 
@@ -154,11 +156,7 @@ std::string LoadStatusMessage(MessageId id)
 
 std::string FormatStatusMessage(MessageId id, std::string_view insert)
 {
-    std::string text = LoadStatusMessage(id);
-    constexpr std::string_view marker = "%1";
-    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + insert.size()))
-        text.replace(at, marker.size(), insert);
-    return text;
+    return ReplaceMarker(LoadStatusMessage(id), "%1", insert);
 }
 
 MessageId ShowMessage(StatusSink& status, MessageId id)

@@ -13,6 +13,7 @@
 #include "platform/interruption.h"
 #include "platform/pending_file.h"
 #include "platform/run_lock.h"
+#include "run_folder.h"
 #include "set_publisher.h"
 #include "sha256.h"
 #include "source_guard.h"
@@ -226,14 +227,14 @@ MessageId StreamDivision::run()
         return fail(MessageId::IDS_NAMEBREAKSINFO, request.sourceName, 0);
     if (request.makeBatch && (BreaksJoinBatch(request.sourceName) || BreaksJoinBatch(request.baseName)))
         return fail(MessageId::IDS_NAMEBREAKSBATCH, request.sourceName, 0);
-    m_folder = platform::Folder::Open(request.destination);
-    if (!m_folder.isOpen())
-        return fail(MessageId::IDS_FOLDERERROR, request.destination, m_folder.errorCode());
+    if (const std::optional<RunRefusal> refused = OpenRunFolder(request.destination, m_folder))
+        return fail(refused->id, refused->detail.file, refused->detail.error);
     if (request.sourceName.size() > kLongestSourceName || InfoFileName(request.baseName).size() > m_folder.longestName())
         return fail(MessageId::IDS_NAMETOOLONG, request.sourceName, 0);
-    const platform::RunLock lock = platform::RunLock::Acquire(m_folder, request.baseName);
-    if (lock.state() == platform::RunLock::State::Busy)
-        return fail(MessageId::IDS_SETBUSY, request.sourceName, 0);
+    platform::RunLock lock;
+    if (const std::optional<RunRefusal> refused =
+            LockRun(m_folder, request.baseName, platform::RunLock::Mode::Exclusive, lock))
+        return fail(refused->id, request.sourceName, 0); // the set has no file yet: its name stands for it
     m_staging = StagingFolder::Prepare(m_folder, request.baseName);
     if (!m_staging.isOpen())
         return fail(MessageId::IDS_DIVIDEERROR, request.destination, m_staging.errorCode());

@@ -11,6 +11,7 @@
 #include "platform/folder.h"
 #include "platform/interruption.h"
 #include "platform/run_lock.h"
+#include "run_folder.h"
 #include "set_checksums.h"
 #include "sha256.h"
 #include "split_set_files.h"
@@ -137,14 +138,11 @@ MessageId StreamRecombination::run()
         return ShowMessage(m_sinks.status, MessageId::IDS_ISDIRECTORY);
     if (request.pieceCount < 1)
         return ShowMessage(m_sinks.status, MessageId::IDS_NOPIECES);
-    m_folder = platform::Folder::Open(request.piecesFolder);
-    if (!m_folder.isOpen())
-        return fail(MessageId::IDS_FOLDERERROR, request.piecesFolder, m_folder.errorCode());
     // Pieces only read: a division of the set is kept out, other readers are not.
-    const platform::RunLock lock =
-        platform::RunLock::Acquire(m_folder, request.pieceBase, platform::RunLock::Mode::Shared);
-    if (lock.state() == platform::RunLock::State::Busy)
-        return ShowMessage(m_sinks.status, MessageId::IDS_SETBUSY);
+    platform::RunLock lock;
+    if (const std::optional<RunRefusal> refused =
+            OpenSetFolder(request.piecesFolder, request.pieceBase, platform::RunLock::Mode::Shared, m_folder, lock))
+        return fail(refused->id, refused->detail.file, refused->detail.error);
     m_set = LookUpAllPieces(m_folder, request.pieceBase, request.pieceCount, request.layout);
     if (m_set.problem)
         return fail(*m_set.problem, m_set.problemPiece, 0);

@@ -21,12 +21,14 @@ bool NotInterrupted()
 
 } // namespace
 
-bool Descriptor::close()
+Done Descriptor::close()
 {
     if (m_fd < 0)
-        return true;
+        return {};
     // Linux releases the descriptor even when close fails, so it is never retried.
-    return ::close(std::exchange(m_fd, -1)) == 0;
+    if (::close(std::exchange(m_fd, -1)) != 0)
+        return {errno};
+    return {};
 }
 
 Moved ReadSome(int fd, void* buffer, std::size_t count)
@@ -67,6 +69,38 @@ Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
     if (got < 0)
         return {0, errno};
     return {static_cast<std::size_t>(got), 0};
+}
+
+Moved ReadFullyAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    Moved moved;
+    while (moved.bytes < count) {
+        const Moved read = ReadAt(fd, bytes + moved.bytes, count - moved.bytes, offset + moved.bytes);
+        if (read.bytes == 0) {
+            moved.error = read.error;
+            break;
+        }
+        moved.bytes += read.bytes;
+    }
+    return moved;
+}
+
+Moved WriteFullyAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    Moved moved;
+    while (moved.bytes < count) {
+        const ssize_t wrote = RetryingOnSignal([&] {
+            return ::pwrite(fd, bytes + moved.bytes, count - moved.bytes, static_cast<off_t>(offset + moved.bytes));
+        });
+        if (wrote <= 0) {
+            moved.error = wrote < 0 ? errno : EIO;
+            break;
+        }
+        moved.bytes += static_cast<std::size_t>(wrote);
+    }
+    return moved;
 }
 
 std::size_t DescriptorLimit()

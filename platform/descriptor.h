@@ -9,6 +9,12 @@
 
 namespace pelk::platform {
 
+// How a call that moves no bytes ended: true when it succeeded, else `error` is the errno of its failure.
+struct Done {
+    int error = 0;
+    explicit operator bool() const { return error == 0; }
+};
+
 // An open descriptor with one owner, closed when the owner goes; moved, never copied. -1 holds none.
 class Descriptor {
 public:
@@ -31,7 +37,7 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     // Closes it; false when the close reported an error (written data may not have reached the medium).
     // The descriptor is let go either way.
-    bool close();
+    Done close();
 
 private:
     int m_fd = -1;
@@ -64,6 +70,12 @@ Duplicate DuplicateDescriptor(int fd);
 // One read of up to `count` bytes at `offset`, the descriptor's own offset left alone: the bytes read (0, no
 // error, at the end of the file) or the errno of its failure. An interrupted call is retried.
 Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset);
+// Reads at `offset` until `count` bytes are in `buffer`, the end of the file or an error, the descriptor's
+// own offset left alone: the bytes read, with the errno of the read that failed (0 at the end of the file).
+Moved ReadFullyAt(int fd, void* buffer, std::size_t count, std::uint64_t offset);
+// Writes all `count` bytes at `offset` unless a write fails (one that takes nothing fails with EIO), the
+// descriptor's own offset left alone.
+Moved WriteFullyAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset);
 // How many descriptors this process may hold open at once.
 std::size_t DescriptorLimit();
 // Lets the process hold at least `count` descriptors open at once, as far as its hard limit allows (where

@@ -159,9 +159,11 @@ bool File::setTimes(const FileTimes& times)
     return ::futimens(descriptor(), both) == 0;
 }
 
-bool File::syncData()
+Done File::syncData()
 {
-    return RetryingOnSignal([&] { return ::fdatasync(descriptor()); }) == 0;
+    if (RetryingOnSignal([&] { return ::fdatasync(descriptor()); }) != 0)
+        return {errno};
+    return {};
 }
 
 void File::startWriteback()
@@ -169,7 +171,7 @@ void File::startWriteback()
     ::sync_file_range(descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE); // advice: a system that cannot still flushes later
 }
 
-bool File::close()
+Done File::close()
 {
     return m_descriptor.close();
 }

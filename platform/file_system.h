@@ -90,12 +90,14 @@ public:
     // Sets last-access and last-write times, and the creation time where the system sets one and `times`
     // has one; false when the system refused.
     bool setTimes(const FileTimes& times);
-    // Waits until the file's bytes are on the medium; false when the system reports a failure.
-    bool syncData();
+    // Waits until the file's bytes are on the medium; false, with its errno, when the system reports a
+    // failure.
+    Done syncData();
     // Asks the system to start writing the file's bytes to the medium, without waiting.
     void startWriteback();
-    // Closes the descriptor; false when the close reported an error (data may not have reached the disk).
-    bool close();
+    // Closes the descriptor; false, with its errno, when the close reported an error (data may not have
+    // reached the disk).
+    Done close();
 
 private:
     explicit File(int fd, int error) : m_descriptor(fd), m_error(error) {}

@@ -122,10 +122,12 @@ bool Folder::list(const std::function<void(std::string_view)>& visit) const
     return true;
 }
 
-bool Folder::sync() const
+Done Folder::sync() const
 {
     // Some file systems cannot flush a folder on its own and say so; their entries go with the data.
-    return RetryingOnSignal([&] { return ::fsync(descriptor()); }) == 0 || errno == EINVAL || errno == EROFS;
+    if (RetryingOnSignal([&] { return ::fsync(descriptor()); }) != 0 && errno != EINVAL && errno != EROFS)
+        return {errno};
+    return {};
 }
 
 bool Folder::canSyncFileSystem() const

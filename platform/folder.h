@@ -58,8 +58,9 @@ public:
     // Calls `visit` with every entry's name; false when the folder cannot be read.
     bool list(const std::function<void(std::string_view)>& visit) const;
 
-    // Makes the folder's entries (names created, replaced and removed) durable.
-    bool sync() const;
+    // Makes the folder's entries (names created, replaced and removed) durable; false, with its errno, when
+    // the system reports a failure.
+    Done sync() const;
     // Makes everything written to the folder's file system durable, in one call for many files. False when
     // it failed or cannot be relied on there (FUSE): then flush each file.
     bool syncFileSystem() const;

@@ -37,7 +37,8 @@ bool MeansUnsupported(int error)
 
 std::string HiddenName()
 {
-    static std::mt19937_64 generator{std::random_device{}()};
+    // Writers on several threads make hidden names at once: each thread draws from a generator of its own.
+    thread_local std::mt19937_64 generator{std::random_device{}()};
     char name[40];
     std::snprintf(name, sizeof name, ".pelk-%016llx.part", static_cast<unsigned long long>(generator()));
     return name;

@@ -4,9 +4,8 @@
 #include <cerrno>
 #include <memory>
 
-#include <unistd.h>
-
 #include "parallel.h"
+#include "platform/descriptor.h"
 #include "slice_checksums.h"
 #include "slice_coder.h"
 
@@ -106,26 +105,17 @@ bool CopyRange(int from, int to, std::uint64_t offset, std::uint64_t length, int
     auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
     while (length > 0) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, length));
-        const ssize_t got = pread(from, buffer.get(), want, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            error = got < 0 ? errno : EIO;
+        if (const platform::Moved read = platform::ReadFullyAt(from, buffer.get(), want, offset); read.bytes != want) {
+            error = read.error != 0 ? read.error : EIO;
             return false;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = pwrite(to, buffer.get() + done, static_cast<std::size_t>(got - done),
-                                       static_cast<off_t>(offset + static_cast<std::uint64_t>(done)));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0) {
-                error = put < 0 ? errno : EIO;
-                return false;
-            }
-            done += put;
+        if (const platform::Moved written = platform::WriteFullyAt(to, buffer.get(), want, offset);
+            written.bytes != want) {
+            error = written.error;
+            return false;
         }
-        offset += static_cast<std::uint64_t>(got);
-        length -= static_cast<std::uint64_t>(got);
+        offset += want;
+        length -= want;
     }
     return true;
 }

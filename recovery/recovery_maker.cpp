@@ -5,10 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include <unistd.h>
-
 #include "packets.h"
 #include "parallel.h"
+#include "platform/descriptor.h"
 #include "slice_checksums.h"
 #include "slice_coder.h"
 
@@ -50,18 +49,7 @@ std::string Padded(std::uint32_t value, unsigned digits)
 
 bool WriteAt(int fd, const void* bytes, std::size_t count, std::uint64_t offset)
 {
-    const auto* from = static_cast<const std::uint8_t*>(bytes);
-    while (count > 0) {
-        const ssize_t now = pwrite(fd, from, count, static_cast<off_t>(offset));
-        if (now < 0 && errno == EINTR)
-            continue;
-        if (now <= 0)
-            return false;
-        from += now;
-        offset += static_cast<std::uint64_t>(now);
-        count -= static_cast<std::size_t>(now);
-    }
-    return true;
+    return platform::WriteFullyAt(fd, bytes, count, offset).bytes == count;
 }
 
 } // namespace
@@ -260,16 +248,14 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
         auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
         for (std::uint64_t done = 0; done < plan.sliceSize;) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, plan.sliceSize - done));
-            const ssize_t got =
-                pread(slot.fd, buffer.get(), want, static_cast<off_t>(slot.leadOffset + kRecoverySliceLead + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                errors[t] = got < 0 ? errno : EIO;
+            const platform::Moved read =
+                platform::ReadFullyAt(slot.fd, buffer.get(), want, slot.leadOffset + kRecoverySliceLead + done);
+            if (read.bytes != want) {
+                errors[t] = read.error != 0 ? read.error : EIO;
                 return;
             }
-            md5.add(buffer.get(), static_cast<std::size_t>(got));
-            done += static_cast<std::uint64_t>(got);
+            md5.add(buffer.get(), want);
+            done += want;
         }
         const auto lead = EncodeRecoverySliceLead(setId, slot.exponent, plan.sliceSize, md5.finish());
         if (!WriteAt(slot.fd, lead.data(), lead.size(), slot.leadOffset))

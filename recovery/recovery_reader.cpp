@@ -7,9 +7,8 @@
 #include <memory>
 #include <set>
 
-#include <unistd.h>
-
 #include "parallel.h"
+#include "platform/descriptor.h"
 #include "recovery_maker.h"
 
 namespace pelk::recovery {
@@ -19,16 +18,7 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 bool ReadExactly(int fd, std::uint8_t* into, std::size_t count, std::uint64_t offset)
 {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = pread(fd, into + done, count - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
+    return platform::ReadFullyAt(fd, into, count, offset).bytes == count;
 }
 
 // Walks the packets of one file: at each position a header is tried; where there is none, or the packet

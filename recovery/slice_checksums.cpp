@@ -3,9 +3,8 @@
 #include <cerrno>
 #include <memory>
 
-#include <unistd.h>
-
 #include "parallel.h"
+#include "platform/descriptor.h"
 
 namespace pelk::recovery {
 namespace {
@@ -20,16 +19,13 @@ bool ReadRange(int fd, std::uint64_t offset, std::uint64_t length, std::uint8_t*
 {
     while (length > 0) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length, kChunk));
-        const ssize_t got = pread(fd, buffer, want, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            error = got < 0 ? errno : 0;
+        if (const platform::Moved read = platform::ReadFullyAt(fd, buffer, want, offset); read.bytes != want) {
+            error = read.error;
             return false;
         }
-        consume(buffer, static_cast<std::size_t>(got));
-        offset += static_cast<std::uint64_t>(got);
-        length -= static_cast<std::uint64_t>(got);
+        consume(buffer, want);
+        offset += want;
+        length -= want;
     }
     return true;
 }

@@ -9,8 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include <unistd.h>
-
+#include "platform/descriptor.h"
 #include "platform/interruption.h"
 
 namespace pelk::recovery {
@@ -31,34 +30,17 @@ Buffer Allocate(std::size_t bytes)
                                                                                 kAlignment)));
 }
 
+// False when a read failed; `got` falls short of `count` where the file ended first.
 bool ReadAt(int fd, std::uint8_t* into, std::size_t count, std::uint64_t offset, std::size_t& got)
 {
-    got = 0;
-    while (got < count) {
-        const ssize_t now = pread(fd, into + got, count - got, static_cast<off_t>(offset + got));
-        if (now < 0 && errno == EINTR)
-            continue;
-        if (now < 0)
-            return false;
-        if (now == 0)
-            return true;
-        got += static_cast<std::size_t>(now);
-    }
-    return true;
+    const platform::Moved read = platform::ReadFullyAt(fd, into, count, offset);
+    got = read.bytes;
+    return read.error == 0;
 }
 
 bool WriteAt(int fd, const std::uint8_t* from, std::size_t count, std::uint64_t offset)
 {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t now = pwrite(fd, from + done, count - done, static_cast<off_t>(offset + done));
-        if (now < 0 && errno == EINTR)
-            continue;
-        if (now <= 0)
-            return false;
-        done += static_cast<std::size_t>(now);
-    }
-    return true;
+    return platform::WriteFullyAt(fd, from, count, offset).bytes == count;
 }
 
 class Coding {

@@ -19,11 +19,14 @@ constexpr std::size_t kLargestCall = std::size_t{1} << 30;
 
 } // namespace
 
-bool Descriptor::close()
+Done Descriptor::close()
 {
     if (m_fd < 0)
-        return true;
-    return ::_close(std::exchange(m_fd, -1)) == 0;
+        return {};
+    windows::ForgetVolume(m_fd);
+    if (::_close(std::exchange(m_fd, -1)) != 0)
+        return {errno};
+    return {};
 }
 
 // No call is cut short by a signal here: each is made once.
@@ -80,6 +83,45 @@ Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
         return {0, errno};
     }
     return {got, 0};
+}
+
+Moved ReadFullyAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    Moved moved;
+    while (moved.bytes < count) {
+        const Moved read = ReadAt(fd, bytes + moved.bytes, count - moved.bytes, offset + moved.bytes);
+        if (read.bytes == 0) {
+            moved.error = read.error;
+            break;
+        }
+        moved.bytes += read.bytes;
+    }
+    return moved;
+}
+
+Moved WriteFullyAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    Moved moved;
+    while (moved.bytes < count) {
+        const std::uint64_t where = offset + moved.bytes;
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(where & 0xffffffff);
+        at.OffsetHigh = static_cast<DWORD>(where >> 32);
+        DWORD wrote = 0;
+        const auto want = static_cast<DWORD>(std::min(count - moved.bytes, kLargestCall));
+        if (!WriteFile(HandleOf(fd), bytes + moved.bytes, want, &wrote, &at)) {
+            moved.error = windows::SetErrnoFromLastError();
+            break;
+        }
+        if (wrote == 0) {
+            moved.error = EIO;
+            break;
+        }
+        moved.bytes += wrote;
+    }
+    return moved;
 }
 
 std::size_t DescriptorLimit()

@@ -149,7 +149,7 @@ File File::OpenForReading(const std::string& path)
 
 std::optional<FileInfo> DescriptorStatus(int fd)
 {
-    return windows::InfoOfHandle(HandleOf(fd));
+    return windows::InfoOfHandle(HandleOf(fd), windows::RememberedVolume(fd));
 }
 
 std::optional<FileInfo> File::status() const
@@ -229,13 +229,11 @@ bool File::setTimes(const FileTimes& times)
     return true;
 }
 
-bool File::syncData()
+Done File::syncData()
 {
-    if (!FlushFileBuffers(HandleOf(descriptor()))) {
-        SetErrnoFromLastError();
-        return false;
-    }
-    return true;
+    if (!FlushFileBuffers(HandleOf(descriptor())))
+        return {SetErrnoFromLastError()};
+    return {};
 }
 
 void File::startWriteback()
@@ -243,7 +241,7 @@ void File::startWriteback()
     // Windows starts writing back on its own; there is no call to hurry it without waiting.
 }
 
-bool File::close()
+Done File::close()
 {
     return m_descriptor.close();
 }

@@ -83,7 +83,10 @@ File Folder::openForReading(const std::string& name) const
         SetErrnoFromLastError();
         return File::Adopt(-1);
     }
-    return File::Adopt(windows::DescriptorOwning(handle));
+    // The entry itself, a link not followed: it is on the folder's volume.
+    const int fd = windows::DescriptorOwning(handle);
+    windows::RememberVolume(fd, m_volumeSerial);
+    return File::Adopt(fd);
 }
 
 bool Folder::remove(const std::string& name) const
@@ -161,7 +164,7 @@ bool Folder::list(const std::function<void(std::string_view)>& visit) const
     return true;
 }
 
-bool Folder::sync() const
+Done Folder::sync() const
 {
     // Flushing a folder needs write access to it, which some file systems refuse; there the entries reach
     // the medium with the files' own flushes.
@@ -169,15 +172,14 @@ bool Folder::sync() const
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return true;
+        return {};
     const bool flushed = FlushFileBuffers(handle) != 0;
     const DWORD error = GetLastError();
     CloseHandle(handle);
     if (flushed || error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_FUNCTION ||
         error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED)
-        return true;
-    errno = windows::ErrnoOf(error);
-    return false;
+        return {};
+    return {errno = windows::ErrnoOf(error)};
 }
 
 bool Folder::canSyncFileSystem() const

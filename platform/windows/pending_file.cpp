@@ -18,7 +18,8 @@ namespace {
 
 std::string HiddenName()
 {
-    static std::mt19937_64 generator{std::random_device{}()};
+    // Writers on several threads make hidden names at once: each thread draws from a generator of its own.
+    thread_local std::mt19937_64 generator{std::random_device{}()};
     char name[40];
     std::snprintf(name, sizeof name, ".pelk-%016llx.part", static_cast<unsigned long long>(generator()));
     return name;
@@ -200,7 +201,6 @@ bool PendingFile::linkUnder(const std::string&)
 {
     return false; // no unnamed files here, so nothing is ever linked
 }
-
 
 PendingFile::Publication PendingFile::publishReplacing(const std::string& name, const std::function<bool()>& mayReplace)
 {

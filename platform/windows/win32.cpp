@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <cwctype>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -300,6 +302,46 @@ int RenameEntry(HANDLE folder, const std::wstring& from, HANDLE target, const st
     status = NtSetInformationFile(entry, &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
     NtClose(entry);
     return Succeeded(status) ? 0 : ErrnoOf(RtlNtStatusToDosError(status));
+}
+
+namespace {
+
+struct RememberedVolumes {
+    std::mutex mutex;
+    std::unordered_map<int, DWORD> serials;
+};
+
+RememberedVolumes& Volumes()
+{
+    static RememberedVolumes volumes;
+    return volumes;
+}
+
+} // namespace
+
+void RememberVolume(int fd, DWORD volumeSerial)
+{
+    if (fd < 0)
+        return;
+    RememberedVolumes& volumes = Volumes();
+    const std::lock_guard lock(volumes.mutex);
+    volumes.serials[fd] = volumeSerial;
+}
+
+std::optional<DWORD> RememberedVolume(int fd)
+{
+    RememberedVolumes& volumes = Volumes();
+    const std::lock_guard lock(volumes.mutex);
+    if (const auto found = volumes.serials.find(fd); found != volumes.serials.end())
+        return found->second;
+    return std::nullopt;
+}
+
+void ForgetVolume(int fd)
+{
+    RememberedVolumes& volumes = Volumes();
+    const std::lock_guard lock(volumes.mutex);
+    volumes.serials.erase(fd);
 }
 
 HANDLE HandleOf(int fd)

@@ -54,6 +54,13 @@ int RenameEntry(HANDLE folder, const std::wstring& from, HANDLE target, const st
 // saves asking the system for it: under Wine that question goes to its mount manager, another process.
 std::optional<FileInfo> InfoOfHandle(HANDLE handle, std::optional<DWORD> volumeSerial = std::nullopt);
 
+// The volume serial numbers of descriptors opened through a folder, whose volume the folder knows, so that
+// their status need not ask for it. Remembered when opened, forgotten when closed (before the number is
+// given to another descriptor).
+void RememberVolume(int fd, DWORD volumeSerial);
+std::optional<DWORD> RememberedVolume(int fd);
+void ForgetVolume(int fd);
+
 // The handle behind a C run-time descriptor.
 HANDLE HandleOf(int fd);
 // A C run-time descriptor that owns `handle` (closed with it), -1 with errno set when none can be made.

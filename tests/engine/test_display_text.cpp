@@ -35,5 +35,24 @@ TEST(DisplayTextTest, EscapesWhatWouldActOnTheDisplayOrHideTheSpelling)
         EXPECT_EQ(EscapedForDisplay(c.text), c.shown) << c.label;
 }
 
+TEST(DisplayTextTest, EveryMarkerTakesTheInsertAndAnInsertIsNeverReplacedAgain)
+{
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string insert;
+        std::string replaced;
+    };
+    const Case cases[] = {
+        {"no marker", "finished", "x", "finished"},
+        {"one marker", "piece %1 not found", "r.003", "piece r.003 not found"},
+        {"every marker", "%1 or %1", "a", "a or a"},
+        {"an insert holding the marker", "read %1 and %1", "%1%1", "read %1%1 and %1%1"},
+        {"an empty insert", "[%1]", "", "[]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplaceMarker(c.text, "%1", c.insert), c.replaced) << c.label;
+}
+
 } // namespace
 } // namespace pelk

@@ -16,6 +16,7 @@
 #include "engine/split_path.h"
 #include "engine/split_set_files.h"
 #include "platform/interruption.h"
+#include "platform/pending_file.h"
 #include "support/labelled_cases.h"
 #include "support/recording_sinks.h"
 #include "support/temp_dir.h"
@@ -158,6 +159,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"small_pieces_interrupted_at_a_batch_edge", 257, true, 1000, 3000},
                       FaultCase{"small_pieces_interrupted_at_the_last", 3000, true, 1000, 3000}),
     test::CaseLabel());
+
+// Where the file system makes no unnamed files, every writer gives its pieces hidden names of their own at
+// the same time (a race there shows under ThreadSanitizer); the run is still the one-thread run.
+TEST_F(ParallelDivisionTest, HiddenNamesOnSeveralThreadsWriteWhatOneThreadDoes)
+{
+    platform::PendingFile::SetUnnamedAllowed(false);
+    const std::string content = test::PatternBytes(400 * 1000, 17);
+    const Result single = divide(content, 1000, 1);
+    const Result parallel = divide(content, 1000, 8);
+    platform::PendingFile::SetUnnamedAllowed(true);
+    EXPECT_EQ(single.outcome, MessageId::IDS_FINISHED);
+    EXPECT_EQ(parallel.events, single.events);
+    EXPECT_EQ(parallel.files, single.files);
+}
 
 // A write that fails in every writer (a file-size limit below the piece size) ends the run at piece 1, for a
 // large piece written on its own and for small ones written in batches.
