@@ -274,11 +274,14 @@ MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durabl
         return lines.failed(MessageId::IDS_DIVIDEERROR, name, file.errorCode());
     if (const std::optional<MessageId> failure = lines.write(folder, file.file(), name))
         return *failure;
-    if (durable && !file.file().syncData())
-        return lines.failed(MessageId::IDS_DIVIDEERROR, name, errno);
-    if (file.publishReplacing(name) != platform::PendingFile::Publication::Published || !file.file().close() ||
-        (durable && !folder.sync()))
-        return lines.failed(MessageId::IDS_DIVIDEERROR, name, errno);
+    if (const platform::Done synced = durable ? file.file().syncData() : platform::Done{}; !synced)
+        return lines.failed(MessageId::IDS_DIVIDEERROR, name, synced.error);
+    if (file.publishReplacing(name) != platform::PendingFile::Publication::Published)
+        return lines.failed(MessageId::IDS_DIVIDEERROR, name, errno); // the publication tells no errno of its own
+    if (const platform::Done closed = file.file().close(); !closed)
+        return lines.failed(MessageId::IDS_DIVIDEERROR, name, closed.error);
+    if (const platform::Done synced = durable ? folder.sync() : platform::Done{}; !synced)
+        return lines.failed(MessageId::IDS_DIVIDEERROR, name, synced.error);
     return ShowMessage(status, MessageId::IDS_FINISHED);
 }
 
