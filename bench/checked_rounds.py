@@ -4,7 +4,9 @@ pieces, of two pelk-cli builds side by side, against `openssl dgst -sha256` of t
 and all cores (taskset), in interleaved shuffled rounds. Prints one Markdown table: median seconds, the
 median of the per-round ratios to openssl and to the other build, and peak RSS.
 
-Usage: bench/checked_rounds.py NEW_CLI OLD_CLI [--dir /dev/shm/x] [--mib 1024] [--rounds 7] [--cores 1,2,4,15]
+Usage: bench/checked_rounds.py NEW_CLI OLD_CLI [--dir /dev/shm/x] [--mib 1024] [--piece 1440000] [--rounds 7]
+       [--cores 1,2,4,15]
+CPU s is user + system time (GNU time), less disturbed by other load than the elapsed time.
 """
 
 import argparse
@@ -29,9 +31,13 @@ def timed(command, cwd):
     seconds = time.perf_counter() - start
     if done.returncode != 0:
         raise SystemExit(f"failed ({done.returncode}) in {cwd}: {command}\n{done.stderr}")
+    fields = {}
     with open(report) as lines:
-        rss = next(int(line.split(":")[1]) for line in lines if "Maximum resident set size" in line)
-    return seconds, rss / 1024
+        for line in lines:
+            key, _, value = line.strip().rpartition(": ")
+            fields[key] = value
+    cpu = float(fields["User time (seconds)"]) + float(fields["System time (seconds)"])
+    return seconds, int(fields["Maximum resident set size (kbytes)"]) / 1024, cpu
 
 
 def main():
@@ -77,6 +83,7 @@ def main():
                                      lambda joined=joined: clear(joined))
         times = {name: [] for name in sides}
         rss = {name: [] for name in sides}
+        cpu = {name: [] for name in sides}
         for round_ in range(args.rounds):
             order = list(sides)
             random.shuffle(order)
@@ -84,9 +91,10 @@ def main():
                 command, cwd, prepare = sides[name]
                 prepare()
                 os.sync()
-                seconds, peak = timed(command, cwd)
+                seconds, peak, used = timed(command, cwd)
                 times[name].append(seconds)
                 rss[name].append(peak)
+                cpu[name].append(used)
             log(f"{count} cores, round {round_ + 1}: " +
                 ", ".join(f"{n} {times[n][-1]:.3f}" for n in sides))
         if subprocess.run(["cmp", source, os.path.join(root, "join-new", "big")]).returncode != 0:
@@ -99,11 +107,14 @@ def main():
             rows.append((count, run, statistics.median(times[run + " new"]), statistics.median(times[run + " old"]),
                          statistics.median(times["openssl"]), ratio(run + " new", "openssl"),
                          ratio(run + " old", "openssl"), ratio(run + " new", run + " old"),
-                         max(rss[run + " new"]), max(rss[run + " old"])))
-    print("| cores | run | new s | old s | openssl s | new / openssl | old / openssl | new / old | new RSS MiB | old RSS MiB |")
-    print("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+                         statistics.median(cpu[run + " new"]), statistics.median(cpu[run + " old"]),
+                         statistics.median(cpu["openssl"]), max(rss[run + " new"]), max(rss[run + " old"])))
+    print("| cores | run | new s | old s | openssl s | new / openssl | old / openssl | new / old "
+          "| new CPU s | old CPU s | openssl CPU s | new RSS MiB | old RSS MiB |")
+    print("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for row in rows:
-        print("| {} | {} | {:.3f} | {:.3f} | {:.3f} | {:.3f} | {:.3f} | {:.3f} | {:.1f} | {:.1f} |".format(*row))
+        print("| {} | {} | {:.3f} | {:.3f} | {:.3f} | {:.3f} | {:.3f} | {:.3f} | {:.2f} | {:.2f} | {:.2f} "
+              "| {:.1f} | {:.1f} |".format(*row))
     shutil.rmtree(root, ignore_errors=True)
 
 

@@ -30,7 +30,10 @@ struct SequentialDigestParts {
 struct SequentialReadAhead {
     unsigned readers = 2;
     std::size_t chunkSize = kDigestChunkSize;
-    std::size_t chunks = 8; // in the ring, read and not yet hashed by every part
+    // In the ring, read and not yet hashed by every part: 8 MiB, so that neither hasher waits for the other
+    // while one is off its processor (on two processors a ring of 2 MiB made a checked division 1.4 times
+    // slower than hashing the pieces apart).
+    std::size_t chunks = 32;
 };
 
 class SequentialDigest {

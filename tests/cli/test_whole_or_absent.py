@@ -54,17 +54,48 @@ def outcome(result):
     return last_line(result.stderr) if result.stderr.strip() else last_line(result.stdout)
 
 
-def start_until_line(args, cwd, line):
-    """Starts pelk-cli and reads its output until it shows `line` (a piece's name: that piece has begun)."""
-    # -v: every file's name as it is written
-    process = subprocess.Popen([CLI, args[0], "-v", *args[1:]], cwd=cwd, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               text=True)
-    seen = []
-    for shown in process.stdout:
-        seen.append(shown)
-        if shown.rstrip("\n") == line:
-            return process, True, "".join(seen)
-    return process, False, "".join(seen)
+class Started:
+    """pelk-cli ARGS in CWD with each of its in-kernel copies (a mebibyte each) delayed by COPY_DELAY_US, so
+    that a run still has seconds to go when the test acts on what it has shown, however fast the machine or
+    loaded the test's own thread. Signals go to pelk-cli itself: strace would keep them to itself."""
+
+    def __init__(self, args, cwd, copy_delay_us):
+        if not shutil.which("strace"):
+            raise unittest.SkipTest("needs strace to slow the run down")
+        # -v: every file's name as it is written. A sanitizer build's leak check cannot run under a tracer.
+        env = dict(ENV, ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+        self.process = subprocess.Popen(
+            ["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"inject=copy_file_range:delay_enter={copy_delay_us}",
+             CLI, args[0], "-v", *args[1:]], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            text=True)
+
+    def until_line(self, line):
+        """Reads the output until it shows `line` (a piece's name: that piece has begun); False if it never does."""
+        seen = []
+        for shown in self.process.stdout:
+            seen.append(shown)
+            if shown.rstrip("\n") == line:
+                self.before = "".join(seen)
+                return True
+        self.before = "".join(seen)
+        return False
+
+    def send_signal(self, sig):
+        with open(f"/proc/{self.process.pid}/task/{self.process.pid}/children") as children:
+            os.kill(int(children.read().split()[0]), sig)
+
+    def communicate(self):
+        out, err = self.process.communicate(timeout=300)
+        return self.process.returncode, out, err
+
+
+DIVISION_DELAY_US = 200_000  # 16 copies a piece: the last of 24 pieces ends seconds after the third begins
+JOIN_DELAY_US = 20_000  # one stream: 24 pieces take about eight seconds
+
+
+def start_until_line(args, cwd, line, copy_delay_us):
+    started = Started(args, cwd, copy_delay_us)
+    return started, started.until_line(line)
 
 
 class Folder(unittest.TestCase):
@@ -88,16 +119,16 @@ class Folder(unittest.TestCase):
 class Signals(Folder):
     """A run stopped by a signal once piece 3 has begun leaves complete files only, and says so."""
 
-    def interrupted_at_piece_3(self, args, cwd, sig):
-        process, reached, before = start_until_line(args, cwd, "big.003")
+    def interrupted_at_piece_3(self, args, cwd, sig, copy_delay_us):
+        started, reached = start_until_line(args, cwd, "big.003", copy_delay_us)
         self.assertTrue(reached, "the run never reached piece 3")
-        process.send_signal(sig)
-        out, err = process.communicate(timeout=300)
-        return process.returncode, before + out + err
+        started.send_signal(sig)
+        code, out, err = started.communicate()
+        return code, started.before + out + err
 
     def divide_interrupted(self, sig):
         return self.interrupted_at_piece_3(["divide", "--size", str(PIECE), self.path("src", "big.bin")],
-                                           self.path("set"), sig)
+                                           self.path("set"), sig, DIVISION_DELAY_US)
 
     def setUp(self):
         super().setUp()
@@ -128,7 +159,8 @@ class Signals(Folder):
                          .returncode, 0)
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL):
             with self.subTest(signal=sig.name):
-                code, out = self.interrupted_at_piece_3(["recombine", "big.PLK"], self.path("set"), sig)
+                code, out = self.interrupted_at_piece_3(["recombine", "big.PLK"], self.path("set"), sig,
+                                                        JOIN_DELAY_US)
                 if sig != signal.SIGKILL:
                     self.assertEqual(code, 128 + sig)
                     self.assertRegex(last_line(out), "^pelk-cli: interrupted: .*big")
@@ -189,24 +221,21 @@ class SharedNames(Folder):
     def test_two_runs_on_one_set_cannot_interleave(self):
         write_pattern(self.path("a.txt"), SOURCE_SIZE, seed=1)
         write_pattern(self.path("a.doc"), 3000, seed=2)
-        first, reached, before = start_until_line(["divide", "--size", str(PIECE), "a.txt"], self.dir, "a.001")
+        first, reached = start_until_line(["divide", "--size", str(PIECE), "a.txt"], self.dir, "a.001",
+                                          DIVISION_DELAY_US)
         self.assertTrue(reached)
-        first.send_signal(signal.SIGSTOP)  # held within its run, however fast the rest would go
         second = run(["divide", "--size", "1000", "a.doc"], self.dir)
-        first.send_signal(signal.SIGCONT)
-        out, _ = first.communicate(timeout=300)
+        _, out, _ = first.communicate()
         self.assertEqual(second.returncode, 1)
         self.assertEqual(outcome(second), "pelk-cli: another run is using these pieces: a.doc")
         self.assertEqual(last_line(out), "finished")
         os.rename(self.path("a.txt"), self.path("original"))
 
         # A join holds the set too: a division of its base name waits for nothing and writes nothing.
-        join, reached, _ = start_until_line(["recombine", "a.PLK"], self.dir, "a.001")
+        join, reached = start_until_line(["recombine", "a.PLK"], self.dir, "a.001", JOIN_DELAY_US)
         self.assertTrue(reached)
-        join.send_signal(signal.SIGSTOP)
         third = run(["divide", "--size", "1000", "a.doc"], self.dir)
-        join.send_signal(signal.SIGCONT)
-        out, _ = join.communicate(timeout=300)
+        _, out, _ = join.communicate()
         self.assertEqual(outcome(third), "pelk-cli: another run is using these pieces: a.doc")
         self.assertEqual(last_line(out), "finished")
         with open(self.path("a.txt"), "rb") as joined, open(self.path("original"), "rb") as original:
@@ -215,12 +244,13 @@ class SharedNames(Folder):
 
     def test_source_rewritten_during_the_division_ends_without_info_file(self):
         write_pattern(self.path("big.bin"), SOURCE_SIZE)
-        process, reached, _ = start_until_line(["divide", "--size", str(PIECE), "big.bin"], self.dir, "big.003")
+        process, reached = start_until_line(["divide", "--size", str(PIECE), "big.bin"], self.dir, "big.003",
+                                            DIVISION_DELAY_US)
         self.assertTrue(reached)
         with open(self.path("big.bin"), "r+b") as source:
             source.write(b"behind the reader")
-        _, err = process.communicate(timeout=300)
-        self.assertEqual(process.returncode, 1)
+        code, _, err = process.communicate()
+        self.assertEqual(code, 1)
         self.assertEqual(last_line(err), "pelk-cli: the file changed while it was divided: big.bin")
         self.assertNotIn("big.PLK", self.entries())
 

@@ -219,6 +219,42 @@ TEST_F(WindowsPlatformTest, OpensWhatExistsAndSaysWhyNot)
     EXPECT_TRUE(LookUp("./sub/../sub/x.doc")->isSameFileAs(*LookUp("SUB/X.DOC")));
 }
 
+// A folder gives what it looks up and opens the volume it knows; a path's look-up asks the system. All of
+// them must agree on which file is which, or a division would not see its source among its pieces.
+TEST_F(WindowsPlatformTest, AFileIsTheSameFileWhicheverWayItWasReached)
+{
+    WriteFile("piece.001", "one");
+    WriteFile("piece.002", "two");
+    std::filesystem::create_directory("sub");
+    WriteFile("sub/piece.001", "one");
+    const Folder sub = Folder::Open("sub");
+    ASSERT_TRUE(sub.isOpen());
+    const std::optional<FileInfo> byPath = LookUp("piece.001");
+    const std::optional<FileInfo> entry = folder.entry("piece.001");
+    File opened = folder.openForReading("piece.001");
+    const std::optional<FileInfo> status = opened.status();
+    const std::optional<FileInfo> other = folder.entry("piece.002");
+    const std::optional<FileInfo> elsewhere = sub.entry("piece.001");
+    ASSERT_TRUE(byPath && entry && status && other && elsewhere);
+    EXPECT_TRUE(entry->isSameFileAs(*byPath));
+    EXPECT_TRUE(status->isSameFileAs(*byPath));
+    EXPECT_TRUE(status->isSameFileAs(*entry));
+    EXPECT_FALSE(other->isSameFileAs(*entry));
+    EXPECT_FALSE(elsewhere->isSameFileAs(*entry));
+    EXPECT_EQ(entry->size, 3u);
+    EXPECT_EQ(status->size, 3u);
+    EXPECT_TRUE(entry->isRegular && status->isRegular);
+    EXPECT_EQ(entry->times.lastWrite.tv_sec, byPath->times.lastWrite.tv_sec);
+    EXPECT_EQ(entry->times.lastWrite.tv_nsec, byPath->times.lastWrite.tv_nsec);
+
+    // A descriptor number given again after a close says what it is now, not what the folder opened.
+    opened.close();
+    const File byName = File::OpenForReading("sub/piece.001");
+    ASSERT_TRUE(byName.isOpen());
+    EXPECT_TRUE(byName.status()->isSameFileAs(*elsewhere));
+    EXPECT_TRUE(folder.entry("sub")->isDirectory);
+}
+
 TEST_F(WindowsPlatformTest, RunLockExcludesAcrossSpellingsOfAFolderAndSharesForReaders)
 {
     const Folder sameFolder = Folder::Open(std::filesystem::current_path().string());
