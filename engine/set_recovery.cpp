@@ -383,9 +383,8 @@ std::optional<platform::FileInfo> JoinRebuild::info(const std::string& name) con
 platform::File JoinRebuild::open(const std::string& name) const
 {
     for (Rebuilt& rebuilt : m_files) {
-        if (rebuilt.name == name) // through /proc: a descriptor of its own, whose offset starts at 0
-            return platform::File::OpenForReading(
-                "/proc/self/fd/" + std::to_string(rebuilt.file.file().descriptor()));
+        if (rebuilt.name == name) // a descriptor of its own, whose offset starts at 0
+            return rebuilt.file.file().reopenForReading();
     }
     return {};
 }

@@ -85,6 +85,12 @@ std::optional<FileInfo> DescriptorStatus(int fd)
     return InfoFromStat(st);
 }
 
+File File::reopenForReading() const
+{
+    // Through /proc: the open file's own name, which holds even when the file has none in any folder.
+    return OpenForReading("/proc/self/fd/" + std::to_string(descriptor()));
+}
+
 std::optional<FileInfo> File::status() const
 {
     return DescriptorStatus(descriptor());

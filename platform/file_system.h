@@ -67,6 +67,9 @@ public:
     static File OpenForReading(const std::string& path);
     // Takes over an open descriptor.
     static File Adopt(int fd) { return File(fd, fd < 0 ? errno : 0); }
+    // A second open of this file for reading, with an offset of its own that starts at 0; errorCode() tells
+    // why it failed.
+    File reopenForReading() const;
     // The file's state as the open descriptor sees it; empty when it cannot be read.
     std::optional<FileInfo> status() const;
 

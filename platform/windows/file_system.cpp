@@ -152,6 +152,16 @@ std::optional<FileInfo> DescriptorStatus(int fd)
     return windows::InfoOfHandle(HandleOf(fd), windows::RememberedVolume(fd));
 }
 
+File File::reopenForReading() const
+{
+    const HANDLE handle = ReOpenFile(HandleOf(descriptor()), GENERIC_READ, kShareAll, FILE_FLAG_SEQUENTIAL_SCAN);
+    if (handle == INVALID_HANDLE_VALUE) {
+        SetErrnoFromLastError();
+        return File::Adopt(-1);
+    }
+    return File::Adopt(windows::DescriptorOwning(handle));
+}
+
 std::optional<FileInfo> File::status() const
 {
     return DescriptorStatus(descriptor());
