@@ -49,8 +49,8 @@ void FileCloser::work(std::stop_token stop)
         lock.unlock();
         FailureDetail failure;
         for (const Handed& handed : turn) {
-            if (!handed.file->close() && failure.file.empty())
-                failure = {*handed.name, errno};
+            if (const platform::Done closed = handed.file->close(); !closed && failure.file.empty())
+                failure = {*handed.name, closed.error};
         }
         turn.clear();
         lock.lock();

@@ -39,8 +39,7 @@ void FileSystemFlusher::work(std::stop_token stop)
         m_requested = false;
         m_busy = true;
         lock.unlock();
-        const bool flushed = m_folder.syncFileSystem();
-        const int error = flushed ? 0 : errno;
+        const int error = m_folder.syncFileSystem().error;
         lock.lock();
         m_busy = false;
         if (m_error == 0)

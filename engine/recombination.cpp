@@ -306,7 +306,7 @@ std::optional<MessageId> Recombination::publish()
         return stopAt(MessageId::IDS_TARGETEXISTS, m_target, EEXIST);
     case platform::PendingFile::Publication::Refused: // only a replacing publication refuses
     case platform::PendingFile::Publication::Failed:
-        return stopAt(MessageId::IDS_TARGETCREATEERROR, m_target, errno);
+        return stopAt(MessageId::IDS_TARGETCREATEERROR, m_target, m_output->errorCode());
     }
     m_published = true;
     if (const platform::Done closed = output.close(); !closed)

@@ -101,8 +101,8 @@ Publication SetPublisher::stageHeld()
 {
     if (m_durable && !m_flushesWhole) {
         for (Held& held : m_held) {
-            if (!held.file.file().syncData())
-                return Failed(held.name, errno);
+            if (const platform::Done synced = held.file.file().syncData(); !synced)
+                return Failed(held.name, synced.error);
         }
     }
     for (Held& held : m_held) {
@@ -113,10 +113,10 @@ Publication SetPublisher::stageHeld()
         }
         std::string stagedName = nextStagedName();
         if (held.file.publishWithoutReplacing(stagedName) != platform::PendingFile::Publication::Published)
-            return Failed(held.name, errno);
+            return Failed(held.name, held.file.errorCode());
         // A close that fails can mean bytes that never arrived (on a network file system).
-        if (!held.file.file().close())
-            return Failed(held.name, errno);
+        if (const platform::Done closed = held.file.file().close(); !closed)
+            return Failed(held.name, closed.error);
         m_staged.push_back({{}, std::move(stagedName), std::move(held.name), held.nameTaken});
     }
     m_held.clear();
@@ -132,15 +132,18 @@ Publication SetPublisher::flushStaged()
         std::all_of(m_staged.begin(), m_staged.end(), [](const Staged& s) { return s.stagedName.empty(); });
     int error = m_flusher ? m_flusher->wait() : 0;
     if (!fewOpen && error == 0) {
-        if (m_destination.syncFileSystem())
+        const platform::Done flushed = m_destination.syncFileSystem();
+        if (flushed)
             return {};
-        error = errno;
+        error = flushed.error;
     }
     // A flush of each open file: for a few, cheaper than one of the file system; after a failure, the one
     // that says which file failed.
     for (Staged& staged : m_staged) {
-        if (staged.stagedName.empty() && !staged.file.file().syncData())
-            return Failed(staged.name, errno);
+        if (!staged.stagedName.empty())
+            continue;
+        if (const platform::Done synced = staged.file.file().syncData(); !synced)
+            return Failed(staged.name, synced.error);
     }
     return error == 0 ? Publication{} : Failed(m_staged.front().name, error);
 }
@@ -175,13 +178,13 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
                 return away;
         }
         // Every other name reaches the medium before the last one does.
-        if (m_durable && !m_destination.sync())
-            return Failed(last.name, errno);
+        if (const platform::Done synced = m_durable ? m_destination.sync() : platform::Done{}; !synced)
+            return Failed(last.name, synced.error);
         last.nameTaken = false; // what held its name is gone
         if (Publication placed = place(last); !placed.done())
             return placed;
-        if (m_durable && !m_destination.sync())
-            return Failed(last.name, errno);
+        if (const platform::Done synced = m_durable ? m_destination.sync() : platform::Done{}; !synced)
+            return Failed(last.name, synced.error);
         return {};
     };
     const Publication published = step();
@@ -207,7 +210,8 @@ Publication SetPublisher::place(Staged& staged)
                 return {};
             }
             // A close that fails can mean bytes that never arrived (on a network file system).
-            return staged.file.file().close() ? Publication{} : Failed(staged.name, errno);
+            const platform::Done closed = staged.file.file().close();
+            return closed ? Publication{} : Failed(staged.name, closed.error);
         }
         if (error != EEXIST)
             return Failed(staged.name, error);
@@ -215,10 +219,10 @@ Publication SetPublisher::place(Staged& staged)
     // A name is needed to trade places with what holds the name.
     std::string stagedName = nextStagedName();
     if (staged.file.publishWithoutReplacing(stagedName) != platform::PendingFile::Publication::Published)
-        return Failed(staged.name, errno);
+        return Failed(staged.name, staged.file.errorCode());
     staged.stagedName = std::move(stagedName);
-    if (!staged.file.file().close())
-        return Failed(staged.name, errno);
+    if (const platform::Done closed = staged.file.file().close(); !closed)
+        return Failed(staged.name, closed.error);
     return placeNamed(staged, true);
 }
 

@@ -33,6 +33,17 @@ MessageId Failed(StatusSink& status, FailureDetail* detail, MessageId id, const 
     return ShowMessage(status, id, file);
 }
 
+// Flushes (when durable), names and closes a recovery file, replacing an older one of its name: 0, or the
+// errno of the call that failed.
+int Publish(platform::PendingFile& file, const std::string& name, bool durable)
+{
+    if (const platform::Done synced = durable ? file.file().syncData() : platform::Done{}; !synced)
+        return synced.error;
+    if (file.publishReplacing(name) != platform::PendingFile::Publication::Published)
+        return file.errorCode() != 0 ? file.errorCode() : EIO; // refused: never asked here
+    return file.file().close().error;
+}
+
 struct RecoveryState {
     recovery::RecoveryData data;
     recovery::Assessment assessment;
@@ -145,16 +156,13 @@ MessageId ProtectSet(const NamedSet& set, const RecoveryAmount& amount, StatusSi
     });
     for (recovery::MadeFile& file : made.files) { // the index comes last: with it, every volume is there
         status.showStatus(file.name);
-        if (durable && !file.file.file().syncData())
-            return Failed(status, detail, MessageId::IDS_DIVIDEERROR, file.name, errno);
-        if (file.file.publishReplacing(file.name) != platform::PendingFile::Publication::Published ||
-            !file.file.file().close())
-            return Failed(status, detail, MessageId::IDS_DIVIDEERROR, file.name, errno);
+        if (const int error = Publish(file.file, file.name, durable); error != 0)
+            return Failed(status, detail, MessageId::IDS_DIVIDEERROR, file.name, error);
     }
     for (const std::string& name : stale)
         folder.remove(name);
-    if (durable && !folder.sync())
-        return Failed(status, detail, MessageId::IDS_DIVIDEERROR, set.folder, errno);
+    if (const platform::Done synced = durable ? folder.sync() : platform::Done{}; !synced)
+        return Failed(status, detail, MessageId::IDS_DIVIDEERROR, set.folder, synced.error);
     return ShowMessage(status, MessageId::IDS_FINISHED);
 }
 
@@ -219,14 +227,11 @@ MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, Failu
         status.showStatus(file.name);
         if (sibling)
             file.file.file().setTimes(sibling->times);
-        if (durable && !file.file.file().syncData())
-            return Failed(status, detail, MessageId::IDS_DIVIDEERROR, file.name, errno);
-        if (file.file.publishReplacing(file.name) != platform::PendingFile::Publication::Published ||
-            !file.file.file().close())
-            return Failed(status, detail, MessageId::IDS_DIVIDEERROR, file.name, errno);
+        if (const int error = Publish(file.file, file.name, durable); error != 0)
+            return Failed(status, detail, MessageId::IDS_DIVIDEERROR, file.name, error);
     }
-    if (durable && !folder.sync())
-        return Failed(status, detail, MessageId::IDS_DIVIDEERROR, set.folder, errno);
+    if (const platform::Done synced = durable ? folder.sync() : platform::Done{}; !synced)
+        return Failed(status, detail, MessageId::IDS_DIVIDEERROR, set.folder, synced.error);
     ShowMessage(status, MessageId::IDS_PIECESREBUILT, std::to_string(rebuilt.files.size()));
     return ShowMessage(status, MessageId::IDS_FINISHED);
 }

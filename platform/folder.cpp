@@ -139,13 +139,13 @@ bool Folder::canSyncFileSystem() const
     return ::fstatfs(descriptor(), &fs) == 0 && fs.f_type != kFuseMagic;
 }
 
-bool Folder::syncFileSystem() const
+Done Folder::syncFileSystem() const
 {
-    if (!canSyncFileSystem()) {
-        errno = ENOTSUP;
-        return false;
-    }
-    return RetryingOnSignal([&] { return ::syncfs(descriptor()); }) == 0;
+    if (!canSyncFileSystem())
+        return {ENOTSUP};
+    if (RetryingOnSignal([&] { return ::syncfs(descriptor()); }) != 0)
+        return {errno};
+    return {};
 }
 
 } // namespace pelk::platform

@@ -61,9 +61,9 @@ public:
     // Makes the folder's entries (names created, replaced and removed) durable; false, with its errno, when
     // the system reports a failure.
     Done sync() const;
-    // Makes everything written to the folder's file system durable, in one call for many files. False when
-    // it failed or cannot be relied on there (FUSE): then flush each file.
-    bool syncFileSystem() const;
+    // Makes everything written to the folder's file system durable, in one call for many files. False, with
+    // its errno, when it failed or cannot be relied on there (FUSE: ENOTSUP): then flush each file.
+    Done syncFileSystem() const;
     // Whether syncFileSystem() can be relied on here, asked before the files are written.
     bool canSyncFileSystem() const;
 

@@ -171,7 +171,7 @@ PendingFile::Publication PendingFile::publishReplacing(const std::string& name, 
             return Publication::Published;
         }
         if (errno != EEXIST)
-            return Publication::Failed;
+            return failed(errno);
         if (mayReplace && !mayReplace())
             return Publication::Refused;
         // Something holds the name: link under a hidden name, then rename over it in one step.
@@ -180,19 +180,20 @@ PendingFile::Publication PendingFile::publishReplacing(const std::string& name, 
             if (linkUnder(hidden))
                 m_hiddenName = std::move(hidden);
             else if (errno != EEXIST)
-                return Publication::Failed;
+                return failed(errno);
         }
         if (m_hiddenName.empty())
-            return Publication::Failed;
+            return failed(EEXIST);
     }
     if (m_way == Way::HiddenName && mayReplace && !mayReplace())
         return Publication::Refused;
     if (::renameat(folder, m_hiddenName.c_str(), folder, name.c_str()) != 0) {
+        const int error = errno;
         if (m_way == Way::Unnamed) {
             ::unlinkat(folder, m_hiddenName.c_str(), 0);
             m_hiddenName.clear();
         }
-        return Publication::Failed;
+        return failed(error);
     }
     m_hiddenName.clear();
     m_published = true;
@@ -210,14 +211,14 @@ PendingFile::Publication PendingFile::publishWithoutReplacing(const std::string&
     if (m_way == Way::Unnamed) {
         if (linkUnder(name))
             return published();
-        return errno == EEXIST ? Publication::NameTaken : Publication::Failed;
+        return errno == EEXIST ? Publication::NameTaken : failed(errno);
     }
     if (::renameat2(folder, m_hiddenName.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0)
         return published();
     if (errno == EEXIST)
         return Publication::NameTaken;
     if (!MeansUnsupported(errno))
-        return Publication::Failed;
+        return failed(errno);
     // A link fails when the name exists, atomically, as the rename would have.
     if (::linkat(folder, m_hiddenName.c_str(), folder, name.c_str(), 0) == 0) {
         ::unlinkat(folder, m_hiddenName.c_str(), 0);
@@ -226,16 +227,16 @@ PendingFile::Publication PendingFile::publishWithoutReplacing(const std::string&
     if (errno == EEXIST)
         return Publication::NameTaken;
     if (!MeansUnsupported(errno))
-        return Publication::Failed;
+        return failed(errno);
     // A file system with neither (exFAT through FUSE, say): look, then rename. Another writer could slip in
     // between the two steps; nothing better exists there.
     struct stat st {};
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return Publication::NameTaken;
     if (errno != ENOENT)
-        return Publication::Failed;
+        return failed(errno);
     if (::renameat(folder, m_hiddenName.c_str(), folder, name.c_str()) != 0)
-        return Publication::Failed;
+        return failed(errno);
     return published();
 }
 

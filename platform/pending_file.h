@@ -46,6 +46,7 @@ public:
                               std::string_view finalName = {});
 
     bool isOpen() const { return m_file.isOpen(); }
+    // The errno of the failing call when Create or the last publication failed.
     int errorCode() const { return m_error; }
     Way way() const { return m_way; }
     File& file() { return m_file; }
@@ -76,6 +77,11 @@ private:
     bool linkUnder(const std::string& name);
     bool linkInto(int folder, const std::string& name);
     Publication publishWithoutReplacingIn(const Folder& folder, const std::string& name); // Windows
+    Publication failed(int error)
+    {
+        m_error = error;
+        return Publication::Failed;
+    }
 
     const Folder* m_folder = nullptr;
     File m_file;

@@ -187,11 +187,10 @@ bool Folder::canSyncFileSystem() const
     return false; // see syncFileSystem()
 }
 
-bool Folder::syncFileSystem() const
+Done Folder::syncFileSystem() const
 {
     // Flushing a whole volume needs an administrator's handle to it: flush each file instead.
-    errno = ENOTSUP;
-    return false;
+    return {ENOTSUP};
 }
 
 } // namespace pelk::platform

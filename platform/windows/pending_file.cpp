@@ -206,15 +206,15 @@ PendingFile::Publication PendingFile::publishReplacing(const std::string& name, 
 {
     const std::optional<std::wstring> path = windows::EntryPath(m_folder->systemPath(), name);
     if (!path)
-        return Publication::Failed;
+        return failed(errno);
     if (mayReplace && !mayReplace())
         return Publication::Refused;
     const std::optional<std::wstring> from = windows::EntryPath(m_folder->systemPath(), m_hiddenName);
     if (!from)
-        return Publication::Failed;
+        return failed(errno);
     const HANDLE handle = HandleOf(m_file.descriptor());
     if (m_way == Way::Unnamed && !MarkForDeletion(handle, false))
-        return Publication::Failed;
+        return failed(errno);
     Unhide(handle);
     if (!RenameHandle(handle, *from, *path, true)) {
         // A read-only file under the name refuses to be replaced; take it away first, as the other systems do.
@@ -223,9 +223,10 @@ PendingFile::Publication PendingFile::publishReplacing(const std::string& name, 
             (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
             !SetFileAttributesW(path->c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) ||
             !RenameHandle(handle, *from, *path, true)) {
+            const int error = errno;
             if (m_way == Way::Unnamed)
                 MarkForDeletion(handle, true); // still pending: gone again however the process ends
-            return Publication::Failed;
+            return failed(error);
         }
     }
     m_hiddenName.clear();
@@ -246,7 +247,7 @@ int PendingFile::publishInto(const Folder& folder, const std::string& name)
     case Publication::Failed:
         break;
     }
-    return errno != 0 ? errno : EIO;
+    return m_error != 0 ? m_error : EIO;
 }
 
 PendingFile::Publication PendingFile::publishWithoutReplacing(const std::string& name)
@@ -259,20 +260,20 @@ PendingFile::Publication PendingFile::publishWithoutReplacingIn(const Folder& fo
 {
     const std::optional<std::wstring> path = windows::EntryPath(folder.systemPath(), name);
     if (!path)
-        return Publication::Failed;
+        return failed(errno);
     const std::optional<std::wstring> from = windows::EntryPath(m_folder->systemPath(), m_hiddenName);
     if (!from)
-        return Publication::Failed;
+        return failed(errno);
     const HANDLE handle = HandleOf(m_file.descriptor());
     if (m_way == Way::Unnamed && !MarkForDeletion(handle, false))
-        return Publication::Failed;
+        return failed(errno);
     Unhide(handle);
     // The rename refuses an existing name in the same step that would take it.
     if (!RenameHandle(handle, *from, *path, false)) {
-        const Publication publication = errno == EEXIST ? Publication::NameTaken : Publication::Failed;
+        const int error = errno;
         if (m_way == Way::Unnamed)
             MarkForDeletion(handle, true); // still pending: gone again however the process ends
-        return publication;
+        return error == EEXIST ? Publication::NameTaken : failed(error);
     }
     m_hiddenName.clear();
     m_published = true;
