@@ -71,21 +71,6 @@ Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
     return {static_cast<std::size_t>(got), 0};
 }
 
-Moved ReadFullyAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
-{
-    auto* bytes = static_cast<char*>(buffer);
-    Moved moved;
-    while (moved.bytes < count) {
-        const Moved read = ReadAt(fd, bytes + moved.bytes, count - moved.bytes, offset + moved.bytes);
-        if (read.bytes == 0) {
-            moved.error = read.error;
-            break;
-        }
-        moved.bytes += read.bytes;
-    }
-    return moved;
-}
-
 Moved WriteFullyAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset)
 {
     const auto* bytes = static_cast<const char*>(buffer);
