@@ -55,6 +55,13 @@ class HeldRun:
             time.sleep(0.005)  # a poll's pace, not a wait for the run
         return False
 
+    def ended(self):
+        """What the run said if it has ended: the message of a failed wait for it."""
+        if self.process.poll() is None:
+            return "the run goes on"
+        out, err = self.process.communicate(timeout=CEILING)
+        return f"the run ended with {self.process.returncode}: {out.strip()} {err.strip()}"
+
     def kill(self):
         os.killpg(self.process.pid, signal.SIGKILL)
         self.process.communicate(timeout=CEILING)

@@ -51,7 +51,7 @@ class OneSet(Folder):
         self.divided("a.bin")
         # A re-division, stuck at its first piece's publication, holds the set.
         with HeldRun(["divide", "--no-sync", "-b", "100000", "a.bin"], self.dir, "linkat,renameat,renameat2") as held:
-            self.assertTrue(held.holds_lock())
+            self.assertTrue(held.holds_lock(), held.ended())
             for label, prefix, args in [
                 ("divide", [], ["divide", "-b", "1000", "a.bin"]),
                 ("recombine", [], ["recombine", "a.001"]),
@@ -72,7 +72,7 @@ class OneSet(Folder):
         self.divided("a.bin")
         self.assertEqual(ending(run(["checksum", "a.PLK"], self.dir)), "finished")
         with HeldRun(["verify", "a.PLK"], self.dir, "openat", touching="a.sha256") as held:
-            self.assertTrue(held.holds_lock())
+            self.assertTrue(held.holds_lock(), held.ended())
             for args, outcome in [
                 (["verify", "a.PLK"], "every piece is whole"),
                 (["checksum", "a.PLK"], BUSY),
@@ -84,7 +84,7 @@ class OneSet(Folder):
     def test_other_sets_and_other_letter_case_go_on_where_case_counts(self):
         self.divided("a.bin")
         with HeldRun(["divide", "--no-sync", "-b", "100000", "a.bin"], self.dir, "linkat,renameat,renameat2") as held:
-            self.assertTrue(held.holds_lock())
+            self.assertTrue(held.holds_lock(), held.ended())
             for name in ("b.bin", "A.bin"):
                 with self.subTest(name):
                     write_random(self.path(name), 3000)
@@ -93,7 +93,7 @@ class OneSet(Folder):
     def test_a_killed_runs_lock_file_is_taken_over_and_removed(self):
         self.divided("a.bin")
         with HeldRun(["divide", "--no-sync", "-b", "100000", "a.bin"], self.dir, "linkat,renameat,renameat2") as held:
-            self.assertTrue(held.holds_lock())
+            self.assertTrue(held.holds_lock(), held.ended())
             held.kill()
         self.assertIn(LOCK_FILE, os.listdir(self.dir))
         self.assertNotIn(os.stat(self.path(LOCK_FILE)).st_ino, lock_file_inodes())
@@ -141,7 +141,7 @@ class AnotherUser(Folder):
         self.assertNotIn("lock file", got)
         self.assertEqual(ending(run(["divide", "-b", "1000", "b.bin"], self.dir)), "finished")
         with HeldRun(["divide", "--no-sync", "-b", "100000", "a.bin"], self.dir, "linkat,renameat,renameat2") as held:
-            self.assertTrue(held.holds_lock())
+            self.assertTrue(held.holds_lock(), held.ended())
             _, got = self.attacker()  # the lock file of the owner's run is there now
             self.assertNotIn("lock file", got)
             self.assertEqual(ending(run(["checksum", "b.PLK"], self.dir)), "finished")
@@ -177,7 +177,7 @@ class RemovableMedia(Folder):
         write_random(os.path.join(lower, "A.BIN"), 3000)
         with HeldRun(["divide", "--no-sync", "-b", "100000", "a.bin"], lower, "renameat,renameat2",
                      lock_folder=self.mount) as held:
-            self.assertTrue(held.holds_lock())
+            self.assertTrue(held.holds_lock(), held.ended())
             for folder, args in [
                 ("D", ["divide", "-b", "1000", "a.bin"]),
                 ("d", ["divide", "-b", "1000", "A.BIN"]),
@@ -195,7 +195,7 @@ class RemovableMedia(Folder):
             with self.subTest(args[0]):
                 # Killed once its hidden file is there; it is held where that file, complete, would be named.
                 with HeldRun(args, folder, "renameat,renameat2,linkat", lock_folder=self.mount) as held:
-                    self.assertTrue(held.holds_lock())
+                    self.assertTrue(held.holds_lock(), held.ended())
                     self.assertTrue(held.wait_until(lambda: any(n.endswith(".part") for n in os.listdir(folder))))
                     held.kill()
                 self.assertEqual(len([n for n in self.hidden_entries(folder) if n.endswith(".part")]), 1)
@@ -215,7 +215,7 @@ class RemovableMedia(Folder):
         os.mkdir(out)
         # Held where its file is complete and about to be named.
         with HeldRun(["recombine", "--no-sync", "-C", "out", "x/t.PLK"], self.mount, "utimensat") as held:
-            self.assertTrue(held.holds_lock())
+            self.assertTrue(held.holds_lock(), held.ended())
             result = run(["recombine", "--no-sync", "-C", "out", "y/t.PLK"], self.mount)
             self.assertEqual(ending(result), BUSY)
         self.assertNotIn("t.bin", os.listdir(out))
