@@ -1,5 +1,6 @@
 #include "terminal.h"
 
+#include <atomic>
 #include <csignal>
 
 #include <sys/ioctl.h>
@@ -8,12 +9,14 @@
 namespace pelk::platform {
 namespace {
 
-volatile std::sig_atomic_t g_windowChanged = 0;
+// Atomic, not a volatile sig_atomic_t: the signal may be handled on any of the run's threads.
+std::atomic<int> g_windowChanged{0};
+static_assert(std::atomic<int>::is_always_lock_free); // so that the handler may touch it
 struct sigaction g_previousWinch {};
 
 void OnWindowChange(int)
 {
-    g_windowChanged = 1;
+    g_windowChanged.store(1, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -65,9 +68,7 @@ WindowChangeWatch::~WindowChangeWatch()
 
 bool WindowChangeWatch::TakeChange()
 {
-    const bool changed = g_windowChanged != 0;
-    g_windowChanged = 0;
-    return changed;
+    return g_windowChanged.exchange(0, std::memory_order_relaxed) != 0;
 }
 
 } // namespace pelk::platform
