@@ -52,7 +52,7 @@ SequentialDigest::SequentialDigest(int fd, Parts parts, ReadAhead readAhead)
                       HashesTogether(platform::AvailableProcessors()));
     }
     for (Chunk& chunk : m_ring)
-        chunk.bytes.resize(m_chunkSize);
+        chunk.bytes = PageAlignedBuffer(m_chunkSize);
     // Each reader has a descriptor of its own: reads at an offset through one may be serialised.
     std::vector<platform::Descriptor> copies;
     for (unsigned i = 0; i < std::max(readAhead.readers, 1u); ++i) {

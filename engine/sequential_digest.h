@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "digest_jobs.h"
+#include "page_aligned_buffer.h"
 #include "sha256.h"
 
 namespace pelk {
@@ -90,7 +91,7 @@ private:
     static constexpr std::size_t kRangeWindow = DigestPool::kWindowPerWorker * DigestPool::kMostWorkers;
 
     struct Chunk {
-        std::vector<std::uint8_t> bytes;
+        PageAlignedBuffer bytes;
         std::uint64_t sequence = 0;
         std::uint64_t offset = 0;
         std::size_t length = 0;
