@@ -34,10 +34,10 @@ enum class SequentialHashing {
     Together       // one thread for both
 };
 
-// How a SequentialDigest reads and hashes the file: two readers keep one SHA-256 stream fed where one alone,
-// copying out of the page cache, is slower than the hashing.
+// How a SequentialDigest reads and hashes the file. One reader copies out of the page cache about three
+// times as fast as one SHA-256 stream hashes (into page-aligned chunks); a second one only adds hand-overs.
 struct SequentialReadAhead {
-    unsigned readers = 2;
+    unsigned readers = 1;
     std::size_t chunkSize = kDigestChunkSize;
     // In the ring, read and not yet hashed by every part: 8 MiB, so that neither hasher waits for the other
     // while one is off its processor (on two processors a ring of 2 MiB made a checked division 1.4 times
