@@ -1,6 +1,8 @@
 #include "file_closer.h"
 
 #include <cerrno>
+#include <iterator>
+#include <utility>
 
 namespace pelk {
 FileCloser::FileCloser() : m_thread([this](std::stop_token stop) { work(stop); }) {}
@@ -11,9 +13,9 @@ FileCloser::~FileCloser()
     m_thread.request_stop();
 }
 
-void FileCloser::close(platform::File& file, const std::string& name)
+void FileCloser::close(platform::File& file, std::string name)
 {
-    m_gathered.push_back({&file, &name});
+    m_gathered.push_back({&file, std::move(name)});
     if (m_gathered.size() >= kBatch) {
         std::unique_lock lock(m_mutex);
         handOver(lock);
@@ -24,7 +26,8 @@ void FileCloser::handOver(std::unique_lock<std::mutex>& lock)
 {
     if (m_gathered.empty())
         return;
-    m_queue.insert(m_queue.end(), m_gathered.begin(), m_gathered.end());
+    m_queue.insert(m_queue.end(), std::make_move_iterator(m_gathered.begin()),
+                   std::make_move_iterator(m_gathered.end()));
     m_gathered.clear();
     lock.unlock();
     m_handed.notify_one();
@@ -50,7 +53,7 @@ void FileCloser::work(std::stop_token stop)
         FailureDetail failure;
         for (const Handed& handed : turn) {
             if (const platform::Done closed = handed.file->close(); !closed && failure.file.empty())
-                failure = {*handed.name, closed.error};
+                failure = {handed.name, closed.error};
         }
         turn.clear();
         lock.lock();

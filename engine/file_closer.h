@@ -26,7 +26,7 @@ public:
     FileCloser& operator=(const FileCloser&) = delete;
 
     // Closes `file`, which stays where it is, untouched by the caller, until wait() returns.
-    void close(platform::File& file, const std::string& name);
+    void close(platform::File& file, std::string name);
     // Waits until every file handed over is closed: the first whose close failed (a close that fails can
     // mean bytes that never arrived, on a network file system), or an empty detail.
     FailureDetail wait();
@@ -34,7 +34,7 @@ public:
 private:
     struct Handed {
         platform::File* file;
-        const std::string* name;
+        std::string name;
     };
     void work(std::stop_token stop);
     void handOver(std::unique_lock<std::mutex>& lock);

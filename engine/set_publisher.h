@@ -38,9 +38,11 @@ struct Publication {
 class SetPublisher {
 public:
     // `mayReplace` is asked about every entry the set replaces or removes; false refuses the publication.
-    // `files` is about how many files the set hands over.
+    // `files` is about how many files the set hands over; `pieceBase` the base name of the pieces that
+    // addPiece() hands over.
     SetPublisher(const platform::Folder& destination, const StagingFolder& staging, bool durable,
-                 std::function<bool(const platform::FileInfo&)> mayReplace, std::size_t files = 0);
+                 std::function<bool(const platform::FileInfo&)> mayReplace, std::size_t files = 0,
+                 std::string pieceBase = {});
     // Moves back whatever a publication that did not end left in place.
     ~SetPublisher();
     SetPublisher(const SetPublisher&) = delete;
@@ -49,6 +51,9 @@ public:
     // Takes a complete file of `size` bytes (times set) to be published under `name`. `nameTaken` says
     // whether an entry held the name when the run began (a guess only: a wrong one costs a call).
     Publication add(platform::PendingFile file, const std::string& name, std::uint64_t size, bool nameTaken);
+    // add() for piece `n` of the pieces' base name, a name made again when it is needed: a set of many
+    // pieces keeps no list of their names.
+    Publication addPiece(platform::PendingFile file, std::int64_t n, std::uint64_t size, bool nameTaken);
 
     // Publishes every file handed over, each replacing what holds its name, the last one last and only
     // once every other is in place; takes away the entries `removals` (files of an older set the new one
@@ -61,42 +66,52 @@ public:
     Publication publish(const std::vector<std::string>& removals);
 
 private:
+    // Which name a file or an entry has, without a string of its own: piece n of the pieces' base name, one of
+    // the other names handed over, or one of the removals of the publication under way. A piece's records
+    // (staged, and its change at the step) take 48 bytes so, where strings and a held file took 208.
+    struct NameRef {
+        enum class Kind : std::uint8_t { Piece, Other, Removal } kind = Kind::Piece;
+        std::uint32_t index = 0; // the piece's number, or the place in m_otherNames or m_removals
+    };
     struct Held {
         platform::PendingFile file;
-        std::string name;
+        NameRef name;
         std::uint64_t size;
         bool nameTaken;
     };
     // A complete file waiting for the step: still open and unnamed where the file system makes such files
     // and the process may hold that many open (the step then links it straight under its name), otherwise
-    // closed under its name in the staging folder.
+    // closed under its number in the staging folder.
     struct Staged {
-        platform::PendingFile file;
-        std::string stagedName; // empty while the file is open and unnamed
-        std::string name;
+        std::uint64_t place; // open: its index in m_open; otherwise its number in the staging folder
+        NameRef name;
+        bool open;
         bool nameTaken;
     };
-    // One change publication made to the destination, to be undone if it cannot end.
+    // One change publication made to the destination, to be undone if it cannot end. Linked, Placed and
+    // Exchanged name the staged file (its index in m_staged), TakenAway the entry's name and where it went.
     struct Change {
-        enum class Kind { Linked, Placed, Exchanged, TakenAway } kind;
-        std::string stagedName;
-        std::string name;
+        enum class Kind : std::uint8_t { Linked, Placed, Exchanged, TakenAway } kind;
+        NameRef name;               // TakenAway
+        std::uint64_t placeOrAside; // Linked, Placed, Exchanged: the staged file's index; TakenAway: its number
     };
 
+    Publication hold(platform::PendingFile file, NameRef name, std::uint64_t size, bool nameTaken);
     Publication stageHeld();
     Publication flushStaged();
-    Publication place(Staged& staged);
-    Publication placeNamed(const Staged& staged, bool taken);
-    Publication exchange(const Staged& staged);
-    Publication takeAway(const std::string& name);
-    Publication refusedOrSafe(const std::string& stagedName, const std::string& name);
+    Publication place(std::size_t staged);
+    Publication placeNamed(std::size_t staged, bool taken);
+    Publication takeAway(NameRef name);
+    Publication refusedOrSafe(std::uint64_t stagedNumber, const std::string& name);
     void undo();
-    std::string nextStagedName();
+    std::uint64_t nextStagedNumber() { return ++m_stagedCount; }
+    std::string nameOf(NameRef name) const;
 
     const platform::Folder& m_destination;
     const platform::Folder& m_staging;
     bool m_durable;
     std::function<bool(const platform::FileInfo&)> m_mayReplace;
+    const std::string m_pieceBase;
     const bool m_flushesWhole;                    // one flush of the file system covers every file
     std::unique_ptr<FileSystemFlusher> m_flusher; // asked for flushes on the way, when durable
     struct {
@@ -105,11 +120,13 @@ private:
     } m_unflushed; // handed over since the last flush asked for
     std::vector<Held> m_held;
     std::uint64_t m_heldBytes = 0;
+    std::vector<std::string> m_otherNames; // of the files handed over by add()
     std::vector<Staged> m_staged;
-    std::vector<Change> m_changes;  // of a publication under way, in the order made
-    FileCloser* m_closer = nullptr; // closes the linked files while the step links the rest
+    std::vector<platform::PendingFile> m_open; // the staged files held open and unnamed
+    std::vector<std::string> m_removals;       // of the publication under way
+    std::vector<Change> m_changes;             // of a publication under way, in the order made
+    FileCloser* m_closer = nullptr;            // closes the linked files while the step links the rest
     std::uint64_t m_stagedCount = 0;
-    std::size_t m_openUnnamed = 0; // staged files held open
     const std::size_t m_heldFilesLimit;
     const std::size_t m_openUnnamedLimit;
 };
