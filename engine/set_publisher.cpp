@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -15,8 +16,8 @@ namespace {
 using Move = platform::Folder::Move;
 
 // A flush every this many files or bytes: of each held file where the file system cannot be flushed in one
-// call (each keeps its descriptor open until then, so a quarter of the process's room is the most), else
-// of the file system, on the flusher's thread. Measured on ext4 (bench/README.md): a flush per file made a
+// call (each keeps its descriptor open until then: a sixteenth of the process's room at most), else of the
+// file system, on the flusher's thread. Measured on ext4 (bench/README.md): a flush per file made a
 // set of 10,000 one-kilobyte pieces take 5.7 s of journal commits, a flush per 64 files 0.41 s, per 512
 // files 0.23 s.
 constexpr std::size_t kHeldFilesLimit = 512;
@@ -26,18 +27,43 @@ constexpr std::uint64_t kHeldBytesLimit = std::uint64_t{64} << 20;
 // writes what other programs left dirty there.
 constexpr std::size_t kFlushEachUpTo = 2;
 
-std::size_t HeldFilesLimit()
+// The descriptors a run may hold at once: a quarter of the process's room, the rest being the program's own.
+std::size_t RunRoom()
+{
+    return platform::DescriptorLimit() / 4;
+}
+
+// Of the run's room, what is not the publisher's: the standard streams, the folders, the source, the lock,
+// the digests' copies, and a piece being written by each writer.
+constexpr std::size_t kRunsOwn = 96;
+
+// The set's files besides its pieces that are held open too: the batch, checksum and info files and a few
+// recovery volumes (any more are named in the staging folder).
+constexpr std::size_t kSetFiles = 8;
+
+std::size_t FlushEvery()
 {
     return std::clamp<std::size_t>(platform::DescriptorLimit() / 4, 1, kHeldFilesLimit);
 }
 
+// Where each held file is flushed on its own, up to this many wait open for it; the pieces the writers
+// have claimed ahead (an eighth of the process's room) are open too.
+std::size_t HeldFilesLimit()
+{
+    return std::clamp<std::size_t>(platform::DescriptorLimit() / 16, 1, kHeldFilesLimit);
+}
+
 // Staged files are held open and unnamed: linked at the step, each costs one call where a name in the
 // staging folder costs two (a link there, a move out of it: measured 34 µs a move on ext4, a third more
-// time for 10,000 one-kilobyte pieces). Half of the process's room; the rest is for the held files, the
-// writers, the digests and whatever the program has open.
-std::size_t OpenUnnamedLimit()
+// time for 10,000 one-kilobyte pieces). What the run's room leaves for them; the pieces past it are made
+// under a name in the staging folder by their writers (PieceWriter::Layout::unnamedUpTo).
+std::size_t OpenUnnamedLimit(bool flushedOneByOne)
 {
-    return platform::DescriptorLimit() / 2;
+    std::size_t others = kRunsOwn;
+    if (flushedOneByOne) // held files waiting for their flush, and the writers' pieces, every one unnamed
+        others += HeldFilesLimit() + platform::DescriptorLimit() / 8;
+    const std::size_t room = RunRoom();
+    return room > others ? room - others : 0;
 }
 
 Publication Failed(const std::string& name, int error)
@@ -54,8 +80,8 @@ SetPublisher::SetPublisher(const platform::Folder& destination, const StagingFol
     , m_durable(durable)
     , m_mayReplace(std::move(mayReplace))
     , m_flushesWhole(destination.canSyncFileSystem())
-    , m_heldFilesLimit(HeldFilesLimit())
-    , m_openUnnamedLimit(OpenUnnamedLimit())
+    , m_heldFilesLimit(durable && !m_flushesWhole ? HeldFilesLimit() : FlushEvery())
+    , m_openUnnamedLimit(OpenUnnamedLimit(durable && !m_flushesWhole))
 {
     platform::PendingFile::MakeRoomFor(destination, std::min(files, m_openUnnamedLimit));
 }
@@ -71,11 +97,18 @@ std::string SetPublisher::nextStagedName()
     return std::to_string(++m_stagedCount);
 }
 
+std::int64_t SetPublisher::unnamedPieces() const
+{
+    if (m_durable && !m_flushesWhole) // each is flushed on its own, while it is open
+        return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(m_openUnnamedLimit > kSetFiles ? m_openUnnamedLimit - kSetFiles : 0);
+}
+
 Publication SetPublisher::add(platform::PendingFile file, const std::string& name, std::uint64_t size, bool nameTaken)
 {
-    m_held.push_back({std::move(file), name, size, nameTaken});
-    m_heldBytes += size;
     if (m_durable && !m_flushesWhole) { // each file is flushed on its own, while it is open
+        m_held.push_back({std::move(file), name, size, nameTaken});
+        m_heldBytes += size;
         if (m_held.size() >= m_heldFilesLimit || m_heldBytes >= kHeldBytesLimit)
             return stageHeld();
         return {};
@@ -92,6 +125,12 @@ Publication SetPublisher::add(platform::PendingFile file, const std::string& nam
             m_unflushed = {};
         }
     }
+    if (!file.isOpen()) { // closed by its writer under a name of its own in the staging folder
+        m_staged.push_back({{}, file.keepHiddenName(), name, nameTaken});
+        return {};
+    }
+    m_held.push_back({std::move(file), name, size, nameTaken});
+    m_heldBytes += size;
     return stageHeld();
 }
 

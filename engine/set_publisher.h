@@ -46,7 +46,13 @@ public:
     SetPublisher(const SetPublisher&) = delete;
     SetPublisher& operator=(const SetPublisher&) = delete;
 
-    // Takes a complete file of `size` bytes (times set) to be published under `name`. `nameTaken` says
+    // How many of a division's first pieces may be made unnamed and held open until the step, within the
+    // run's share of descriptors (a quarter of the process's); the writers make the rest under names of
+    // their own in the staging folder and close them, and add() takes them so.
+    std::int64_t unnamedPieces() const;
+
+    // Takes a complete file of `size` bytes (times set) to be published under `name`: open, or closed under a
+    // name of its own in the staging folder. `nameTaken` says
     // whether an entry held the name when the run began (a guess only: a wrong one costs a call).
     Publication add(platform::PendingFile file, const std::string& name, std::uint64_t size, bool nameTaken);
 
@@ -110,7 +116,7 @@ private:
     FileCloser* m_closer = nullptr; // closes the linked files while the step links the rest
     std::uint64_t m_stagedCount = 0;
     std::size_t m_openUnnamed = 0; // staged files held open
-    const std::size_t m_heldFilesLimit;
+    const std::size_t m_heldFilesLimit; // files held for their flush, or handed over between two flushes
     const std::size_t m_openUnnamedLimit;
 };
 

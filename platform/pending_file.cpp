@@ -134,6 +134,29 @@ PendingFile PendingFile::Create(const Folder& folder, mode_t permissions, Access
     return pending;
 }
 
+PendingFile PendingFile::CreateNamed(const Folder& folder, const std::string& name, mode_t permissions)
+{
+    PendingFile pending;
+    pending.m_folder = &folder;
+    pending.m_way = Way::HiddenName;
+    const int fd = RetryingOnSignal([&] {
+        return ::openat(folder.descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        permissions & 0666);
+    });
+    pending.m_error = fd < 0 ? errno : 0;
+    if (fd >= 0)
+        pending.m_hiddenName = name;
+    pending.m_file = File::Adopt(fd);
+    return pending;
+}
+
+std::string PendingFile::keepHiddenName()
+{
+    m_file.close();
+    m_published = true; // nothing for discard() to remove
+    return std::exchange(m_hiddenName, {});
+}
+
 void PendingFile::MakeRoomFor(const Folder& folder, std::size_t count)
 {
     // The table grows to hold the highest descriptor asked for, and never shrinks; the few open already

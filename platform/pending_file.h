@@ -44,6 +44,10 @@ public:
     // what a killed run left under it is then replaced by the next run that writes that name.
     static PendingFile Create(const Folder& folder, mode_t permissions, Access access = Access::WriteOnly,
                               std::string_view finalName = {});
+    // Creates an empty file under `name` in `folder`, open for writing, in one call; fails where the name
+    // exists. It is pending under that name (Way::HiddenName), for a caller whose folder holds nothing
+    // but such files (a staging folder): one call where an unnamed file needs a second to get a name.
+    static PendingFile CreateNamed(const Folder& folder, const std::string& name, mode_t permissions);
 
     bool isOpen() const { return m_file.isOpen(); }
     // The errno of the failing call when Create or the last publication failed.
@@ -61,6 +65,12 @@ public:
     // Gives an unnamed file the name `name` in `folder`, another folder of the same file system, only when
     // nothing exists under it: 0, or the errno of the failing call (EEXIST when the name is taken).
     int publishInto(const Folder& folder, const std::string& name);
+
+    // The name a HiddenName file is pending under (empty once published, and for an unnamed file).
+    const std::string& hiddenName() const { return m_hiddenName; }
+    // Lets the file stay under its hidden name, closed, for the caller to move on or remove: discard() no
+    // longer takes it away. Its name, empty for an unnamed file (which goes with its descriptor).
+    std::string keepHiddenName();
 
     // Closes the file and removes it unless it was published.
     void discard();

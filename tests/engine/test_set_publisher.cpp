@@ -31,6 +31,8 @@ struct PublisherCase {
     const char* label;
     bool unnamedFiles; // O_TMPFILE, or the hidden-name way of file systems without it
     bool durable;
+    bool closedUnderNames = false; // every other file made under a name in the staging folder and closed,
+                                   // as writers make the pieces past those held open
 };
 
 class SetPublisherTest : public test::TempDirTest, public ::testing::WithParamInterface<PublisherCase> {
@@ -55,11 +57,18 @@ protected:
         SetPublisher publisher(m_folder, staging, GetParam().durable, [&](const platform::FileInfo& entry) {
             return !kept || !entry.isSameFileAs(*kept);
         });
-        for (const std::string& name : names) {
-            platform::PendingFile file = platform::PendingFile::Create(staging.folder(), 0644);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string& name = names[i];
+            const bool named = GetParam().closedUnderNames && i % 2 == 0;
+            platform::PendingFile file = named
+                                             ? platform::PendingFile::CreateNamed(staging.folder(), "p" + name, 0644)
+                                             : platform::PendingFile::Create(staging.folder(), 0644);
             EXPECT_TRUE(file.isOpen());
             const std::string text = "new " + name;
             EXPECT_EQ(file.file().writeFully(text.data(), text.size()).bytes, text.size());
+            if (named) {
+                EXPECT_TRUE(file.file().close());
+            }
             EXPECT_TRUE(publisher.add(std::move(file), name, text.size(), m_folder.entry(name).has_value()).done());
         }
         return publisher.publish(removals);
@@ -115,9 +124,9 @@ TEST_P(SetPublisherTest, FailureAtTheEndPutsEverythingBack)
     EXPECT_EQ(Snapshot(), before);
 }
 
-// With room for 64 descriptors, 16 files are held for a flush and 32 kept open unnamed: a set of 200
-// goes through every way of waiting (held, open, named in the staging folder) and of flushing (the file
-// system's flushes asked for on the way, or each file's).
+// With room for 512 descriptors, 32 files are kept open unnamed: a set of 200 goes through every way of
+// waiting (open, named in the staging folder) and of flushing (the file system's flushes asked for on the
+// way, every 128 files, or each file's).
 TEST_P(SetPublisherTest, PublishesASetLargerThanTheFlushBatchAndTheOpenFiles)
 {
     std::vector<std::string> names;
@@ -130,7 +139,7 @@ TEST_P(SetPublisherTest, PublishesASetLargerThanTheFlushBatchAndTheOpenFiles)
     expected["a.PLK"] = "new a.PLK";
     WriteFile("a.1007", "old a.1007");
     {
-        const test::DescriptorLimit limit(64);
+        const test::DescriptorLimit limit(512);
         StagingFolder staging = StagingFolder::Prepare(m_folder, "a");
         ASSERT_TRUE(staging.isOpen());
         EXPECT_TRUE(publish(staging, names, {}).done());
@@ -162,7 +171,8 @@ TEST_F(FileSystemFlusherTest, WaitsForTheFlushesAskedForAndTellsTheirFailure)
 INSTANTIATE_TEST_SUITE_P(Ways, SetPublisherTest,
                          ::testing::Values(PublisherCase{"unnamed_files", true, false},
                                            PublisherCase{"hidden_names", false, false},
-                                           PublisherCase{"unnamed_files_durable", true, true}),
+                                           PublisherCase{"unnamed_files_durable", true, true},
+                                           PublisherCase{"closed_under_names_durable", true, true, true}),
                          test::CaseLabel());
 
 } // namespace
