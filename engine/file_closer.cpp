@@ -13,7 +13,17 @@ FileCloser::~FileCloser()
 
 void FileCloser::close(platform::File& file, const std::string& name)
 {
-    m_gathered.push_back({&file, &name});
+    gather({&file, &name});
+}
+
+void FileCloser::remove(const platform::Folder& folder, const std::string& name)
+{
+    gather({nullptr, &name, &folder});
+}
+
+void FileCloser::gather(const Handed& handed)
+{
+    m_gathered.push_back(handed);
     if (m_gathered.size() >= kBatch) {
         std::unique_lock lock(m_mutex);
         handOver(lock);
@@ -49,6 +59,10 @@ void FileCloser::work(std::stop_token stop)
         lock.unlock();
         FailureDetail failure;
         for (const Handed& handed : turn) {
+            if (!handed.file) {
+                handed.folder->remove(*handed.name);
+                continue;
+            }
             if (const platform::Done closed = handed.file->close(); !closed && failure.file.empty())
                 failure = {*handed.name, closed.error};
         }

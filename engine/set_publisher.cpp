@@ -1,6 +1,9 @@
 #include "set_publisher.h"
 
 #include <algorithm>
+#include <atomic>
+#include <numeric>
+#include <thread>
 #include <cerrno>
 #include <limits>
 #include <optional>
@@ -9,6 +12,7 @@
 #include "file_closer.h"
 #include "file_system_flusher.h"
 #include "platform/descriptor.h"
+#include "platform/processors.h"
 
 namespace pelk {
 namespace {
@@ -69,6 +73,19 @@ std::size_t OpenUnnamedLimit(bool flushedOneByOne)
 Publication Failed(const std::string& name, int error)
 {
     return {Publication::State::Failed, {name, error}};
+}
+
+// Files a linking thread takes at a time, so that taking them costs little beside their links.
+constexpr std::size_t kLinkChunk = 32;
+
+// Threads that link the set's files into the destination: a few where that gains (three measured best on
+// tmpfs, four no better than two), one elsewhere, and one for a set too small to repay starting them.
+unsigned LinkThreads(const platform::Folder& destination, std::size_t files)
+{
+    constexpr unsigned kMostLinkThreads = 3;
+    if (files <= 2 * FileCloser::kBatch || !platform::PendingFile::LinksGainFromThreads(destination))
+        return 1;
+    return std::clamp(platform::AvailableProcessors(), 1u, kMostLinkThreads);
 }
 
 } // namespace
@@ -202,16 +219,8 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
         // Until the last file is in place no info file describes a mix of two sets.
         if (Publication away = takeAway(last.name); !away.done())
             return away;
-        std::optional<FileCloser> closer;
-        if (m_staged.size() > 2 * FileCloser::kBatch)
-            m_closer = &closer.emplace();
-        for (std::size_t i = 0; i + 1 < m_staged.size(); ++i) {
-            if (Publication placed = place(m_staged[i]); !placed.done())
-                return placed;
-        }
-        m_closer = nullptr;
-        if (const FailureDetail failure = closer ? closer->wait() : FailureDetail{}; !failure.file.empty())
-            return Failed(failure.file, failure.error);
+        if (Publication placed = placeAllButLast(); !placed.done())
+            return placed;
         for (const std::string& name : removals) {
             if (Publication away = takeAway(name); !away.done())
                 return away;
@@ -235,26 +244,115 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
     return published;
 }
 
+// Every staged file but the last. Where the file system adds names faster so (tmpfs), those whose names
+// were free when the run began are linked on a few threads, each letting go of what it linked, and the
+// rest follow one by one; elsewhere all go one by one, what they let go of handed to a closer's thread.
+Publication SetPublisher::placeAllButLast()
+{
+    const std::size_t count = m_staged.size() - 1;
+    const unsigned threads = LinkThreads(m_destination, count);
+    std::vector<std::size_t> later; // names taken after all, or files the file system cannot link
+    if (threads > 1) {
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> failed{false};
+        std::vector<std::vector<Change>> changes(threads);
+        std::vector<std::vector<std::size_t>> laters(threads);
+        std::vector<Publication> failures(threads);
+        const auto work = [&](unsigned thread) {
+            for (std::size_t first; !failed && (first = next.fetch_add(kLinkChunk)) < count;) {
+                for (std::size_t i = first; i < std::min(count, first + kLinkChunk); ++i) {
+                    const LinkOutcome linked = m_staged[i].nameTaken ? LinkOutcome{EEXIST, 0}
+                                                                     : linkFresh(m_staged[i], changes[thread], nullptr);
+                    if (linked.linkError == EEXIST || (linked.linkError != 0 && !m_linksNamed)) {
+                        laters[thread].push_back(i);
+                    } else if (linked.linkError != 0 || linked.closeError != 0) {
+                        failures[thread] = Failed(m_staged[i].name, linked.linkError ? linked.linkError : linked.closeError);
+                        failed = true;
+                        return;
+                    }
+                }
+            }
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (unsigned thread = 1; thread < threads; ++thread)
+                helpers.emplace_back(work, thread);
+            work(0);
+        }
+        for (unsigned thread = 0; thread < threads; ++thread) {
+            m_changes.insert(m_changes.end(), changes[thread].begin(), changes[thread].end());
+            later.insert(later.end(), laters[thread].begin(), laters[thread].end());
+        }
+        for (const Publication& failure : failures) {
+            if (!failure.done())
+                return failure;
+        }
+        std::sort(later.begin(), later.end());
+    } else {
+        later.resize(count);
+        std::iota(later.begin(), later.end(), std::size_t{0});
+    }
+    std::optional<FileCloser> closer;
+    if (later.size() > 2 * FileCloser::kBatch)
+        m_closer = &closer.emplace();
+    for (const std::size_t i : later) {
+        if (Publication placed = place(m_staged[i]); !placed.done())
+            return placed;
+    }
+    m_closer = nullptr;
+    if (const FailureDetail failure = closer ? closer->wait() : FailureDetail{}; !failure.file.empty())
+        return Failed(failure.file, failure.error);
+    return {};
+}
+
+// Links a staged file under its name, where nothing holds it (EEXIST otherwise), in the one call that
+// publishes it, then lets go of its descriptor or of its staged name: on `closer`'s thread when there is
+// one. Its change goes to `changes`; several threads may link at once, each with changes of its own.
+SetPublisher::LinkOutcome SetPublisher::linkFresh(Staged& staged, std::vector<Change>& changes, FileCloser* closer)
+{
+    if (staged.stagedName.empty()) {
+        if (const int error = staged.file.publishInto(m_destination, staged.name); error != 0)
+            return {error, 0};
+        changes.push_back({Change::Kind::Linked, {}, staged.name});
+        if (closer) {
+            closer->close(staged.file.file(), staged.name);
+            return {};
+        }
+        // A close that fails can mean bytes that never arrived (on a network file system).
+        return {0, staged.file.file().close().error};
+    }
+    if (!m_linksNamed)
+        return {EOPNOTSUPP, 0};
+    // A link and a removal where a move would do: a move between two folders holds a lock of the whole file
+    // system, links into one folder run side by side, and the removal waits for no lock of the destination.
+    if (const int error = platform::PendingFile::LinkNamed(m_staging, staged.stagedName, m_destination, staged.name);
+        error != 0) {
+        if (error != EEXIST)
+            m_linksNamed = false; // no hard links here: the file is moved, as are those after it
+        return {error, 0};
+    }
+    changes.push_back({Change::Kind::Linked, {}, staged.name});
+    if (closer)
+        closer->remove(m_staging, staged.stagedName);
+    else
+        m_staging.remove(staged.stagedName);
+    return {};
+}
+
 // Gives the staged file its name, replacing what holds it.
 Publication SetPublisher::place(Staged& staged)
 {
+    if (!staged.nameTaken) {
+        const LinkOutcome linked = linkFresh(staged, m_changes, m_closer);
+        if (linked.linkError == 0)
+            return linked.closeError == 0 ? Publication{} : Failed(staged.name, linked.closeError);
+        const bool movable = !staged.stagedName.empty() && !m_linksNamed; // named, where nothing links
+        if (linked.linkError != EEXIST && !movable)
+            return Failed(staged.name, linked.linkError);
+        staged.nameTaken = linked.linkError == EEXIST; // an entry came after the run looked
+    }
     if (!staged.stagedName.empty())
         return placeNamed(staged, staged.nameTaken);
-    if (!staged.nameTaken) {
-        const int error = staged.file.publishInto(m_destination, staged.name);
-        if (error == 0) {
-            m_changes.push_back({Change::Kind::Linked, {}, staged.name});
-            if (m_closer) {
-                m_closer->close(staged.file.file(), staged.name);
-                return {};
-            }
-            // A close that fails can mean bytes that never arrived (on a network file system).
-            const platform::Done closed = staged.file.file().close();
-            return closed ? Publication{} : Failed(staged.name, closed.error);
-        }
-        if (error != EEXIST)
-            return Failed(staged.name, error);
-    }
     // A name is needed to trade places with what holds the name.
     std::string stagedName = nextStagedName();
     if (staged.file.publishWithoutReplacing(stagedName) != platform::PendingFile::Publication::Published)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,7 +90,15 @@ private:
         std::string name;
     };
 
+    // How a link of a staged file went: the errno of the link that failed, or of the close after it.
+    struct LinkOutcome {
+        int linkError = 0;
+        int closeError = 0;
+    };
+
     Publication stageHeld();
+    Publication placeAllButLast();
+    LinkOutcome linkFresh(Staged& staged, std::vector<Change>& changes, FileCloser* closer);
     Publication flushStaged();
     Publication place(Staged& staged);
     Publication placeNamed(const Staged& staged, bool taken);
@@ -115,7 +124,8 @@ private:
     std::vector<Change> m_changes;  // of a publication under way, in the order made
     FileCloser* m_closer = nullptr; // closes the linked files while the step links the rest
     std::uint64_t m_stagedCount = 0;
-    std::size_t m_openUnnamed = 0; // staged files held open
+    std::size_t m_openUnnamed = 0;         // staged files held open
+    std::atomic<bool> m_linksNamed = true; // the file system links a file under a second name
     const std::size_t m_heldFilesLimit; // files held for their flush, or handed over between two flushes
     const std::size_t m_openUnnamedLimit;
 };

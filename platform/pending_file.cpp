@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include "descriptor.h"
@@ -155,6 +156,19 @@ std::string PendingFile::keepHiddenName()
     m_file.close();
     m_published = true; // nothing for discard() to remove
     return std::exchange(m_hiddenName, {});
+}
+
+int PendingFile::LinkNamed(const Folder& from, const std::string& name, const Folder& target, const std::string& to)
+{
+    return ::linkat(from.descriptor(), name.c_str(), target.descriptor(), to.c_str(), 0) == 0 ? 0 : errno;
+}
+
+bool PendingFile::LinksGainFromThreads(const Folder& folder)
+{
+    // On ext4 three threads linked no faster than one (28–32 µs a call against 30–34: bench/README.md).
+    constexpr decltype(statfs::f_type) kTmpfsMagic = 0x01021994;
+    struct statfs fs {};
+    return ::fstatfs(folder.descriptor(), &fs) == 0 && fs.f_type == kTmpfsMagic;
 }
 
 void PendingFile::MakeRoomFor(const Folder& folder, std::size_t count)

@@ -75,6 +75,15 @@ public:
     // Closes the file and removes it unless it was published.
     void discard();
 
+    // Gives the file under `name` in `from` (one made by CreateNamed and kept) a second name `to` in
+    // `target`, a folder of the same file system, only where nothing holds that name: 0, or the errno of
+    // the failing call (EEXIST when the name is taken; EPERM, EOPNOTSUPP and the like where the file system
+    // has no hard links).
+    static int LinkNamed(const Folder& from, const std::string& name, const Folder& target, const std::string& to);
+    // Whether names are added to one folder faster from several threads at once than from one: only where
+    // the folder's lock is a short part of each call (tmpfs: measured 1.9 times faster on three threads).
+    static bool LinksGainFromThreads(const Folder& folder);
+
     // Makes room up front for `count` more files open at once. Growing the process's table of descriptors
     // later, while other threads run, waits for every processor to pass a quiescent point each time it
     // doubles, which on a loaded machine made a division of 746 held pieces 1.3 times slower.

@@ -225,6 +225,16 @@ std::string PendingFile::keepHiddenName()
     return std::exchange(m_hiddenName, {});
 }
 
+int PendingFile::LinkNamed(const Folder&, const std::string&, const Folder&, const std::string&)
+{
+    return EOPNOTSUPP; // the step moves the file instead
+}
+
+bool PendingFile::LinksGainFromThreads(const Folder&)
+{
+    return false;
+}
+
 bool PendingFile::linkUnder(const std::string&)
 {
     return false; // no unnamed files here, so nothing is ever linked

@@ -108,6 +108,28 @@ TEST_P(SetPublisherTest, RefusedEntryPutsEverythingBack)
     EXPECT_EQ(Snapshot(), before);
 }
 
+// Among a set large enough to be linked on several threads (on tmpfs), an entry the caller keeps and a
+// folder under a name of the set: what the threads linked goes back with the rest.
+TEST_P(SetPublisherTest, EntriesThatStopALargeSetPutEverythingBack)
+{
+    std::vector<std::string> names;
+    for (int n = 1; n <= 300; ++n)
+        names.push_back("a." + std::to_string(1000 + n));
+    names.push_back("a.PLK");
+    WriteFile("a.1150", "the source");
+    ASSERT_TRUE(std::filesystem::create_directory("a.1250"));
+    WriteFile("a.PLK", "old a.PLK");
+    const auto before = Snapshot();
+    for (const auto& [keep, state] : {std::pair{"a.1150", Publication::State::Refused},
+                                      std::pair{"", Publication::State::Failed}}) {
+        {
+            StagingFolder staging = StagingFolder::Prepare(m_folder, "a");
+            EXPECT_EQ(publish(staging, names, {}, keep).state, state) << keep;
+        }
+        EXPECT_EQ(Snapshot(), before) << keep;
+    }
+}
+
 // A removal that cannot happen (a folder under the name) fails the step after every piece was placed.
 TEST_P(SetPublisherTest, FailureAtTheEndPutsEverythingBack)
 {
