@@ -255,18 +255,21 @@ Publication SetPublisher::placeAllButLast()
     if (threads > 1) {
         std::atomic<std::size_t> next{0};
         std::atomic<bool> failed{false};
-        std::vector<std::vector<Change>> changes(threads);
-        std::vector<std::vector<std::size_t>> laters(threads);
+        std::vector<char> linked(count, 0); // each thread marks its own; their changes are recorded after
         std::vector<Publication> failures(threads);
         const auto work = [&](unsigned thread) {
+            std::vector<Change> none; // a fresh link's change is the mark in `linked`
             for (std::size_t first; !failed && (first = next.fetch_add(kLinkChunk)) < count;) {
                 for (std::size_t i = first; i < std::min(count, first + kLinkChunk); ++i) {
-                    const LinkOutcome linked = m_staged[i].nameTaken ? LinkOutcome{EEXIST, 0}
-                                                                     : linkFresh(m_staged[i], changes[thread], nullptr);
-                    if (linked.linkError == EEXIST || (linked.linkError != 0 && !m_linksNamed)) {
-                        laters[thread].push_back(i);
-                    } else if (linked.linkError != 0 || linked.closeError != 0) {
-                        failures[thread] = Failed(m_staged[i].name, linked.linkError ? linked.linkError : linked.closeError);
+                    if (m_staged[i].nameTaken)
+                        continue;
+                    const LinkOutcome outcome = linkFresh(m_staged[i], none, nullptr);
+                    none.clear();
+                    linked[i] = outcome.linkError == 0;
+                    const int error = outcome.linkError != 0 ? outcome.linkError : outcome.closeError;
+                    if (error != 0 && error != EEXIST && (outcome.closeError != 0 || m_staged[i].stagedName.empty() ||
+                                                          m_linksNamed)) {
+                        failures[thread] = Failed(m_staged[i].name, error);
                         failed = true;
                         return;
                     }
@@ -279,15 +282,17 @@ Publication SetPublisher::placeAllButLast()
                 helpers.emplace_back(work, thread);
             work(0);
         }
-        for (unsigned thread = 0; thread < threads; ++thread) {
-            m_changes.insert(m_changes.end(), changes[thread].begin(), changes[thread].end());
-            later.insert(later.end(), laters[thread].begin(), laters[thread].end());
+        m_changes.reserve(m_changes.size() + count + 1);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (linked[i])
+                m_changes.push_back({Change::Kind::Linked, {}, m_staged[i].name});
+            else
+                later.push_back(i); // its name taken after all, or a staged name that is moved instead
         }
         for (const Publication& failure : failures) {
             if (!failure.done())
                 return failure;
         }
-        std::sort(later.begin(), later.end());
     } else {
         later.resize(count);
         std::iota(later.begin(), later.end(), std::size_t{0});
