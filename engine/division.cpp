@@ -233,7 +233,7 @@ std::optional<MessageId> Division::openSource()
     const auto setFiles = static_cast<std::size_t>(m_pieceCount) + 3; // the batch, checksum and info files
     m_publisher = std::make_unique<SetPublisher>(
         m_folder, m_staging, m_request.durable, [this](const FileInfo& entry) { return !entry.isSameFileAs(m_source); },
-        setFiles);
+        setFiles, m_request.baseName);
     return std::nullopt;
 }
 
@@ -311,7 +311,9 @@ std::optional<MessageId> Division::writePiece(std::int64_t n, const std::string&
     if (written.fault)
         return stop(*written.fault, name);
     const bool taken = std::binary_search(m_plan.takenPieces.begin(), m_plan.takenPieces.end(), n);
-    return handOver(std::move(written.file), name, length, taken);
+    if (const Publication handed = m_publisher->addPiece(std::move(written.file), n, length, taken); !handed.done())
+        return stop(handed);
+    return std::nullopt;
 }
 
 // The piece's bytes in block passes, each shown on the piece's bar.

@@ -1,6 +1,8 @@
 #include "file_closer.h"
 
 #include <cerrno>
+#include <iterator>
+#include <utility>
 
 namespace pelk {
 FileCloser::FileCloser() : m_thread([this](std::stop_token stop) { work(stop); }) {}
@@ -11,19 +13,19 @@ FileCloser::~FileCloser()
     m_thread.request_stop();
 }
 
-void FileCloser::close(platform::File& file, const std::string& name)
+void FileCloser::close(platform::File& file, std::string name)
 {
-    gather({&file, &name});
+    gather({&file, std::move(name)});
 }
 
-void FileCloser::remove(const platform::Folder& folder, const std::string& name)
+void FileCloser::remove(const platform::Folder& folder, std::string name)
 {
-    gather({nullptr, &name, &folder});
+    gather({nullptr, std::move(name), &folder});
 }
 
-void FileCloser::gather(const Handed& handed)
+void FileCloser::gather(Handed handed)
 {
-    m_gathered.push_back(handed);
+    m_gathered.push_back(std::move(handed));
     if (m_gathered.size() >= kBatch) {
         std::unique_lock lock(m_mutex);
         handOver(lock);
@@ -34,7 +36,8 @@ void FileCloser::handOver(std::unique_lock<std::mutex>& lock)
 {
     if (m_gathered.empty())
         return;
-    m_queue.insert(m_queue.end(), m_gathered.begin(), m_gathered.end());
+    m_queue.insert(m_queue.end(), std::make_move_iterator(m_gathered.begin()),
+                   std::make_move_iterator(m_gathered.end()));
     m_gathered.clear();
     lock.unlock();
     m_handed.notify_one();
@@ -60,11 +63,11 @@ void FileCloser::work(std::stop_token stop)
         FailureDetail failure;
         for (const Handed& handed : turn) {
             if (!handed.file) {
-                handed.folder->remove(*handed.name);
+                handed.folder->remove(handed.name);
                 continue;
             }
             if (const platform::Done closed = handed.file->close(); !closed && failure.file.empty())
-                failure = {*handed.name, closed.error};
+                failure = {handed.name, closed.error};
         }
         turn.clear();
         lock.lock();

@@ -27,10 +27,10 @@ public:
     FileCloser& operator=(const FileCloser&) = delete;
 
     // Closes `file`, which stays where it is, untouched by the caller, until wait() returns.
-    void close(platform::File& file, const std::string& name);
+    void close(platform::File& file, std::string name);
     // Removes the entry `name` of `folder` (a staged name the file no longer needs); one that stays goes
-    // with its folder. Both stay where they are until wait() returns.
-    void remove(const platform::Folder& folder, const std::string& name);
+    // with its folder. The folder stays open until wait() returns.
+    void remove(const platform::Folder& folder, std::string name);
     // Waits until every file handed over is closed: the first whose close failed (a close that fails can
     // mean bytes that never arrived, on a network file system), or an empty detail.
     FailureDetail wait();
@@ -38,10 +38,10 @@ public:
 private:
     struct Handed {
         platform::File* file; // or, when null, the entry `name` of `folder` to remove
-        const std::string* name;
+        std::string name;
         const platform::Folder* folder = nullptr;
     };
-    void gather(const Handed& handed);
+    void gather(Handed handed);
     void work(std::stop_token stop);
     void handOver(std::unique_lock<std::mutex>& lock);
 

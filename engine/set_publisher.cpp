@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <numeric>
 #include <thread>
 #include <cerrno>
-#include <limits>
 #include <optional>
 #include <utility>
 
 #include "file_closer.h"
 #include "file_system_flusher.h"
+#include "piece_writer.h"
 #include "platform/descriptor.h"
 #include "platform/processors.h"
+#include "split_set_files.h"
 
 namespace pelk {
 namespace {
@@ -75,6 +77,9 @@ Publication Failed(const std::string& name, int error)
     return {Publication::State::Failed, {name, error}};
 }
 
+// Reserved at once for the records of this many files at most: beyond, they grow as they come.
+constexpr std::size_t kMostReserved = std::size_t{1} << 20;
+
 // Files a linking thread takes at a time, so that taking them costs little beside their links.
 constexpr std::size_t kLinkChunk = 32;
 
@@ -91,16 +96,21 @@ unsigned LinkThreads(const platform::Folder& destination, std::size_t files)
 } // namespace
 
 SetPublisher::SetPublisher(const platform::Folder& destination, const StagingFolder& staging, bool durable,
-                           std::function<bool(const platform::FileInfo&)> mayReplace, std::size_t files)
+                           std::function<bool(const platform::FileInfo&)> mayReplace, std::size_t files,
+                           std::string pieceBase)
     : m_destination(destination)
     , m_staging(staging.folder())
     , m_durable(durable)
     , m_mayReplace(std::move(mayReplace))
+    , m_pieceBase(std::move(pieceBase))
     , m_flushesWhole(destination.canSyncFileSystem())
     , m_heldFilesLimit(durable && !m_flushesWhole ? HeldFilesLimit() : FlushEvery())
     , m_openUnnamedLimit(OpenUnnamedLimit(durable && !m_flushesWhole))
 {
     platform::PendingFile::MakeRoomFor(destination, std::min(files, m_openUnnamedLimit));
+    // Doubling as they come would hold the old records and the new ones at once.
+    m_staged.reserve(std::min(files, kMostReserved));
+    m_open.reserve(std::min({files, m_openUnnamedLimit, kMostReserved}));
 }
 
 SetPublisher::~SetPublisher()
@@ -108,10 +118,17 @@ SetPublisher::~SetPublisher()
     undo();
 }
 
-std::string SetPublisher::nextStagedName()
+std::string SetPublisher::nameOf(NameRef name) const
 {
-    // Plain numbers: no name of a set, so nothing joins a staged file.
-    return std::to_string(++m_stagedCount);
+    switch (name.kind) {
+    case NameRef::Kind::Piece:
+        return MakePieceName(m_pieceBase, name.index);
+    case NameRef::Kind::Other:
+        return m_otherNames[name.index];
+    case NameRef::Kind::Removal:
+        break;
+    }
+    return m_removals[name.index];
 }
 
 std::int64_t SetPublisher::unnamedPieces() const
@@ -121,7 +138,25 @@ std::int64_t SetPublisher::unnamedPieces() const
     return static_cast<std::int64_t>(m_openUnnamedLimit > kSetFiles ? m_openUnnamedLimit - kSetFiles : 0);
 }
 
+std::string SetPublisher::stagedNameOf(const Staged& staged)
+{
+    return staged.byWriter ? PieceWriter::StagedName(static_cast<std::int64_t>(staged.place))
+                           : std::to_string(staged.place);
+}
+
 Publication SetPublisher::add(platform::PendingFile file, const std::string& name, std::uint64_t size, bool nameTaken)
+{
+    m_otherNames.push_back(name);
+    const auto index = static_cast<std::uint32_t>(m_otherNames.size() - 1);
+    return hold(std::move(file), {NameRef::Kind::Other, index}, size, nameTaken);
+}
+
+Publication SetPublisher::addPiece(platform::PendingFile file, std::int64_t n, std::uint64_t size, bool nameTaken)
+{
+    return hold(std::move(file), {NameRef::Kind::Piece, static_cast<std::uint32_t>(n)}, size, nameTaken);
+}
+
+Publication SetPublisher::hold(platform::PendingFile file, NameRef name, std::uint64_t size, bool nameTaken)
 {
     if (m_durable && !m_flushesWhole) { // each file is flushed on its own, while it is open
         m_held.push_back({std::move(file), name, size, nameTaken});
@@ -142,8 +177,9 @@ Publication SetPublisher::add(platform::PendingFile file, const std::string& nam
             m_unflushed = {};
         }
     }
-    if (!file.isOpen()) { // closed by its writer under a name of its own in the staging folder
-        m_staged.push_back({{}, file.keepHiddenName(), name, nameTaken});
+    if (!file.isOpen() && name.kind == NameRef::Kind::Piece) { // closed by its writer under its staged name
+        file.keepHiddenName();
+        m_staged.push_back({name.index, name, false, nameTaken, true});
         return {};
     }
     m_held.push_back({std::move(file), name, size, nameTaken});
@@ -158,22 +194,22 @@ Publication SetPublisher::stageHeld()
     if (m_durable && !m_flushesWhole) {
         for (Held& held : m_held) {
             if (const platform::Done synced = held.file.file().syncData(); !synced)
-                return Failed(held.name, synced.error);
+                return Failed(nameOf(held.name), synced.error);
         }
     }
     for (Held& held : m_held) {
-        if (held.file.way() == platform::PendingFile::Way::Unnamed && m_openUnnamed < m_openUnnamedLimit) {
-            ++m_openUnnamed;
-            m_staged.push_back({std::move(held.file), {}, std::move(held.name), held.nameTaken});
+        if (held.file.way() == platform::PendingFile::Way::Unnamed && m_open.size() < m_openUnnamedLimit) {
+            m_staged.push_back({m_open.size(), held.name, true, held.nameTaken, false});
+            m_open.push_back(std::move(held.file));
             continue;
         }
-        std::string stagedName = nextStagedName();
-        if (held.file.publishWithoutReplacing(stagedName) != platform::PendingFile::Publication::Published)
-            return Failed(held.name, held.file.errorCode());
+        const std::uint64_t number = nextStagedNumber();
+        if (held.file.publishWithoutReplacing(std::to_string(number)) != platform::PendingFile::Publication::Published)
+            return Failed(nameOf(held.name), held.file.errorCode());
         // A close that fails can mean bytes that never arrived (on a network file system).
         if (const platform::Done closed = held.file.file().close(); !closed)
-            return Failed(held.name, closed.error);
-        m_staged.push_back({{}, std::move(stagedName), std::move(held.name), held.nameTaken});
+            return Failed(nameOf(held.name), closed.error);
+        m_staged.push_back({number, held.name, false, held.nameTaken, false});
     }
     m_held.clear();
     m_heldBytes = 0;
@@ -183,9 +219,8 @@ Publication SetPublisher::stageHeld()
 // Where one flush covers the file system: the last one, after those asked for on the way.
 Publication SetPublisher::flushStaged()
 {
-    const bool fewOpen =
-        m_staged.size() <= kFlushEachUpTo &&
-        std::all_of(m_staged.begin(), m_staged.end(), [](const Staged& s) { return s.stagedName.empty(); });
+    const bool fewOpen = m_staged.size() <= kFlushEachUpTo &&
+                         std::all_of(m_staged.begin(), m_staged.end(), [](const Staged& s) { return s.open; });
     int error = m_flusher ? m_flusher->wait() : 0;
     if (!fewOpen && error == 0) {
         const platform::Done flushed = m_destination.syncFileSystem();
@@ -195,13 +230,13 @@ Publication SetPublisher::flushStaged()
     }
     // A flush of each open file: for a few, cheaper than one of the file system; after a failure, the one
     // that says which file failed.
-    for (Staged& staged : m_staged) {
-        if (!staged.stagedName.empty())
+    for (const Staged& staged : m_staged) {
+        if (!staged.open)
             continue;
-        if (const platform::Done synced = staged.file.file().syncData(); !synced)
-            return Failed(staged.name, synced.error);
+        if (const platform::Done synced = m_open[staged.place].file().syncData(); !synced)
+            return Failed(nameOf(staged.name), synced.error);
     }
-    return error == 0 ? Publication{} : Failed(m_staged.front().name, error);
+    return error == 0 ? Publication{} : Failed(nameOf(m_staged.front().name), error);
 }
 
 Publication SetPublisher::publish(const std::vector<std::string>& removals)
@@ -214,25 +249,27 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
         if (Publication flushed = flushStaged(); !flushed.done())
             return flushed;
     }
+    m_removals = removals;
+    m_changes.reserve(m_staged.size() + m_removals.size() + 1);
     const auto step = [&]() -> Publication {
-        Staged& last = m_staged.back();
+        const std::size_t last = m_staged.size() - 1;
         // Until the last file is in place no info file describes a mix of two sets.
-        if (Publication away = takeAway(last.name); !away.done())
+        if (Publication away = takeAway(m_staged[last].name); !away.done())
             return away;
         if (Publication placed = placeAllButLast(); !placed.done())
             return placed;
-        for (const std::string& name : removals) {
-            if (Publication away = takeAway(name); !away.done())
+        for (std::size_t i = 0; i < m_removals.size(); ++i) {
+            if (Publication away = takeAway({NameRef::Kind::Removal, static_cast<std::uint32_t>(i)}); !away.done())
                 return away;
         }
         // Every other name reaches the medium before the last one does.
         if (const platform::Done synced = m_durable ? m_destination.sync() : platform::Done{}; !synced)
-            return Failed(last.name, synced.error);
-        last.nameTaken = false; // what held its name is gone
+            return Failed(nameOf(m_staged[last].name), synced.error);
+        m_staged[last].nameTaken = false; // what held its name is gone
         if (Publication placed = place(last); !placed.done())
             return placed;
         if (const platform::Done synced = m_durable ? m_destination.sync() : platform::Done{}; !synced)
-            return Failed(last.name, synced.error);
+            return Failed(nameOf(m_staged[last].name), synced.error);
         return {};
     };
     const Publication published = step();
@@ -251,25 +288,21 @@ Publication SetPublisher::placeAllButLast()
 {
     const std::size_t count = m_staged.size() - 1;
     const unsigned threads = LinkThreads(m_destination, count);
-    std::vector<std::size_t> later; // names taken after all, or files the file system cannot link
+    std::vector<std::size_t> later; // names taken after all, or staged names the file system cannot link
     if (threads > 1) {
         std::atomic<std::size_t> next{0};
         std::atomic<bool> failed{false};
         std::vector<char> linked(count, 0); // each thread marks its own; their changes are recorded after
         std::vector<Publication> failures(threads);
         const auto work = [&](unsigned thread) {
-            std::vector<Change> none; // a fresh link's change is the mark in `linked`
             for (std::size_t first; !failed && (first = next.fetch_add(kLinkChunk)) < count;) {
                 for (std::size_t i = first; i < std::min(count, first + kLinkChunk); ++i) {
                     if (m_staged[i].nameTaken)
                         continue;
-                    const LinkOutcome outcome = linkFresh(m_staged[i], none, nullptr);
-                    none.clear();
+                    const LinkOutcome outcome = linkFresh(i, nullptr);
                     linked[i] = outcome.linkError == 0;
-                    const int error = outcome.linkError != 0 ? outcome.linkError : outcome.closeError;
-                    if (error != 0 && error != EEXIST && (outcome.closeError != 0 || m_staged[i].stagedName.empty() ||
-                                                          m_linksNamed)) {
-                        failures[thread] = Failed(m_staged[i].name, error);
+                    if (outcome.failure()) {
+                        failures[thread] = Failed(nameOf(m_staged[i].name), outcome.error());
                         failed = true;
                         return;
                     }
@@ -282,12 +315,11 @@ Publication SetPublisher::placeAllButLast()
                 helpers.emplace_back(work, thread);
             work(0);
         }
-        m_changes.reserve(m_changes.size() + count + 1);
         for (std::size_t i = 0; i < count; ++i) {
             if (linked[i])
-                m_changes.push_back({Change::Kind::Linked, {}, m_staged[i].name});
+                m_changes.push_back({Change::Kind::Linked, {}, i});
             else
-                later.push_back(i); // its name taken after all, or a staged name that is moved instead
+                later.push_back(i);
         }
         for (const Publication& failure : failures) {
             if (!failure.done())
@@ -301,7 +333,7 @@ Publication SetPublisher::placeAllButLast()
     if (later.size() > 2 * FileCloser::kBatch)
         m_closer = &closer.emplace();
     for (const std::size_t i : later) {
-        if (Publication placed = place(m_staged[i]); !placed.done())
+        if (Publication placed = place(i); !placed.done())
             return placed;
     }
     m_closer = nullptr;
@@ -310,91 +342,100 @@ Publication SetPublisher::placeAllButLast()
     return {};
 }
 
-// Links a staged file under its name, where nothing holds it (EEXIST otherwise), in the one call that
+// Links staged file `index` under its name where nothing holds it (EEXIST otherwise), the one call that
 // publishes it, then lets go of its descriptor or of its staged name: on `closer`'s thread when there is
-// one. Its change goes to `changes`; several threads may link at once, each with changes of its own.
-SetPublisher::LinkOutcome SetPublisher::linkFresh(Staged& staged, std::vector<Change>& changes, FileCloser* closer)
+// one. Several threads may link at once; the caller records the change.
+SetPublisher::LinkOutcome SetPublisher::linkFresh(std::size_t index, FileCloser* closer)
 {
-    if (staged.stagedName.empty()) {
-        if (const int error = staged.file.publishInto(m_destination, staged.name); error != 0)
-            return {error, 0};
-        changes.push_back({Change::Kind::Linked, {}, staged.name});
+    const Staged& staged = m_staged[index];
+    std::string name = nameOf(staged.name);
+    if (staged.open) {
+        platform::PendingFile& file = m_open[staged.place];
+        if (const int error = file.publishInto(m_destination, name); error != 0)
+            return {error, 0, false};
         if (closer) {
-            closer->close(staged.file.file(), staged.name);
+            closer->close(file.file(), std::move(name));
             return {};
         }
         // A close that fails can mean bytes that never arrived (on a network file system).
-        return {0, staged.file.file().close().error};
+        return {0, file.file().close().error, false};
     }
     if (!m_linksNamed)
-        return {EOPNOTSUPP, 0};
+        return {EOPNOTSUPP, 0, true};
     // A link and a removal where a move would do: a move between two folders holds a lock of the whole file
     // system, links into one folder run side by side, and the removal waits for no lock of the destination.
-    if (const int error = platform::PendingFile::LinkNamed(m_staging, staged.stagedName, m_destination, staged.name);
-        error != 0) {
+    std::string stagedName = stagedNameOf(staged);
+    if (const int error = platform::PendingFile::LinkNamed(m_staging, stagedName, m_destination, name); error != 0) {
         if (error != EEXIST)
-            m_linksNamed = false; // no hard links here: the file is moved, as are those after it
-        return {error, 0};
+            m_linksNamed = false; // no hard links here: this file and those after it are moved
+        return {error, 0, error != EEXIST};
     }
-    changes.push_back({Change::Kind::Linked, {}, staged.name});
     if (closer)
-        closer->remove(m_staging, staged.stagedName);
+        closer->remove(m_staging, std::move(stagedName));
     else
-        m_staging.remove(staged.stagedName);
+        m_staging.remove(stagedName);
     return {};
 }
 
 // Gives the staged file its name, replacing what holds it.
-Publication SetPublisher::place(Staged& staged)
+Publication SetPublisher::place(std::size_t index)
 {
+    Staged& staged = m_staged[index];
     if (!staged.nameTaken) {
-        const LinkOutcome linked = linkFresh(staged, m_changes, m_closer);
+        const LinkOutcome linked = linkFresh(index, m_closer);
         if (linked.linkError == 0)
-            return linked.closeError == 0 ? Publication{} : Failed(staged.name, linked.closeError);
-        const bool movable = !staged.stagedName.empty() && !m_linksNamed; // named, where nothing links
-        if (linked.linkError != EEXIST && !movable)
-            return Failed(staged.name, linked.linkError);
+            m_changes.push_back({Change::Kind::Linked, {}, index});
+        if (linked.failure())
+            return Failed(nameOf(staged.name), linked.error());
+        if (linked.linkError == 0)
+            return {};
         staged.nameTaken = linked.linkError == EEXIST; // an entry came after the run looked
     }
-    if (!staged.stagedName.empty())
-        return placeNamed(staged, staged.nameTaken);
+    if (!staged.open)
+        return placeNamed(index, staged.nameTaken);
     // A name is needed to trade places with what holds the name.
-    std::string stagedName = nextStagedName();
-    if (staged.file.publishWithoutReplacing(stagedName) != platform::PendingFile::Publication::Published)
-        return Failed(staged.name, staged.file.errorCode());
-    staged.stagedName = std::move(stagedName);
-    if (const platform::Done closed = staged.file.file().close(); !closed)
-        return Failed(staged.name, closed.error);
-    return placeNamed(staged, true);
+    platform::PendingFile& file = m_open[staged.place];
+    const std::string name = nameOf(staged.name);
+    const std::uint64_t number = nextStagedNumber();
+    if (file.publishWithoutReplacing(std::to_string(number)) != platform::PendingFile::Publication::Published)
+        return Failed(name, file.errorCode());
+    staged.open = false;
+    staged.place = number;
+    if (const platform::Done closed = file.file().close(); !closed)
+        return Failed(name, closed.error);
+    return placeNamed(index, true);
 }
 
 // Moves the staged file from the staging folder to its name.
-Publication SetPublisher::placeNamed(const Staged& staged, bool taken)
+Publication SetPublisher::placeNamed(std::size_t index, bool taken)
 {
+    const Staged& staged = m_staged[index];
+    const std::string stagedName = stagedNameOf(staged);
+    const std::string name = nameOf(staged.name);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (taken) {
-            const int error = m_staging.move(staged.stagedName, m_destination, staged.name, Move::Exchanging);
+            const int error = m_staging.move(stagedName, m_destination, name, Move::Exchanging);
             if (error == 0) {
-                m_changes.push_back({Change::Kind::Exchanged, staged.stagedName, staged.name});
-                return refusedOrSafe(staged.stagedName, staged.name);
+                m_changes.push_back({Change::Kind::Exchanged, {}, index});
+                return refusedOrSafe(stagedName, name);
             }
             if (error == EINVAL) { // no exchange here: the entry goes aside first
                 if (Publication away = takeAway(staged.name); !away.done())
                     return away;
             } else if (error != ENOENT) {
-                return Failed(staged.name, error);
+                return Failed(name, error);
             }
         }
-        const int error = m_staging.move(staged.stagedName, m_destination, staged.name, Move::WithoutReplacing);
+        const int error = m_staging.move(stagedName, m_destination, name, Move::WithoutReplacing);
         if (error == 0) {
-            m_changes.push_back({Change::Kind::Placed, staged.stagedName, staged.name});
+            m_changes.push_back({Change::Kind::Placed, {}, index});
             return {};
         }
         if (error != EEXIST)
-            return Failed(staged.name, error);
+            return Failed(name, error);
         taken = true; // an entry came after the run looked
     }
-    return Failed(staged.name, EEXIST);
+    return Failed(name, EEXIST);
 }
 
 // After an exchange: whether the entry that went aside is one that may be replaced.
@@ -411,8 +452,9 @@ Publication SetPublisher::refusedOrSafe(const std::string& stagedName, const std
 }
 
 // Moves the entry `name`, if there is one, into the staging folder, where it goes with the folder.
-Publication SetPublisher::takeAway(const std::string& name)
+Publication SetPublisher::takeAway(NameRef ref)
 {
+    const std::string name = nameOf(ref);
     const std::optional<platform::FileInfo> entry = m_destination.entry(name);
     if (!entry)
         return {};
@@ -420,13 +462,13 @@ Publication SetPublisher::takeAway(const std::string& name)
         return Failed(name, EISDIR);
     if (m_mayReplace && !m_mayReplace(*entry))
         return {Publication::State::Refused, {name, 0}};
-    std::string aside = nextStagedName();
-    const int error = m_destination.move(name, m_staging, aside, Move::WithoutReplacing);
+    const std::uint64_t aside = nextStagedNumber();
+    const int error = m_destination.move(name, m_staging, std::to_string(aside), Move::WithoutReplacing);
     if (error == ENOENT)
         return {};
     if (error != 0)
         return Failed(name, error);
-    m_changes.push_back({Change::Kind::TakenAway, std::move(aside), name});
+    m_changes.push_back({Change::Kind::TakenAway, ref, aside});
     return {};
 }
 
@@ -435,18 +477,24 @@ void SetPublisher::undo()
     if (m_changes.empty())
         return;
     for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) {
+        if (change->kind == Change::Kind::TakenAway) {
+            m_staging.move(std::to_string(change->placeOrAside), m_destination, nameOf(change->name),
+                           Move::WithoutReplacing);
+            continue;
+        }
+        const Staged& staged = m_staged[change->placeOrAside];
+        const std::string name = nameOf(staged.name);
         switch (change->kind) {
         case Change::Kind::Linked: // the file goes with the name: it is never published
-            m_destination.remove(change->name);
+            m_destination.remove(name);
             break;
         case Change::Kind::Placed:
-            m_destination.move(change->name, m_staging, change->stagedName, Move::WithoutReplacing);
+            m_destination.move(name, m_staging, stagedNameOf(staged), Move::WithoutReplacing);
             break;
         case Change::Kind::Exchanged:
-            m_staging.move(change->stagedName, m_destination, change->name, Move::Exchanging);
+            m_staging.move(stagedNameOf(staged), m_destination, name, Move::Exchanging);
             break;
         case Change::Kind::TakenAway:
-            m_staging.move(change->stagedName, m_destination, change->name, Move::WithoutReplacing);
             break;
         }
     }

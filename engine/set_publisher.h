@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,9 +40,11 @@ struct Publication {
 class SetPublisher {
 public:
     // `mayReplace` is asked about every entry the set replaces or removes; false refuses the publication.
-    // `files` is about how many files the set hands over.
+    // `files` is about how many files the set hands over; `pieceBase` the base name of the pieces that
+    // addPiece() hands over.
     SetPublisher(const platform::Folder& destination, const StagingFolder& staging, bool durable,
-                 std::function<bool(const platform::FileInfo&)> mayReplace, std::size_t files = 0);
+                 std::function<bool(const platform::FileInfo&)> mayReplace, std::size_t files = 0,
+                 std::string pieceBase = {});
     // Moves back whatever a publication that did not end left in place.
     ~SetPublisher();
     SetPublisher(const SetPublisher&) = delete;
@@ -49,13 +52,15 @@ public:
 
     // How many of a division's first pieces may be made unnamed and held open until the step, within the
     // run's share of descriptors (a quarter of the process's); the writers make the rest under names of
-    // their own in the staging folder and close them, and add() takes them so.
+    // their own in the staging folder (PieceWriter::StagedName) and close them, and addPiece() takes them so.
     std::int64_t unnamedPieces() const;
 
-    // Takes a complete file of `size` bytes (times set) to be published under `name`: open, or closed under a
-    // name of its own in the staging folder. `nameTaken` says
+    // Takes a complete file of `size` bytes (times set) to be published under `name`. `nameTaken` says
     // whether an entry held the name when the run began (a guess only: a wrong one costs a call).
     Publication add(platform::PendingFile file, const std::string& name, std::uint64_t size, bool nameTaken);
+    // add() for piece `n` of the pieces' base name, a name made again when it is needed: a set of many
+    // pieces keeps no list of their names. The file is open, or closed under its staged name.
+    Publication addPiece(platform::PendingFile file, std::int64_t n, std::uint64_t size, bool nameTaken);
 
     // Publishes every file handed over, each replacing what holds its name, the last one last and only
     // once every other is in place; takes away the entries `removals` (files of an older set the new one
@@ -68,50 +73,66 @@ public:
     Publication publish(const std::vector<std::string>& removals);
 
 private:
+    // Which name a file or an entry has, without a string of its own: piece n of the pieces' base name, one of
+    // the other names handed over, or one of the removals of the publication under way. A piece's records
+    // (staged, and its change at the step) take 48 bytes so, where strings and a held file took 208.
+    struct NameRef {
+        enum class Kind : std::uint8_t { Piece, Other, Removal } kind = Kind::Piece;
+        std::uint32_t index = 0; // the piece's number, or the place in m_otherNames or m_removals
+    };
     struct Held {
         platform::PendingFile file;
-        std::string name;
+        NameRef name;
         std::uint64_t size;
         bool nameTaken;
     };
     // A complete file waiting for the step: still open and unnamed where the file system makes such files
     // and the process may hold that many open (the step then links it straight under its name), otherwise
-    // closed under its name in the staging folder.
+    // closed under its number in the staging folder.
     struct Staged {
-        platform::PendingFile file;
-        std::string stagedName; // empty while the file is open and unnamed
-        std::string name;
+        std::uint64_t place; // open: its index in m_open; otherwise its number in the staging folder
+        NameRef name;
+        bool open;
         bool nameTaken;
+        bool byWriter; // closed under the name its writer gave it, PieceWriter::StagedName(place)
     };
-    // One change publication made to the destination, to be undone if it cannot end.
-    struct Change {
-        enum class Kind { Linked, Placed, Exchanged, TakenAway } kind;
-        std::string stagedName;
-        std::string name;
-    };
-
-    // How a link of a staged file went: the errno of the link that failed, or of the close after it.
+    // How a link of a staged file went: the errno of the link that failed (EEXIST: the name is taken; a
+    // staged name that cannot be linked is moved instead), or of the close after it.
     struct LinkOutcome {
         int linkError = 0;
         int closeError = 0;
+        bool movable = false;
+
+        bool failure() const { return closeError != 0 || (linkError != 0 && linkError != EEXIST && !movable); }
+        int error() const { return linkError != 0 ? linkError : closeError; }
+    };
+    // One change publication made to the destination, to be undone if it cannot end. Linked, Placed and
+    // Exchanged name the staged file (its index in m_staged), TakenAway the entry's name and where it went.
+    struct Change {
+        enum class Kind : std::uint8_t { Linked, Placed, Exchanged, TakenAway } kind;
+        NameRef name;               // TakenAway
+        std::uint64_t placeOrAside; // Linked, Placed, Exchanged: the staged file's index; TakenAway: its number
     };
 
+    Publication hold(platform::PendingFile file, NameRef name, std::uint64_t size, bool nameTaken);
     Publication stageHeld();
-    Publication placeAllButLast();
-    LinkOutcome linkFresh(Staged& staged, std::vector<Change>& changes, FileCloser* closer);
     Publication flushStaged();
-    Publication place(Staged& staged);
-    Publication placeNamed(const Staged& staged, bool taken);
-    Publication exchange(const Staged& staged);
-    Publication takeAway(const std::string& name);
+    Publication placeAllButLast();
+    LinkOutcome linkFresh(std::size_t index, FileCloser* closer);
+    Publication place(std::size_t staged);
+    Publication placeNamed(std::size_t staged, bool taken);
+    Publication takeAway(NameRef name);
     Publication refusedOrSafe(const std::string& stagedName, const std::string& name);
+    static std::string stagedNameOf(const Staged& staged);
     void undo();
-    std::string nextStagedName();
+    std::uint64_t nextStagedNumber() { return ++m_stagedCount; }
+    std::string nameOf(NameRef name) const;
 
     const platform::Folder& m_destination;
     const platform::Folder& m_staging;
     bool m_durable;
     std::function<bool(const platform::FileInfo&)> m_mayReplace;
+    const std::string m_pieceBase;
     const bool m_flushesWhole;                    // one flush of the file system covers every file
     std::unique_ptr<FileSystemFlusher> m_flusher; // asked for flushes on the way, when durable
     struct {
@@ -120,13 +141,15 @@ private:
     } m_unflushed; // handed over since the last flush asked for
     std::vector<Held> m_held;
     std::uint64_t m_heldBytes = 0;
+    std::vector<std::string> m_otherNames; // of the files handed over by add()
     std::vector<Staged> m_staged;
-    std::vector<Change> m_changes;  // of a publication under way, in the order made
-    FileCloser* m_closer = nullptr; // closes the linked files while the step links the rest
+    std::vector<platform::PendingFile> m_open; // the staged files held open and unnamed
+    std::vector<std::string> m_removals;       // of the publication under way
+    std::vector<Change> m_changes;             // of a publication under way, in the order made
+    FileCloser* m_closer = nullptr;            // closes the linked files while the step links the rest
     std::uint64_t m_stagedCount = 0;
-    std::size_t m_openUnnamed = 0;         // staged files held open
     std::atomic<bool> m_linksNamed = true; // the file system links a file under a second name
-    const std::size_t m_heldFilesLimit; // files held for their flush, or handed over between two flushes
+    const std::size_t m_heldFilesLimit;
     const std::size_t m_openUnnamedLimit;
 };
 

@@ -27,11 +27,11 @@ constexpr std::size_t kReadBlock = 1 << 20;
 // Line 1 of an info file is read back with room for this many bytes of name (and its line feed).
 constexpr std::size_t kLongestSourceName = 253;
 
+// The piece being written; handed to the publisher once it is complete.
 struct Piece {
     platform::PendingFile file;
     std::string name;
     std::uint64_t size = 0;
-    Sha256Digest digest{};
 };
 
 class StreamDivision {
@@ -53,7 +53,10 @@ private:
             *m_detail = {file, error};
         return show(id, insert);
     }
+    std::optional<MessageId> failed(const Publication& publication);
     std::optional<MessageId> readPieces();
+    std::optional<MessageId> beginPiece(const char* firstByte);
+    std::optional<MessageId> handOverPiece();
     std::optional<MessageId> writeOut(Piece& piece, const char* bytes, std::size_t count);
     std::optional<MessageId> readInput(char* into, std::size_t count, std::size_t& got);
     std::optional<MessageId> publish();
@@ -62,11 +65,26 @@ private:
     const DisplaySinks& m_sinks;
     FailureDetail* m_detail;
     platform::Folder m_folder;
-    StagingFolder m_staging; // where the pieces wait until the input has ended
+    StagingFolder m_staging;                   // where the pieces wait until the input has ended
     std::optional<platform::FileInfo> m_input; // when the input is a file, which no piece may replace
-    std::vector<Piece> m_pieces;
+    // Takes each piece as it is complete: a set of any number of pieces holds no more open than a division
+    // of a file does, and no list of them.
+    std::unique_ptr<SetPublisher> m_publisher;
+    std::optional<Piece> m_piece;
+    std::int64_t m_pieceCount = 0;
+    std::unique_ptr<Sha256> m_pieceDigest;
     std::unique_ptr<Sha256> m_whole;
+    std::string m_checksumLines; // of the pieces handed over
 };
+
+std::optional<MessageId> StreamDivision::failed(const Publication& publication)
+{
+    if (publication.done())
+        return std::nullopt;
+    if (publication.state == Publication::State::Refused)
+        return fail(MessageId::IDS_SOURCEINSET, publication.failure.file, 0);
+    return fail(MessageId::IDS_DIVIDEERROR, publication.failure.file, publication.failure.error);
+}
 
 std::optional<MessageId> StreamDivision::writeOut(Piece& piece, const char* bytes, std::size_t count)
 {
@@ -87,65 +105,83 @@ std::optional<MessageId> StreamDivision::readInput(char* into, std::size_t count
     return std::nullopt;
 }
 
+// A new piece, only once there is a byte for it: an input that ends on a piece's end has no empty one.
+std::optional<MessageId> StreamDivision::beginPiece(const char* firstByte)
+{
+    if (m_pieceCount == std::numeric_limits<std::int32_t>::max())
+        return fail(MessageId::IDS_TOOMANYPIECES, m_request.sourceName, 0);
+    Piece& piece = m_piece.emplace();
+    piece.name = MakePieceName(m_request.baseName, ++m_pieceCount);
+    if (piece.name.size() > m_folder.longestName())
+        return fail(MessageId::IDS_NAMETOOLONG, m_request.sourceName, 0);
+    // Input read from a piece of this set: refused before anything of the old set changes.
+    if (m_input && IsSourceEntry(m_folder, *m_input, piece.name))
+        return fail(MessageId::IDS_SOURCEINSET, piece.name, 0);
+    piece.file = platform::PendingFile::Create(m_staging.folder(), 0666);
+    if (!piece.file.isOpen())
+        return fail(MessageId::IDS_DIVIDEERROR, piece.name, piece.file.errorCode());
+    m_sinks.status.showStatus(piece.name);
+    m_sinks.total.setPosition(m_pieceCount);
+    if (auto failure = writeOut(piece, firstByte, 1))
+        return failure;
+    piece.size = 1;
+    return std::nullopt;
+}
+
+std::optional<MessageId> StreamDivision::handOverPiece()
+{
+    Piece& piece = *m_piece;
+    if (m_pieceDigest)
+        m_checksumLines += ChecksumLine(m_pieceDigest->finish(), piece.name);
+    const bool taken = m_folder.entry(piece.name).has_value();
+    const Publication handed = m_publisher->addPiece(std::move(piece.file), m_pieceCount, piece.size, taken);
+    m_piece.reset();
+    return failed(handed);
+}
+
 std::optional<MessageId> StreamDivision::readPieces()
 {
     std::vector<char> buffer(kReadBlock);
-    std::unique_ptr<Sha256> pieceDigest = m_whole ? std::make_unique<Sha256>() : nullptr;
     for (;;) {
         if (platform::InterruptingSignal() != 0)
             return fail(MessageId::IDS_INTERRUPTED, m_request.sourceName, 0);
-        if (m_pieces.empty() || m_pieces.back().size == m_request.pieceSize) {
-            // A new piece only once there is a byte for it: an input that ends on a piece's end has no empty one.
-            std::size_t peeked = 0;
-            if (auto failure = readInput(buffer.data(), 1, peeked))
-                return failure;
-            if (peeked == 0)
-                break;
-            if (!m_pieces.empty() && pieceDigest)
-                m_pieces.back().digest = pieceDigest->finish();
-            if (m_pieces.size() == static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-                return fail(MessageId::IDS_TOOMANYPIECES, m_request.sourceName, 0);
-            Piece& piece = m_pieces.emplace_back();
-            piece.name = MakePieceName(m_request.baseName, static_cast<std::int64_t>(m_pieces.size()));
-            if (piece.name.size() > m_folder.longestName())
-                return fail(MessageId::IDS_NAMETOOLONG, m_request.sourceName, 0);
-            piece.file = platform::PendingFile::Create(m_staging.folder(), 0666);
-            if (!piece.file.isOpen())
-                return fail(MessageId::IDS_DIVIDEERROR, piece.name, piece.file.errorCode());
-            m_sinks.status.showStatus(piece.name);
-            m_sinks.total.setPosition(static_cast<std::int64_t>(m_pieces.size()));
-            if (auto failure = writeOut(piece, buffer.data(), 1))
-                return failure;
-            piece.size = 1;
-            if (pieceDigest)
-                pieceDigest->update(buffer.data(), 1);
-            if (m_whole)
-                m_whole->update(buffer.data(), 1);
-        }
-        Piece& piece = m_pieces.back();
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlock, m_request.pieceSize - piece.size));
         std::size_t count = 0;
-        if (auto failure = readInput(buffer.data(), wanted, count))
-            return failure;
-        if (count == 0)
-            break;
-        // The free space is known only as the input comes: each block must fit before it is written.
-        if (const std::optional<std::uint64_t> free = m_folder.freeBytes(); free && *free < count) {
-            ShowMessage(m_sinks.status, MessageId::IDS_DRIVESPACE, std::to_string(*free));
-            return fail(MessageId::IDS_NOTENOUGHSPACE, m_request.destination, 0, std::to_string(count));
+        if (!m_piece) {
+            if (auto failure = readInput(buffer.data(), 1, count))
+                return failure;
+            if (count == 0)
+                break;
+            if (auto failure = beginPiece(buffer.data()))
+                return failure;
+        } else {
+            const auto wanted =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlock, m_request.pieceSize - m_piece->size));
+            if (auto failure = readInput(buffer.data(), wanted, count))
+                return failure;
+            if (count == 0)
+                break;
+            // The free space is known only as the input comes: each block must fit before it is written.
+            if (const std::optional<std::uint64_t> free = m_folder.freeBytes(); free && *free < count) {
+                ShowMessage(m_sinks.status, MessageId::IDS_DRIVESPACE, std::to_string(*free));
+                return fail(MessageId::IDS_NOTENOUGHSPACE, m_request.destination, 0, std::to_string(count));
+            }
+            if (auto failure = writeOut(*m_piece, buffer.data(), count))
+                return failure;
+            m_piece->size += count;
         }
-        if (auto failure = writeOut(piece, buffer.data(), count))
-            return failure;
-        piece.size += count;
-        if (pieceDigest)
-            pieceDigest->update(buffer.data(), count);
+        if (m_pieceDigest)
+            m_pieceDigest->update(buffer.data(), count);
         if (m_whole)
             m_whole->update(buffer.data(), count);
+        if (m_piece->size == m_request.pieceSize) {
+            if (auto failure = handOverPiece())
+                return failure;
+        }
     }
-    if (m_pieces.empty())
+    if (m_piece) // the last one, shorter
+        return handOverPiece();
+    if (m_pieceCount == 0)
         return fail(MessageId::IDS_SMALLERTHANSIZE, m_request.sourceName, 0, "0");
-    if (pieceDigest)
-        m_pieces.back().digest = pieceDigest->finish();
     return std::nullopt;
 }
 
@@ -153,16 +189,12 @@ std::optional<MessageId> StreamDivision::readPieces()
 std::optional<MessageId> StreamDivision::publish()
 {
     const std::string& base = m_request.baseName;
-    const auto count = static_cast<std::int32_t>(m_pieces.size());
+    const auto count = static_cast<std::int32_t>(m_pieceCount);
     // Input read from a file of this set's names: refused before anything of the old set changes.
     if (m_input) {
         for (const std::string& name : {InfoFileName(base), ChecksumFileName(base), JoinBatchName(base)}) {
             if (IsSourceEntry(m_folder, *m_input, name))
                 return fail(MessageId::IDS_SOURCEINSET, name, 0);
-        }
-        for (const Piece& piece : m_pieces) {
-            if (IsSourceEntry(m_folder, *m_input, piece.name))
-                return fail(MessageId::IDS_SOURCEINSET, piece.name, 0);
         }
     }
     // The older checksum and batch files of the base name go with the publication (the info file is
@@ -172,22 +204,6 @@ std::optional<MessageId> StreamDivision::publish()
         if (const std::optional<platform::FileInfo> entry = m_folder.entry(name); entry && !entry->isDirectory)
             removals.push_back(name);
     }
-    SetPublisher publisher(m_folder, m_staging, m_request.durable, [this](const platform::FileInfo& entry) {
-        return !m_input || !entry.isSameFileAs(*m_input);
-    });
-    const auto failed = [&](const Publication& publication) -> std::optional<MessageId> {
-        if (publication.done())
-            return std::nullopt;
-        if (publication.state == Publication::State::Refused)
-            return fail(MessageId::IDS_SOURCEINSET, publication.failure.file, 0);
-        return fail(MessageId::IDS_DIVIDEERROR, publication.failure.file, publication.failure.error);
-    };
-    const auto add = [&](platform::PendingFile file, const std::string& name, std::uint64_t size) {
-        const bool taken = m_folder.entry(name).has_value();
-        if (taken)
-            std::erase(removals, name); // replaced, not removed
-        return failed(publisher.add(std::move(file), name, size, taken));
-    };
     const auto textFile = [&](const std::string& name, const std::string& text) -> std::optional<MessageId> {
         platform::PendingFile file = platform::PendingFile::Create(m_staging.folder(), 0666);
         if (!file.isOpen())
@@ -195,26 +211,23 @@ std::optional<MessageId> StreamDivision::publish()
         if (const platform::Moved written = file.file().writeFully(text.data(), text.size());
             written.bytes != text.size())
             return fail(MessageId::IDS_DIVIDEERROR, name, written.error);
-        return add(std::move(file), name, text.size());
+        const bool taken = m_folder.entry(name).has_value();
+        if (taken)
+            std::erase(removals, name); // replaced, not removed
+        return failed(m_publisher->add(std::move(file), name, text.size(), taken));
     };
-    std::string checksums;
-    for (Piece& piece : m_pieces) {
-        if (m_whole)
-            checksums += ChecksumLine(piece.digest, piece.name);
-        if (auto failure = add(std::move(piece.file), piece.name, piece.size))
-            return failure;
-    }
     if (m_request.makeBatch) {
         if (auto failure = textFile(JoinBatchName(base), JoinBatchText(base, m_request.sourceName, count)))
             return failure;
     }
     if (m_whole) {
-        if (auto failure = textFile(ChecksumFileName(base), checksums + ChecksumLine(m_whole->finish(), m_request.sourceName)))
+        m_checksumLines += ChecksumLine(m_whole->finish(), m_request.sourceName);
+        if (auto failure = textFile(ChecksumFileName(base), m_checksumLines))
             return failure;
     }
     if (auto failure = textFile(InfoFileName(base), InfoFileText(m_request.sourceName, count)))
         return failure;
-    return failed(publisher.publish(removals));
+    return failed(m_publisher->publish(removals));
 }
 
 MessageId StreamDivision::run()
@@ -229,7 +242,8 @@ MessageId StreamDivision::run()
         return fail(MessageId::IDS_NAMEBREAKSBATCH, request.sourceName, 0);
     if (const std::optional<RunRefusal> refused = OpenRunFolder(request.destination, m_folder))
         return fail(refused->id, refused->detail.file, refused->detail.error);
-    if (request.sourceName.size() > kLongestSourceName || InfoFileName(request.baseName).size() > m_folder.longestName())
+    if (request.sourceName.size() > kLongestSourceName ||
+        InfoFileName(request.baseName).size() > m_folder.longestName())
         return fail(MessageId::IDS_NAMETOOLONG, request.sourceName, 0);
     platform::RunLock lock;
     if (const std::optional<RunRefusal> refused =
@@ -241,10 +255,14 @@ MessageId StreamDivision::run()
     if (const std::optional<platform::FileInfo> input = platform::DescriptorStatus(request.input);
         input && input->isRegular)
         m_input = input;
-    if (request.checksum)
+    if (request.checksum) {
         m_whole = std::make_unique<Sha256>();
-    // Each piece stays open until the end: the process may hold as many descriptors as it is allowed.
-    platform::RaiseDescriptorLimit(std::numeric_limits<std::uint64_t>::max());
+        m_pieceDigest = std::make_unique<Sha256>();
+    }
+    m_publisher = std::make_unique<SetPublisher>(
+        m_folder, m_staging, request.durable,
+        [this](const platform::FileInfo& entry) { return !m_input || !entry.isSameFileAs(*m_input); }, 0,
+        request.baseName);
     platform::UseBinaryMode(request.input); // the bytes as they come, no line ends translated
     m_sinks.total.setRange(0);
     if (const std::optional<MessageId> failure = readPieces())

@@ -30,9 +30,11 @@ struct StreamDivisionRequest {
 // IDS_SMALLERTHANSIZE (insert "0"); a failure or an interruption ends the run with nothing of it published
 // and the set that was there untouched. Refuses what a division refuses: a piece size of 0, names that
 // would break the info or batch file or not fit the folder, a set another run is using, and a piece name
-// that holds the input itself (standard input redirected from a file of the set). Pieces are held open
-// until the end: a set of more pieces than the process may hold open ends with IDS_DIVIDEERROR (EMFILE).
+// that holds the input itself (standard input redirected from a file of the set). Each complete piece
+// waits in the staging folder as a division's do, so a set may have more pieces than the process may
+// hold open.
 // Returns the message the run ends with, also the last shown on `sinks.status`. Never throws.
-MessageId DivideStream(const StreamDivisionRequest& request, const DisplaySinks& sinks, FailureDetail* detail = nullptr);
+MessageId DivideStream(const StreamDivisionRequest& request, const DisplaySinks& sinks,
+                       FailureDetail* detail = nullptr);
 
 } // namespace pelk

@@ -71,7 +71,8 @@ private:
     Descriptor m_descriptor;
     int m_error = 0;
     std::wstring m_systemPath; // Windows only: the folder's long-path form, against which names resolve
-    std::uint32_t m_volumeSerial = 0; // Windows only: its volume's serial number, which its entries share
+    // Windows only: its volume's serial number, which its entries share
+    [[maybe_unused]] std::uint32_t m_volumeSerial = 0;
 };
 
 } // namespace pelk::platform

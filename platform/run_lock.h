@@ -50,7 +50,7 @@ private:
 
     Descriptor m_file;                       // the lock file, open while held
     Descriptor m_folder;                     // the folder that holds the lock file, open while held
-    void* m_objects[2] = {nullptr, nullptr}; // Windows: the named kernel objects that are the lock
+    [[maybe_unused]] void* m_objects[2] = {nullptr, nullptr}; // Windows: the named kernel objects that are the lock
     State m_state = State::Unavailable;
 };
 

@@ -60,6 +60,29 @@ wait "$pid"; rc=$?
 check "once it ends the set is published" "0 finished 16" "$rc $(cat late.out) $(ls late | grep -c '^late\.0')"
 "$cli" recombine -o - late/late.PLK | cmp -s - late.src; check "... and joins into the input" 0 $?
 
+# Pieces of every size from one byte on, the last one shorter where the input ends inside it: the set joins
+# into the input (a piece filled by its first byte once ended the input there).
+printf 'abcdefg' > seven.src
+while read -r size pieces; do
+    rm -rf sized && mkdir sized
+    "$cli" divide -q -b "$size" -C sized - seven.bin < seven.src
+    check "$size-byte pieces of 7 bytes from standard input" "$pieces" "$(ls sized | grep -c '^seven\.0')"
+    "$cli" recombine -o - sized/seven.PLK | cmp -s - seven.src; check "... join into the input" 0 $?
+done <<'ROWS'
+1 7
+2 4
+7 1
+8 1
+ROWS
+
+# More pieces than the process may hold open: they wait in the staging folder as a division's do.
+mkdir many && head -c 600 /dev/urandom > many.src
+(ulimit -n 64 && "$cli" divide -b 2 --checksum -C many - many.bin < many.src > many.out 2>&1); rc=$?
+check "300 pieces from standard input with room for 64 descriptors" "0 finished 300" \
+    "$rc $(cat many.out) $(ls many | grep -c '^many\.[0-9]')"
+(cd many && sha256sum --quiet -c --ignore-missing many.sha256) > /dev/null 2>&1; check "... each piece checked" 0 $?
+"$cli" recombine -o - many/many.PLK | cmp -s - many.src; check "... and they join into the input" 0 $?
+
 # Interrupted while waiting for input: nothing of the run, the set that was there untouched.
 mkdir kept && head -c 5000 /dev/urandom > kept/k.bin && (cd kept && "$cli" divide -q -b 2000 k.bin)
 before=$(cd kept && ls && cat k.*  | sha256sum)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/file_system_flusher.h"
+#include "engine/piece_writer.h"
 #include "engine/set_publisher.h"
 #include "engine/staging_folder.h"
 #include "platform/pending_file.h"
@@ -31,8 +32,8 @@ struct PublisherCase {
     const char* label;
     bool unnamedFiles; // O_TMPFILE, or the hidden-name way of file systems without it
     bool durable;
-    bool closedUnderNames = false; // every other file made under a name in the staging folder and closed,
-                                   // as writers make the pieces past those held open
+    bool closedUnderNames = false; // every other piece made under its staged name and closed, as writers
+                                   // make the pieces past those held open
 };
 
 class SetPublisherTest : public test::TempDirTest, public ::testing::WithParamInterface<PublisherCase> {
@@ -54,22 +55,28 @@ protected:
                         const std::vector<std::string>& removals, const std::string& keep = {})
     {
         const std::optional<platform::FileInfo> kept = keep.empty() ? std::nullopt : m_folder.entry(keep);
-        SetPublisher publisher(m_folder, staging, GetParam().durable, [&](const platform::FileInfo& entry) {
-            return !kept || !entry.isSameFileAs(*kept);
-        });
+        SetPublisher publisher(
+            m_folder, staging, GetParam().durable,
+            [&](const platform::FileInfo& entry) { return !kept || !entry.isSameFileAs(*kept); }, names.size(), "a");
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::string& name = names[i];
-            const bool named = GetParam().closedUnderNames && i % 2 == 0;
-            platform::PendingFile file = named
-                                             ? platform::PendingFile::CreateNamed(staging.folder(), "p" + name, 0644)
-                                             : platform::PendingFile::Create(staging.folder(), 0644);
+            const std::string digits = name.substr(2);
+            const bool named = GetParam().closedUnderNames && i % 2 == 0 &&
+                               digits.find_first_not_of("0123456789") == std::string::npos;
+            const std::int64_t n = named ? std::stoll(digits) : 0;
+            platform::PendingFile file = named ? platform::PendingFile::CreateNamed(staging.folder(),
+                                                                                    PieceWriter::StagedName(n), 0644)
+                                               : platform::PendingFile::Create(staging.folder(), 0644);
             EXPECT_TRUE(file.isOpen());
             const std::string text = "new " + name;
             EXPECT_EQ(file.file().writeFully(text.data(), text.size()).bytes, text.size());
+            const bool taken = m_folder.entry(name).has_value();
             if (named) {
                 EXPECT_TRUE(file.file().close());
+                EXPECT_TRUE(publisher.addPiece(std::move(file), n, text.size(), taken).done());
+            } else {
+                EXPECT_TRUE(publisher.add(std::move(file), name, text.size(), taken).done());
             }
-            EXPECT_TRUE(publisher.add(std::move(file), name, text.size(), m_folder.entry(name).has_value()).done());
         }
         return publisher.publish(removals);
     }
