@@ -5,8 +5,10 @@ and all cores (taskset), in interleaved shuffled rounds. Prints one Markdown tab
 median of the per-round ratios to openssl and to the other build, and peak RSS.
 
 Usage: bench/checked_rounds.py NEW_CLI OLD_CLI [--dir /dev/shm/x] [--mib 1024] [--piece 1440000] [--rounds 7]
-       [--cores 1,2,4,15]
-CPU s is user + system time (GNU time), less disturbed by other load than the elapsed time.
+       [--cores 1,2,4,15] [--extra NAME=CLI ...]
+CPU s is user + system time (GNU time), less disturbed by other load than the elapsed time. Each --extra build
+runs in the same rounds and gets a second table (its times and ratios to openssl and to the new build).
+Every output is removed after its run, so the folder holds the source, one set and one output at a time.
 """
 
 import argparse
@@ -49,6 +51,7 @@ def main():
     parser.add_argument("--piece", default="1440000")
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--cores", default=f"1,2,4,{len(os.sched_getaffinity(0))}")
+    parser.add_argument("--extra", action="append", default=[], metavar="NAME=CLI")
     args = parser.parse_args()
     allowed = sorted(os.sched_getaffinity(0))
     root = args.dir
@@ -57,6 +60,9 @@ def main():
     source = os.path.join(root, "big")
     subprocess.run(["head", "-c", str(args.mib << 20), "/dev/urandom"], stdout=open(source, "wb"), check=True)
     builds = {"new": os.path.abspath(args.new), "old": os.path.abspath(args.old)}
+    for extra in args.extra:
+        name, _, cli = extra.partition("=")
+        builds[name] = os.path.abspath(cli)
     # One checked set to join, made once by the old build.
     pieces = os.path.join(root, "pieces")
     os.makedirs(pieces)
@@ -70,6 +76,7 @@ def main():
             os.unlink(os.path.join(folder, entry))
 
     rows = []
+    extras = []
     for count in [int(c) for c in args.cores.split(",")]:
         cpus = ",".join(str(c) for c in allowed[:count])
         pin = f"taskset -c {cpus} "
@@ -95,10 +102,13 @@ def main():
                 times[name].append(seconds)
                 rss[name].append(peak)
                 cpu[name].append(used)
+                if name.startswith("join ") and round_ == 0:
+                    if subprocess.run(["cmp", source, os.path.join(cwd, "big")]).returncode != 0:
+                        raise SystemExit(f"the {name} differs from its source")
+                if cwd != root:
+                    clear(cwd)
             log(f"{count} cores, round {round_ + 1}: " +
                 ", ".join(f"{n} {times[n][-1]:.3f}" for n in sides))
-        if subprocess.run(["cmp", source, os.path.join(root, "join-new", "big")]).returncode != 0:
-            raise SystemExit("the new build's join differs from its source")
 
         def ratio(a, b):
             return statistics.median(x / y for x, y in zip(times[a], times[b]))
@@ -109,12 +119,22 @@ def main():
                          ratio(run + " old", "openssl"), ratio(run + " new", run + " old"),
                          statistics.median(cpu[run + " new"]), statistics.median(cpu[run + " old"]),
                          statistics.median(cpu["openssl"]), max(rss[run + " new"]), max(rss[run + " old"])))
+            for name in list(builds)[2:]:
+                extras.append((count, run, name, statistics.median(times[f"{run} {name}"]),
+                               ratio(f"{run} {name}", "openssl"), ratio(f"{run} {name}", run + " new"),
+                               statistics.median(cpu[f"{run} {name}"]), max(rss[f"{run} {name}"])))
     print("| cores | run | new s | old s | openssl s | new / openssl | old / openssl | new / old "
           "| new CPU s | old CPU s | openssl CPU s | new RSS MiB | old RSS MiB |")
     print("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for row in rows:
         print("| {} | {} | {:.3f} | {:.3f} | {:.3f} | {:.3f} | {:.3f} | {:.3f} | {:.2f} | {:.2f} | {:.2f} "
               "| {:.1f} | {:.1f} |".format(*row))
+    if extras:
+        print()
+        print("| cores | run | build | s | / openssl | / new | CPU s | RSS MiB |")
+        print("|---:|---|---|---:|---:|---:|---:|---:|")
+        for row in extras:
+            print("| {} | {} | {} | {:.3f} | {:.3f} | {:.3f} | {:.2f} | {:.1f} |".format(*row))
     shutil.rmtree(root, ignore_errors=True)
 
 

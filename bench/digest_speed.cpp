@@ -1,7 +1,10 @@
-// Times SHA-256 over a file in the page cache: on one thread, by the sequential digest with 1 to 3 readers
-// and several chunk sizes, through the digest pool with several worker counts (ranges of one piece size, as
-// the checksum command submits them), the pool and the sequential digest together (how a checked division
-// ran before), and the sequential digest giving the whole file and the pieces from one read (how it runs).
+// Times SHA-256: first in memory (a buffer in the cache hashed over and over, as many bytes as the file), by
+// libcrypto and by the SHA instructions on one message, two messages together and two one after the other;
+// then over a file in the page cache: on one thread, by the sequential digest with 1 to 3 readers and several
+// chunk sizes, through the digest pool with several worker counts (ranges of one piece size, as the checksum
+// command submits them), the pool and the sequential digest together (how a checked division ran before),
+// and the sequential digest giving the whole file and the pieces from one read, their two messages hashed
+// apart (a thread each) or together (one thread), with one or two readers (how checked runs hash).
 // Usage: pelk-digest-bench [--dir DIR] [--mib N] [--piece BYTES] [--rounds N]   (defaults: /dev/shm, 1024,
 // 1440000, 5). Rounds are interleaved in shuffled order; the table gives median seconds and GB/s (10^9 bytes).
 
@@ -94,9 +97,9 @@ void HashMapped(int fd, const Options& options)
 }
 
 // The whole file and the ranges [k*P, k*P + P) from one read, collected as a checked division collects them.
-void HashWholeAndPieces(int fd, const Options& options)
+void HashWholeAndPieces(int fd, const Options& options, SequentialDigest::ReadAhead readAhead = {})
 {
-    SequentialDigest digest(fd, {true, true});
+    SequentialDigest digest(fd, {true, true}, readAhead);
     digest.finish(options.size);
     std::int64_t piece = 0;
     for (std::uint64_t offset = 0; offset < options.size; offset += options.piece, ++piece) {
@@ -110,6 +113,26 @@ void HashWholeAndPieces(int fd, const Options& options)
     while (digest.pending() > 0)
         Check(digest.next().outcome);
     Check(digest.result());
+}
+
+// As many bytes as the file from a buffer of one chunk that stays in the cache: the hashing alone.
+void HashInMemory(const Options& options, pelk::Sha256::Implementation implementation, int messages, bool together)
+{
+    static const std::vector<std::uint8_t> buffer(pelk::kDigestChunkSize, 0x5a);
+    pelk::Sha256 first(implementation);
+    pelk::Sha256 second(implementation);
+    for (std::uint64_t done = 0; done < options.size; done += buffer.size()) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), options.size - done));
+        if (together) {
+            pelk::Sha256::UpdateBoth(first, second, buffer.data(), count);
+            continue;
+        }
+        first.update(buffer.data(), count);
+        if (messages == 2)
+            second.update(buffer.data(), count);
+    }
+    first.finish();
+    second.finish();
 }
 
 int MakeFile(const Options& options)
@@ -166,10 +189,24 @@ int main(int argc, char** argv)
     const Options options = Parse(argc, argv);
     const int fd = MakeFile(options);
 
+    using Implementation = pelk::Sha256::Implementation;
     std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"in memory: libcrypto, one message", [&] { HashInMemory(options, Implementation::Library, 1, false); }},
+        {"in memory: libcrypto, two messages one after the other",
+         [&] { HashInMemory(options, Implementation::Library, 2, false); }},
+    };
+    if (pelk::HasShaInstructions()) {
+        cases.emplace_back("in memory: SHA instructions, one message",
+                           [&] { HashInMemory(options, Implementation::ShaInstructions, 1, false); });
+        cases.emplace_back("in memory: SHA instructions, two messages one after the other",
+                           [&] { HashInMemory(options, Implementation::ShaInstructions, 2, false); });
+        cases.emplace_back("in memory: SHA instructions, two messages together",
+                           [&] { HashInMemory(options, Implementation::ShaInstructions, 2, true); });
+    }
+    cases.insert(cases.end(), {
         {"one thread (DigestRange)", [&] { Check(pelk::DigestRange(fd, 0, options.size)); }},
         {"mapped pages, one thread", [&] { HashMapped(fd, options); }},
-    };
+    });
     for (const unsigned readers : {1u, 2u, 3u})
         for (const std::size_t kib : {64u, 256u, 1024u})
             cases.emplace_back("sequential digest, " + std::to_string(readers) + " readers, " + std::to_string(kib) +
@@ -185,7 +222,19 @@ int main(int argc, char** argv)
         HashPieces(fd, options, defaultWorkers);
         Check(whole.result());
     });
-    cases.emplace_back("sequential digest: whole file and pieces from one read", [&] { HashWholeAndPieces(fd, options); });
+    for (const auto hashing : {pelk::SequentialHashing::Apart, pelk::SequentialHashing::Together}) {
+        for (const unsigned readers : {1u, 2u}) {
+            cases.emplace_back(std::string("whole file and pieces from one read, hashed ") +
+                                   (hashing == pelk::SequentialHashing::Apart ? "apart" : "together") + ", " +
+                                   std::to_string(readers) + (readers == 1 ? " reader" : " readers"),
+                               [&, hashing, readers] {
+                                   pelk::SequentialReadAhead readAhead;
+                                   readAhead.readers = readers;
+                                   readAhead.hashing = hashing;
+                                   HashWholeAndPieces(fd, options, readAhead);
+                               });
+        }
+    }
 
     std::map<std::size_t, std::vector<double>> seconds;
     std::vector<std::size_t> order(cases.size());

@@ -70,8 +70,8 @@ DigestOutcome DigestRange(int fd, std::uint64_t offset, std::uint64_t length, st
 DigestOutcome DigestRange(int fd, std::uint64_t offset, std::uint64_t length)
 {
     try {
-        std::vector<std::uint8_t> buffer(std::clamp<std::uint64_t>(length, 1, kDigestChunkSize));
-        return DigestRange(fd, offset, length, buffer);
+        const PageAlignedBuffer buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(length, 1, kDigestChunkSize)));
+        return DigestRange(fd, offset, length, buffer.bytes());
     } catch (const std::bad_alloc&) {
         return Failure(Status::ReadFailed, 0, ENOMEM);
     }
@@ -89,7 +89,7 @@ DigestPool::DigestPool(unsigned workers, std::size_t window)
     m_slots.resize(window > 0 ? window : kWindowPerWorker * workers);
     m_workerState.reserve(workers);
     for (unsigned i = 0; i < workers; ++i)
-        m_workerState.push_back({std::vector<std::uint8_t>(kDigestChunkSize), Sha256()});
+        m_workerState.push_back({PageAlignedBuffer(kDigestChunkSize), Sha256()});
     m_workers.reserve(workers);
     try {
         for (Worker& worker : m_workerState)
@@ -166,7 +166,7 @@ void DigestPool::work(std::stop_token stop, Worker& worker)
         const Job job = slot.job;
         platform::Descriptor copy = std::move(slot.copy);
         lock.unlock();
-        const DigestOutcome outcome = DigestWith(worker.sha, copy.get(), job.offset, job.length, worker.buffer, stop);
+        const DigestOutcome outcome = DigestWith(worker.sha, copy.get(), job.offset, job.length, worker.buffer.bytes(), stop);
         copy.close();
         lock.lock();
         slot.outcome = outcome;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "page_aligned_buffer.h"
 #include "platform/descriptor.h"
 #include "sha256.h"
 
@@ -102,7 +103,7 @@ private:
         DigestOutcome outcome;
     };
     struct Worker {
-        std::vector<std::uint8_t> buffer;
+        PageAlignedBuffer buffer;
         Sha256 sha; // reused: setting a digest up costs more than hashing a small piece
     };
     void work(std::stop_token stop, Worker& worker);

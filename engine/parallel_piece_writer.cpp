@@ -12,11 +12,6 @@ namespace {
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 // The buffer of a worker where the kernel cannot copy between the two files.
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
-// A batch holds about this many bytes of small pieces, and at most kMostInBatch of them: enough that a
-// hand-over costs little beside the pieces' own calls (bench/README.md: 10 MB in 1,000-byte pieces). A
-// worker reads a batch's bytes at once and writes each piece from there.
-constexpr std::uint64_t kBatchBytes = std::uint64_t{128} << 10;
-constexpr std::int64_t kMostInBatch = 256;
 // Batches claimed per worker at most: one being written, one written and waiting to be taken.
 constexpr std::int64_t kBatchesPerWorker = 2;
 
@@ -25,8 +20,7 @@ constexpr std::int64_t kBatchesPerWorker = 2;
 ParallelPieceWriter::Shape ParallelPieceWriter::ShapeFor(std::uint64_t pieceSize, unsigned workers,
                                                          std::size_t descriptorLimit)
 {
-    const auto perBatch = static_cast<std::int64_t>(
-        std::min<std::uint64_t>(kBatchBytes / std::max<std::uint64_t>(pieceSize, 1), kMostInBatch));
+    const std::int64_t perBatch = PiecesPerBatch(pieceSize);
     const std::int64_t batches = kBatchesPerWorker * std::max<std::int64_t>(workers, 1);
     // Every piece of the window holds a descriptor: an eighth of the process's room, whatever the batch.
     const auto room = static_cast<std::int64_t>(std::min<std::size_t>(descriptorLimit / 8, std::size_t{1} << 20));
@@ -57,7 +51,7 @@ ParallelPieceWriter::~ParallelPieceWriter()
 void ParallelPieceWriter::work(std::stop_token stop)
 {
     platform::FileCopier copier(platform::FileCopier::Method::InKernel, kBufferSize);
-    std::vector<char> batchBytes;
+    PieceBatch batchBytes({m_layout.sourceSize, m_layout.pieceSize, m_layout.pieceCount});
     std::vector<Done> done;
     for (;;) {
         std::int64_t first = 0;
@@ -103,11 +97,6 @@ void ParallelPieceWriter::work(std::stop_token stop)
     }
 }
 
-std::uint64_t ParallelPieceWriter::offsetOf(std::int64_t n) const
-{
-    return std::min(static_cast<std::uint64_t>(n - 1) * m_layout.pieceSize, m_layout.sourceSize);
-}
-
 ParallelPieceWriter::Done ParallelPieceWriter::failed(Fault::Kind kind, std::uint64_t moved, int error)
 {
     return {{State::Failed, moved, {kind, error}}, {}};
@@ -115,28 +104,25 @@ ParallelPieceWriter::Done ParallelPieceWriter::failed(Fault::Kind kind, std::uin
 
 // Small pieces: one read of the batch's bytes, then a file and a write for each piece, in order until the
 // first fault (the run ends there, so the rest of the batch is never asked for).
-void ParallelPieceWriter::writeBatch(std::stop_token stop, std::int64_t first, std::int64_t count,
-                                     std::vector<char>& bytes, std::vector<Done>& done)
+void ParallelPieceWriter::writeBatch(std::stop_token stop, std::int64_t first, std::int64_t count, PieceBatch& batch,
+                                     std::vector<Done>& done)
 {
-    const std::uint64_t start = offsetOf(first);
-    bytes.resize(static_cast<std::size_t>(offsetOf(first + count) - start));
-    const platform::Moved read = m_source.readFullyAt(bytes.data(), bytes.size(), start);
     for (std::int64_t n = first; n < first + count; ++n) {
         if (stop.stop_requested() || platform::InterruptingSignal() != 0)
             return done.push_back(failed(Fault::Kind::Interrupted, 0, 0));
         platform::PendingFile file = CreatePieceFile(m_folder, m_layout, n);
         if (!file.isOpen())
             return done.push_back(failed(Fault::Kind::CreateFailed, 0, file.errorCode()));
-        const auto from = static_cast<std::size_t>(offsetOf(n) - start);
-        const auto length = static_cast<std::size_t>(offsetOf(n + 1) - start) - from;
-        if (read.bytes < from + length)
-            return done.push_back(failed(Fault::Kind::ReadFailed, 0, read.error));
-        if (const platform::Moved written = file.file().writeFully(bytes.data() + from, length);
-            written.bytes != length)
+        int error = 0;
+        const std::span<const char> bytes = batch.piece(m_source, n, count, error);
+        if (bytes.empty())
+            return done.push_back(failed(Fault::Kind::ReadFailed, 0, error));
+        if (const platform::Moved written = file.file().writeFully(bytes.data(), bytes.size());
+            written.bytes != bytes.size())
             return done.push_back(failed(Fault::Kind::WriteFailed, written.bytes, written.error));
-        if (const int error = FinishPieceFile(file, m_layout, n); error != 0)
-            return done.push_back(failed(Fault::Kind::WriteFailed, length, error));
-        done.push_back({{State::Written, length, {}}, std::move(file)});
+        if (const int finished = FinishPieceFile(file, m_layout, n); finished != 0)
+            return done.push_back(failed(Fault::Kind::WriteFailed, bytes.size(), finished));
+        done.push_back({{State::Written, bytes.size(), {}}, std::move(file)});
     }
 }
 

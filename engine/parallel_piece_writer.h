@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "piece_batch.h"
 #include "piece_writer.h"
 #include "platform/file_copy.h"
 
@@ -58,11 +59,9 @@ private:
     };
     void work(std::stop_token stop);
     Done write(std::stop_token stop, std::int64_t n, platform::FileCopier& copier);
-    void writeBatch(std::stop_token stop, std::int64_t first, std::int64_t count, std::vector<char>& bytes,
+    void writeBatch(std::stop_token stop, std::int64_t first, std::int64_t count, PieceBatch& batch,
                     std::vector<Done>& done);
     static Done failed(Fault::Kind kind, std::uint64_t moved, int error);
-    // Where piece `n` starts in the source; the source's size for the piece after the last.
-    std::uint64_t offsetOf(std::int64_t n) const;
     void update(std::int64_t n, const Progress& progress);
     Progress waitFor(std::int64_t n, std::uint64_t bytes);
     Slot& slotOf(std::int64_t n) { return m_slots[static_cast<std::size_t>(n) % m_slots.size()]; }

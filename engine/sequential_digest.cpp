@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/descriptor.h"
+#include "platform/processors.h"
 
 namespace pelk {
 namespace {
@@ -35,13 +36,23 @@ std::optional<DigestOutcome> ReadFully(int fd, std::uint8_t* into, std::size_t l
 
 } // namespace
 
+bool SequentialDigest::HashesTogether(unsigned processors)
+{
+    return processors <= 2;
+}
+
 SequentialDigest::SequentialDigest(int fd, Parts parts, ReadAhead readAhead)
     : m_parts(parts)
     , m_chunkSize(std::max<std::size_t>(readAhead.chunkSize, 1))
     , m_ring(std::max<std::size_t>(readAhead.chunks, 1))
 {
+    if (m_parts.wholeFile && m_parts.ranges) {
+        m_together = readAhead.hashing == SequentialHashing::Together ||
+                     (readAhead.hashing == SequentialHashing::ForProcessors &&
+                      HashesTogether(platform::AvailableProcessors()));
+    }
     for (Chunk& chunk : m_ring)
-        chunk.bytes.resize(m_chunkSize);
+        chunk.bytes = PageAlignedBuffer(m_chunkSize);
     // Each reader has a descriptor of its own: reads at an offset through one may be serialised.
     std::vector<platform::Descriptor> copies;
     for (unsigned i = 0; i < std::max(readAhead.readers, 1u); ++i) {
@@ -55,9 +66,11 @@ SequentialDigest::SequentialDigest(int fd, Parts parts, ReadAhead readAhead)
     try {
         for (platform::Descriptor& copy : copies)
             m_threads.emplace_back([this, copy = std::move(copy)] { read(copy.get()); });
-        if (m_parts.wholeFile)
+        if (m_together)
+            m_threads.emplace_back([this] { hashTogether(); });
+        if (m_parts.wholeFile && !m_together)
             m_threads.emplace_back([this] { hashWholeFile(); });
-        if (m_parts.ranges)
+        if (m_parts.ranges && !m_together)
             m_threads.emplace_back([this] { hashRanges(); });
     } catch (...) {
         stop(); // the copies not handed to a reader close themselves
@@ -285,6 +298,20 @@ void SequentialDigest::endRanges(const DigestOutcome& fault)
     m_mayRead.notify_all(); // it holds no chunk any more
 }
 
+SequentialDigest::Range* SequentialDigest::openRange()
+{
+    const auto first = static_cast<std::size_t>(m_rangesComputed - m_rangesOldest);
+    return first < m_ranges.size() ? &m_ranges[first] : nullptr;
+}
+
+void SequentialDigest::completeRange(Range& range)
+{
+    range.outcome = Ended(Status::Done, range.hashed);
+    range.outcome->digest = m_rangeSha.finish();
+    ++m_rangesComputed;
+    m_computed.notify_all();
+}
+
 void SequentialDigest::hashRanges()
 {
     std::size_t inChunk = 0; // bytes of the chunk m_rangesNext already hashed
@@ -293,8 +320,7 @@ void SequentialDigest::hashRanges()
         const Chunk* chunk = nullptr;
         Range* range = nullptr; // the oldest not computed
         m_chunkRead.wait(lock, [&] {
-            const auto first = static_cast<std::size_t>(m_rangesComputed - m_rangesOldest);
-            range = first < m_ranges.size() ? &m_ranges[first] : nullptr;
+            range = openRange();
             chunk = readChunk(m_rangesNext);
             return m_stopping || (range && range->hashed == range->job.length) ||
                    (chunk && (range || m_noMoreRanges || chunk->failure)) || (!chunk && m_failure);
@@ -302,10 +328,7 @@ void SequentialDigest::hashRanges()
         if (m_stopping)
             return;
         if (range && range->hashed == range->job.length) {
-            range->outcome = Ended(Status::Done, range->hashed);
-            range->outcome->digest = m_rangeSha.finish();
-            ++m_rangesComputed;
-            m_computed.notify_all();
+            completeRange(*range);
             continue;
         }
         if (!chunk || chunk->failure) {
@@ -329,6 +352,84 @@ void SequentialDigest::hashRanges()
             m_mayRead.notify_all();
         }
     }
+}
+
+void SequentialDigest::hashChunkTogether(const Chunk& chunk, std::unique_lock<std::mutex>& lock)
+{
+    for (std::size_t at = 0; at < chunk.length;) {
+        Range* range = nullptr;
+        m_chunkRead.wait(lock, [&] {
+            range = openRange();
+            return range || m_noMoreRanges || m_rangesFault || m_stopping || m_failure;
+        });
+        const std::uint8_t* from = chunk.bytes.data() + at;
+        std::size_t count = chunk.length - at;
+        // Past the last range, or once the run stops or fails, the bytes are the whole file's alone; no range
+        // submitted later may begin after bytes it did not see.
+        if (!range || m_stopping) {
+            if (!range && m_failure && !m_rangesFault)
+                endRanges(*m_failure);
+            lock.unlock();
+            m_wholeSha.update(from, count);
+            lock.lock();
+            at += count;
+            continue;
+        }
+        count = static_cast<std::size_t>(std::min<std::uint64_t>(count, range->job.length - range->hashed));
+        lock.unlock();
+        Sha256::UpdateBoth(m_wholeSha, m_rangeSha, from, count);
+        lock.lock();
+        range->hashed += count; // still there: only computed ranges are collected
+        at += count;
+        if (range->hashed == range->job.length)
+            completeRange(*range);
+    }
+}
+
+void SequentialDigest::hashTogether()
+{
+    std::uint64_t hashed = 0;
+    DigestOutcome outcome;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        const Chunk* chunk = nullptr;
+        m_chunkRead.wait(lock, [&] {
+            chunk = readChunk(m_wholeNext);
+            return chunk || (m_stopping && m_wholeNext >= m_nextChunk) || m_failure || (m_length && hashed == *m_length);
+        });
+        // A chunk that failed is left where it is: the ranges meet it below.
+        if (chunk && chunk->failure) {
+            outcome = *chunk->failure;
+            outcome.bytesHashed = hashed;
+            break;
+        }
+        if (chunk) {
+            hashChunkTogether(*chunk, lock);
+            hashed += chunk->length;
+            ++m_wholeNext;
+            ++m_rangesNext;
+            m_mayRead.notify_all();
+            continue;
+        }
+        if (m_stopping) {
+            outcome = Ended(Status::Stopped, hashed);
+            break;
+        }
+        if (m_failure) {
+            outcome = *m_failure;
+            outcome.bytesHashed = hashed;
+            break;
+        }
+        outcome = Ended(Status::Done, hashed);
+        outcome.digest = m_wholeSha.finish();
+        break;
+    }
+    m_whole = outcome;
+    m_computed.notify_all();
+    m_mayRead.notify_all();
+    lock.unlock();
+    // What the ranges still need: their end at a failure, or ranges of no bytes after the last chunk.
+    hashRanges();
 }
 
 } // namespace pelk

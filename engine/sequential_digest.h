@@ -1,9 +1,10 @@
 #pragma once
 
 // The digest of a whole file from offset 0 and of the consecutive ranges it is cut into (a set's pieces),
-// from one sequential read beside a copy. Reader threads read the file ahead into a ring of chunks; one thread
-// hashes every chunk into the whole file's digest, another into the ranges' digests. Each byte is read once,
-// and the thread that hashes the whole file, the run's only serial work, does nothing else.
+// from one sequential read beside a copy. Reader threads read the file ahead into a ring of chunks; the
+// hashing takes every chunk into the whole file's digest and into the ranges' digests, either on two threads
+// (the whole file's, the run's only serial work, then does nothing else) or on one that hashes both messages
+// together (Sha256::UpdateBoth). Each byte is read once.
 
 #include <condition_variable>
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "digest_jobs.h"
+#include "page_aligned_buffer.h"
 #include "sha256.h"
 
 namespace pelk {
@@ -25,15 +27,23 @@ struct SequentialDigestParts {
     bool ranges = false;   // submit() takes ranges, next() and tryNext() give their digests
 };
 
-// How a SequentialDigest reads the file: two readers keep one SHA-256 stream fed where one alone, copying out
-// of the page cache, is slower than the hashing.
+// Where a SequentialDigest that computes both parts hashes them.
+enum class SequentialHashing {
+    ForProcessors, // Together on few processors, Apart on more (SequentialDigest::HashesTogether)
+    Apart,         // a thread for each message
+    Together       // one thread for both
+};
+
+// How a SequentialDigest reads and hashes the file. One reader copies out of the page cache about three
+// times as fast as one SHA-256 stream hashes (into page-aligned chunks); a second one only adds hand-overs.
 struct SequentialReadAhead {
-    unsigned readers = 2;
+    unsigned readers = 1;
     std::size_t chunkSize = kDigestChunkSize;
     // In the ring, read and not yet hashed by every part: 8 MiB, so that neither hasher waits for the other
     // while one is off its processor (on two processors a ring of 2 MiB made a checked division 1.4 times
     // slower than hashing the pieces apart).
     std::size_t chunks = 32;
+    SequentialHashing hashing = SequentialHashing::ForProcessors;
 };
 
 class SequentialDigest {
@@ -46,6 +56,10 @@ public:
     // descriptor that cannot be duplicated makes every result ReadFailed. Throws what starting a thread or
     // allocating throws.
     explicit SequentialDigest(int fd, Parts parts = {}, ReadAhead readAhead = {});
+    // Whether ForProcessors hashes both parts on one thread with `processors` to run on: together the two
+    // messages take about two thirds of the processor time of two threads, but one thread that hashes both
+    // is slower than one that hashes the whole file alone, which bounds a run on many processors.
+    static bool HashesTogether(unsigned processors);
     // stop()
     ~SequentialDigest();
     SequentialDigest(const SequentialDigest&) = delete;
@@ -77,7 +91,7 @@ private:
     static constexpr std::size_t kRangeWindow = DigestPool::kWindowPerWorker * DigestPool::kMostWorkers;
 
     struct Chunk {
-        std::vector<std::uint8_t> bytes;
+        PageAlignedBuffer bytes;
         std::uint64_t sequence = 0;
         std::uint64_t offset = 0;
         std::size_t length = 0;
@@ -93,6 +107,13 @@ private:
     void read(int fd);
     void hashWholeFile();
     void hashRanges();
+    void hashTogether();
+    // Under the lock, on the thread that hashes both: the chunk's bytes into the whole file's digest and the
+    // ranges' (waiting for ranges not yet submitted).
+    void hashChunkTogether(const Chunk& chunk, std::unique_lock<std::mutex>& lock);
+    // Under the lock: the oldest range not computed, if any; computing it once every byte is hashed.
+    Range* openRange();
+    void completeRange(Range& range);
     // Under the lock: whether a reader may take the next chunk, and the ring's chunk of a sequence number.
     bool mayReadNext() const;
     const Chunk* readChunk(std::uint64_t sequence) const;
@@ -103,6 +124,7 @@ private:
 
     const Parts m_parts;
     const std::size_t m_chunkSize;
+    bool m_together = false; // one thread hashes both parts
     mutable std::mutex m_mutex;
     std::condition_variable m_mayRead;   // readers wait for bytes and a free chunk
     std::condition_variable m_chunkRead; // the hashers wait for the next chunk, the range hasher for ranges

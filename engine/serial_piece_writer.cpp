@@ -22,6 +22,8 @@ SerialPieceWriter::SerialPieceWriter(const platform::Folder& folder, platform::F
     : m_folder(folder)
     , m_source(source)
     , m_layout(layout)
+    , m_perBatch(PiecesPerBatch(layout.pieceSize))
+    , m_batch({layout.sourceSize, layout.pieceSize, layout.pieceCount})
 {
 }
 
@@ -34,11 +36,21 @@ std::optional<PieceWriter::Fault> SerialPieceWriter::begin(std::int64_t n)
     return std::nullopt;
 }
 
-std::optional<PieceWriter::Fault> SerialPieceWriter::reach(std::int64_t, std::uint64_t bytes)
+std::optional<PieceWriter::Fault> SerialPieceWriter::reach(std::int64_t n, std::uint64_t bytes)
 {
     const std::uint64_t count = bytes - m_queued;
+    const std::uint64_t from = m_queued;
     m_queued = bytes;
-    return FaultOf(m_transfer.queue(m_source, m_piece.file(), static_cast<std::size_t>(count)));
+    if (m_perBatch == 1)
+        return FaultOf(m_transfer.queue(m_source, m_piece.file(), static_cast<std::size_t>(count)));
+    int error = 0;
+    const std::span<const char> piece = m_batch.piece(m_source, n, m_perBatch, error);
+    if (piece.empty()) // nothing of a piece the source cannot give whole is written
+        return Fault{Fault::Kind::ReadFailed, error};
+    const auto length = static_cast<std::size_t>(count);
+    if (const platform::Moved written = m_piece.file().writeFully(piece.data() + from, length); written.bytes != length)
+        return Fault{Fault::Kind::WriteFailed, written.error};
+    return std::nullopt;
 }
 
 PieceWriter::Written SerialPieceWriter::end(std::int64_t n)

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "block_transfer.h"
+#include "piece_batch.h"
 #include "piece_writer.h"
 
 namespace pelk {
 
 // Writes each piece on the calling thread while the run shows it: the bytes of a block are queued when the
 // run reaches it (BlockTransfer), so they lag the display by at most one queue, and the piece is flushed
-// whole at its end. The source is read at its own offset, piece after piece.
+// whole at its end. The source is read at its own offset, piece after piece. Small pieces are written from
+// memory instead, a batch of them read at once (piece_batch.h).
 class SerialPieceWriter final : public PieceWriter {
 public:
     SerialPieceWriter(const platform::Folder& folder, platform::File& source, const Layout& layout);
@@ -20,7 +22,9 @@ private:
     const platform::Folder& m_folder;
     platform::File& m_source;
     const Layout m_layout;
+    const std::int64_t m_perBatch;
     BlockTransfer m_transfer;
+    PieceBatch m_batch;
     platform::PendingFile m_piece;
     std::uint64_t m_queued = 0; // bytes of the piece handed to the transfer
 };

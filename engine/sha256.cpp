@@ -1,68 +1,62 @@
 #include "sha256.h"
 
-#include <new>
 #include <utility>
 
-#include <openssl/evp.h>
+#include "sha256_library.h"
 
 namespace pelk {
-namespace {
 
-// Fetched once: an implicit fetch on every initialisation costs more than hashing a small piece.
-const EVP_MD* Sha256Algorithm()
+Sha256::Implementation Sha256::Fastest()
 {
-    static const EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    if (!algorithm)
-        throw std::bad_alloc();
-    return algorithm;
+    return HasShaInstructions() ? Implementation::ShaInstructions : Implementation::Library;
 }
 
-void StartMessage(EVP_MD_CTX* context)
+Sha256::Sha256(Implementation implementation)
 {
-    if (EVP_DigestInit_ex2(context, Sha256Algorithm(), nullptr) != 1)
-        throw std::bad_alloc();
-}
-
-} // namespace
-
-Sha256::Sha256() : m_context(EVP_MD_CTX_new())
-{
-    if (!m_context)
-        throw std::bad_alloc();
-    try {
-        StartMessage(m_context);
-    } catch (...) {
-        EVP_MD_CTX_free(m_context);
-        throw;
-    }
+    if (implementation == Implementation::Library || !HasShaInstructions())
+        m_context = NewLibraryDigest();
 }
 
 Sha256::~Sha256()
 {
-    EVP_MD_CTX_free(m_context);
+    if (m_context)
+        FreeLibraryDigest(m_context);
 }
 
-Sha256::Sha256(Sha256&& other) noexcept : m_context(std::exchange(other.m_context, nullptr)) {}
+Sha256::Sha256(Sha256&& other) noexcept
+    : m_context(std::exchange(other.m_context, nullptr))
+    , m_message(other.m_message)
+{
+}
 
 Sha256& Sha256::operator=(Sha256&& other) noexcept
 {
     std::swap(m_context, other.m_context);
+    std::swap(m_message, other.m_message);
     return *this;
 }
 
 void Sha256::update(const void* data, std::size_t size)
 {
-    // SHA-256 updates cannot fail once the context is set up.
-    EVP_DigestUpdate(m_context, data, size);
+    if (m_context)
+        UpdateLibraryDigest(m_context, data, size);
+    else
+        m_message.update(static_cast<const std::uint8_t*>(data), size);
+}
+
+void Sha256::UpdateBoth(Sha256& first, Sha256& second, const void* data, std::size_t size)
+{
+    if (first.m_context || second.m_context) {
+        first.update(data, size);
+        second.update(data, size);
+        return;
+    }
+    Sha256Message::UpdateBoth(first.m_message, second.m_message, static_cast<const std::uint8_t*>(data), size);
 }
 
 Sha256Digest Sha256::finish()
 {
-    Sha256Digest digest{};
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(m_context, digest.data(), &length);
-    StartMessage(m_context);
-    return digest;
+    return m_context ? FinishLibraryDigest(m_context) : m_message.finish();
 }
 
 Sha256Digest Sha256::Of(std::string_view bytes)

@@ -1,7 +1,8 @@
 #pragma once
 
-// SHA-256 of a stream of bytes, computed by libcrypto (which uses the processor's SHA instructions where it
-// has them), and the hexadecimal form digests take in checksum files.
+// SHA-256 of a stream of bytes, and the hexadecimal form digests take in checksum files. Computed by this
+// program's own code where the processor has the SHA instructions (it can hash two messages of the same
+// bytes together), else by libcrypto.
 
 #include <array>
 #include <cstddef>
@@ -10,19 +11,27 @@
 #include <string>
 #include <string_view>
 
+#include "sha256_message.h"
+
 struct evp_md_ctx_st;
 
 namespace pelk {
-
-using Sha256Digest = std::array<std::uint8_t, 32>;
 
 // An incremental digest: update() any number of times, then finish(). One object belongs to one thread at a
 // time; objects on different threads are independent.
 class Sha256 {
 public:
-    // Throws std::bad_alloc when libcrypto cannot set a digest up (out of memory, or a library configured
-    // without SHA-256): there is nothing a caller could do instead.
-    Sha256();
+    enum class Implementation {
+        Library,        // libcrypto (the system's cryptography API on Windows)
+        ShaInstructions // Sha256Message
+    };
+    // ShaInstructions where the processor has them, else Library.
+    static Implementation Fastest();
+
+    // ShaInstructions falls back to Library where the processor lacks them. Throws std::bad_alloc when the
+    // library cannot set a digest up (out of memory, or a library configured without SHA-256): there is
+    // nothing a caller could do instead.
+    explicit Sha256(Implementation implementation = Fastest());
     ~Sha256();
     Sha256(Sha256&& other) noexcept;
     Sha256& operator=(Sha256&& other) noexcept;
@@ -33,6 +42,10 @@ public:
     void update(const void* data, std::size_t size);
     void update(std::string_view bytes) { update(bytes.data(), bytes.size()); }
 
+    // first.update(data, size) and second.update(data, size), in about two thirds of the time of both
+    // where both hash with the SHA instructions.
+    static void UpdateBoth(Sha256& first, Sha256& second, const void* data, std::size_t size);
+
     // The digest of every byte given since construction or the last finish(); the object then starts a new,
     // empty message.
     Sha256Digest finish();
@@ -40,8 +53,11 @@ public:
     // The digest of `bytes` in one call.
     static Sha256Digest Of(std::string_view bytes);
 
+    Implementation implementation() const { return m_context ? Implementation::Library : Implementation::ShaInstructions; }
+
 private:
-    evp_md_ctx_st* m_context = nullptr;
+    evp_md_ctx_st* m_context = nullptr; // the library's digest; none with the SHA instructions
+    Sha256Message m_message;
 };
 
 // The 64 lower-case hexadecimal digits of `digest`, as sha256sum prints them.

@@ -416,17 +416,35 @@ TEST_F(DigestJobsTest, SequentialDigestFaultsAndStops)
     EXPECT_GT(stopped.bytesHashed, 0u);
 }
 
+// The ranges and the whole file hashed on a thread each, and both on one thread.
+class SequentialRangesTest : public DigestJobsTest, public ::testing::WithParamInterface<SequentialHashing> {
+protected:
+    SequentialDigest::ReadAhead readAhead(unsigned readers = 2, std::size_t chunkSize = kDigestChunkSize,
+                                          std::size_t chunks = 32) const
+    {
+        return {readers, chunkSize, chunks, GetParam()};
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Hashing, SequentialRangesTest,
+                         ::testing::Values(SequentialHashing::Apart, SequentialHashing::Together),
+                         [](const auto& param) { return param.param == SequentialHashing::Apart ? "Apart" : "Together"; });
+
 // One read gives the whole file's digest and every range's, in order, whatever the ranges' sizes against the
 // chunks: ranges within a chunk, across chunk ends, a ring that wraps many times, one reader or several.
-TEST_F(DigestJobsTest, SequentialDigestGivesRangesAndTheWholeFileFromOneRead)
+TEST_P(SequentialRangesTest, SequentialDigestGivesRangesAndTheWholeFileFromOneRead)
 {
     struct Case {
         std::size_t rangeSize;
         SequentialDigest::ReadAhead readAhead;
     };
     const Case cases[] = {
-        {1000, {2, 4096, 2}},         {4096, {1, 4096, 3}},     {4097, {3, 4096, 2}},
-        {kDigestChunkSize, {2, kDigestChunkSize, 8}}, {kSize, {2, kDigestChunkSize, 8}}, {1, {2, 64, 2}},
+        {1000, readAhead(2, 4096, 2)},
+        {4096, readAhead(1, 4096, 3)},
+        {4097, readAhead(3, 4096, 2)},
+        {kDigestChunkSize, readAhead(2, kDigestChunkSize, 8)},
+        {kSize, readAhead(2, kDigestChunkSize, 8)},
+        {1, readAhead(2, 64, 2)},
     };
     for (const Case& c : cases) {
         OpenFile source("source");
@@ -456,12 +474,12 @@ TEST_F(DigestJobsTest, SequentialDigestGivesRangesAndTheWholeFileFromOneRead)
 
 // As a join appends pieces: each range is readable just as it is submitted, shorter than a chunk, and the
 // caller waits for its digest before appending more. Without the whole file's part too.
-TEST_F(DigestJobsTest, SequentialDigestRangesFollowAGrowingFile)
+TEST_P(SequentialRangesTest, SequentialDigestRangesFollowAGrowingFile)
 {
     for (const bool whole : {true, false}) {
         for (const std::size_t step : {std::size_t{1}, std::size_t{4099}, kDigestChunkSize + 1}) {
             OpenFile growing("growing", O_RDWR | O_CREAT | O_TRUNC);
-            SequentialDigest digest(growing.fd(), {whole, true});
+            SequentialDigest digest(growing.fd(), {whole, true}, readAhead());
             const std::size_t length = step == 1 ? 3000 : kSize;
             for (std::size_t at = 0; at < length; at += step) {
                 const std::size_t count = std::min(step, length - at);
@@ -480,12 +498,12 @@ TEST_F(DigestJobsTest, SequentialDigestRangesFollowAGrowingFile)
     }
 }
 
-TEST_F(DigestJobsTest, SequentialDigestRangesFaultsAndStops)
+TEST_P(SequentialRangesTest, SequentialDigestRangesFaultsAndStops)
 {
     OpenFile source("source");
     {
         // The file ends inside the last range: the ranges before it are whole, it is short.
-        SequentialDigest digest(source.fd(), {true, true}, {2, 4096, 2});
+        SequentialDigest digest(source.fd(), {true, true}, readAhead(2, 4096, 2));
         digest.finish(kSize + 20000);
         const std::uint64_t size = (kSize + 20000) / 4;
         std::vector<DigestPool::Result> results;
@@ -504,14 +522,14 @@ TEST_F(DigestJobsTest, SequentialDigestRangesFaultsAndStops)
         EXPECT_EQ(digest.result().status, Status::ShortFile);
     }
     {
-        SequentialDigest digest(-1, {true, true}); // cannot be duplicated
+        SequentialDigest digest(-1, {true, true}, readAhead()); // cannot be duplicated
         ASSERT_TRUE(digest.submit({-1, 0, 0, 0}));
         EXPECT_EQ(digest.next().outcome.errorCode, EBADF);
     }
     MakeEndlessFile("endless");
     OpenFile endless("endless");
     const std::uint64_t before = BytesReadSoFar();
-    SequentialDigest reading(endless.fd(), {true, true});
+    SequentialDigest reading(endless.fd(), {true, true}, readAhead());
     reading.finish(std::uint64_t{1} << 40);
     ASSERT_TRUE(reading.submit({-1, 0, std::uint64_t{1} << 40, 0}));
     WaitUntilReadingBegan(before);
@@ -520,6 +538,63 @@ TEST_F(DigestJobsTest, SequentialDigestRangesFaultsAndStops)
     EXPECT_LT(std::chrono::steady_clock::now() - start, kHangCeiling);
     EXPECT_EQ(reading.pending(), 0u);
     EXPECT_EQ(reading.next().outcome.status, Status::Stopped);
+}
+
+// Where the ranges do not cover the whole file: the file's digest does not wait for ranges that never come,
+// bytes past the last range are the file's alone, and no range may begin after bytes it did not see.
+TEST_P(SequentialRangesTest, SequentialDigestWholeFileBeyondItsRanges)
+{
+    OpenFile source("source");
+    {
+        // Ranges for the first half only, then the whole file's digest.
+        SequentialDigest digest(source.fd(), {true, true}, readAhead(2, 4096, 4));
+        digest.finish(kSize);
+        for (std::uint64_t k = 0; k < 3; ++k)
+            ASSERT_TRUE(digest.submit({-1, k * 5000, 5000, static_cast<std::int64_t>(k)}));
+        for (std::uint64_t k = 0; k < 3; ++k)
+            EXPECT_EQ(digest.next().outcome.digest, expected(k * 5000, 5000)) << k;
+        const DigestOutcome whole = digest.result();
+        ASSERT_EQ(whole.status, Status::Done);
+        EXPECT_EQ(whole.digest, expected(0, kSize));
+        EXPECT_FALSE(digest.submit({-1, 15000, 1, 9})); // the rest went by without ranges
+    }
+    {
+        SequentialDigest digest(source.fd(), {true, true}, readAhead());
+        digest.finish(kSize);
+        EXPECT_EQ(digest.result().digest, expected(0, kSize)); // no ranges at all
+    }
+    {
+        // An empty file has one range of no bytes (an empty source's one piece).
+        OpenFile empty("empty", O_RDWR | O_CREAT | O_TRUNC);
+        SequentialDigest digest(empty.fd(), {true, true}, readAhead());
+        digest.finish(0);
+        ASSERT_TRUE(digest.submit({-1, 0, 0, 7}));
+        const DigestPool::Result range = digest.next();
+        EXPECT_EQ(range.tag, 7);
+        EXPECT_EQ(range.outcome.status, Status::Done);
+        EXPECT_EQ(range.outcome.digest, Sha256::Of(""));
+        EXPECT_EQ(digest.result().digest, Sha256::Of(""));
+    }
+    {
+        // Stopped while the file is read and no range has come for its first bytes.
+        SequentialDigest digest(source.fd(), {true, true}, readAhead());
+        digest.finish(kSize);
+        digest.stop();
+        EXPECT_EQ(digest.result().status, Status::Stopped);
+    }
+    {
+        // The copy's length turns out below what was read: the file's digest and every later range fail.
+        OpenFile growing("growing", O_RDWR | O_CREAT | O_TRUNC);
+        ASSERT_EQ(::write(growing.fd(), m_content.data(), kSize), static_cast<ssize_t>(kSize));
+        SequentialDigest digest(growing.fd(), {true, true}, readAhead(2, 4096, 4));
+        digest.makeReadable(kSize);
+        ASSERT_TRUE(digest.submit({-1, 0, 1000, 0}));
+        EXPECT_EQ(digest.next().outcome.digest, expected(0, 1000));
+        digest.finish(500);
+        const DigestOutcome whole = digest.result();
+        EXPECT_EQ(whole.status, Status::ReadFailed);
+        EXPECT_EQ(whole.errorCode, EINVAL);
+    }
 }
 
 } // namespace

@@ -39,8 +39,7 @@ struct Result {
 class ParallelDivisionTest : public test::TempDirTest {
 protected:
     Result divide(const std::string& content, std::uint64_t pieceSize, unsigned workers,
-                  const std::function<void()>& arrange = {}, const std::string& raiseAt = {},
-                  rlim_t fileSizeLimit = 0)
+                  const std::function<void()>& arrange = {}, const std::string& raiseAt = {}, rlim_t fileSizeLimit = 0)
     {
         std::filesystem::create_directory("out");
         if (arrange)
@@ -100,6 +99,10 @@ TEST_P(ParallelSizesTest, ShowsAndWritesWhatOneThreadDoes)
 {
     const std::string content = test::PatternBytes(GetParam().sourceSize, 7);
     const Result single = divide(content, GetParam().pieceSize, 1);
+    std::string joined; // small pieces are read in batches on one thread too: each from its own offset
+    for (std::int64_t n = 1; single.files.contains(MakePieceName("source", n)); ++n)
+        joined += single.files.at(MakePieceName("source", n));
+    EXPECT_EQ(joined, single.outcome == MessageId::IDS_FINISHED ? content : std::string());
     for (const unsigned workers : {2u, 4u, 8u}) {
         const Result parallel = divide(content, GetParam().pieceSize, workers);
         EXPECT_EQ(parallel.outcome, single.outcome) << workers;
@@ -190,9 +193,11 @@ TEST_F(ParallelDivisionTest, WritesThatFailEverywhereEndAtTheFirstPiece)
     }
 }
 
-// The source cut short while the writers read batches of small pieces ahead: the run fails (a batch read
-// short, or the change caught at the end) and publishes nothing.
-TEST_F(ParallelDivisionTest, SourceCutShortUnderBatchesPublishesNothing)
+// The source cut short while the writers (or the run's own thread) read batches of small pieces ahead: the
+// run fails (a batch read short, or the change caught at the end) and publishes nothing.
+class SourceCutShortTest : public ParallelDivisionTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(SourceCutShortTest, UnderBatchesPublishesNothing)
 {
     std::filesystem::create_directory("out");
     test::WriteFile("source.bin", test::PatternBytes(3000 * 1000, 13));
@@ -207,12 +212,14 @@ TEST_F(ParallelDivisionTest, SourceCutShortUnderBatchesPublishesNothing)
     request.baseName = "source";
     request.pieceSize = 1000;
     request.destination = "out";
-    request.workers = 2;
+    request.workers = GetParam();
     const MessageId outcome = Divide(request, recorder.sinks());
     EXPECT_TRUE(outcome == MessageId::IDS_DIVIDEERROR || outcome == MessageId::IDS_SOURCECHANGED)
         << recorder.lastStatus();
     EXPECT_TRUE(std::filesystem::is_empty("out"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, SourceCutShortTest, ::testing::Values(1u, 2u));
 
 // Pieces written ahead each hold a descriptor until the run takes them: under a low limit on descriptors a
 // division of thousands of tiny pieces on many writers still finishes.

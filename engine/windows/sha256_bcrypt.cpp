@@ -1,16 +1,15 @@
-// SHA-256 from the system's cryptography API (bcrypt), which uses the processor's SHA instructions where it
-// has them: this build carries no libcrypto.
-
-#include "engine/sha256.h"
+// SHA-256 from the system's cryptography API (bcrypt), where the processor lacks the SHA instructions:
+// this build carries no libcrypto.
 
 #include <new>
-#include <utility>
 
 #include <windows.h>
 
 #include <bcrypt.h>
 
-// The header names the context by libcrypto's type; here that type holds the system's hash object.
+#include "engine/sha256_library.h"
+
+// The context is named by libcrypto's type; here that type holds the system's hash object.
 struct evp_md_ctx_st {
     BCRYPT_HASH_HANDLE hash = nullptr;
 };
@@ -33,66 +32,40 @@ BCRYPT_ALG_HANDLE Sha256Algorithm()
     return algorithm;
 }
 
-BCRYPT_HASH_HANDLE NewHash()
+} // namespace
+
+evp_md_ctx_st* NewLibraryDigest()
 {
     BCRYPT_HASH_HANDLE hash = nullptr;
     // Reusable: finishing a message leaves the object ready for the next one.
     if (!BCRYPT_SUCCESS(
             BCryptCreateHash(Sha256Algorithm(), &hash, nullptr, 0, nullptr, 0, BCRYPT_HASH_REUSABLE_FLAG)))
         throw std::bad_alloc();
-    return hash;
+    return new evp_md_ctx_st{hash};
 }
 
-} // namespace
-
-Sha256::Sha256() : m_context(new evp_md_ctx_st)
+void FreeLibraryDigest(evp_md_ctx_st* context)
 {
-    try {
-        m_context->hash = NewHash();
-    } catch (...) {
-        delete m_context;
-        throw;
-    }
+    BCryptDestroyHash(context->hash);
+    delete context;
 }
 
-Sha256::~Sha256()
-{
-    if (m_context)
-        BCryptDestroyHash(m_context->hash);
-    delete m_context;
-}
-
-Sha256::Sha256(Sha256&& other) noexcept : m_context(std::exchange(other.m_context, nullptr)) {}
-
-Sha256& Sha256::operator=(Sha256&& other) noexcept
-{
-    std::swap(m_context, other.m_context);
-    return *this;
-}
-
-void Sha256::update(const void* data, std::size_t size)
+void UpdateLibraryDigest(evp_md_ctx_st* context, const void* data, std::size_t size)
 {
     auto* bytes = static_cast<PUCHAR>(const_cast<void*>(data)); // the API only reads them
     while (size > 0) {
         const ULONG chunk = size > (ULONG{1} << 30) ? (ULONG{1} << 30) : static_cast<ULONG>(size);
-        BCryptHashData(m_context->hash, bytes, chunk, 0);
+        BCryptHashData(context->hash, bytes, chunk, 0);
         bytes += chunk;
         size -= chunk;
     }
 }
 
-Sha256Digest Sha256::finish()
+Sha256Digest FinishLibraryDigest(evp_md_ctx_st* context)
 {
     Sha256Digest digest{};
-    BCryptFinishHash(m_context->hash, digest.data(), static_cast<ULONG>(digest.size()), 0);
+    BCryptFinishHash(context->hash, digest.data(), static_cast<ULONG>(digest.size()), 0);
     return digest;
-}
-
-Sha256Digest Sha256::Of(std::string_view bytes)
-{
-    Sha256 sha;
-    sha.update(bytes);
-    return sha.finish();
 }
 
 } // namespace pelk
