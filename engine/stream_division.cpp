@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checksum_file.h"
+#include "page_aligned_buffer.h"
 #include "platform/descriptor.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
@@ -141,22 +142,23 @@ std::optional<MessageId> StreamDivision::handOverPiece()
 
 std::optional<MessageId> StreamDivision::readPieces()
 {
-    std::vector<char> buffer(kReadBlock);
+    const PageAlignedBuffer buffer(kReadBlock);
+    char* const bytes = reinterpret_cast<char*>(buffer.data());
     for (;;) {
         if (platform::InterruptingSignal() != 0)
             return fail(MessageId::IDS_INTERRUPTED, m_request.sourceName, 0);
         std::size_t count = 0;
         if (!m_piece) {
-            if (auto failure = readInput(buffer.data(), 1, count))
+            if (auto failure = readInput(bytes, 1, count))
                 return failure;
             if (count == 0)
                 break;
-            if (auto failure = beginPiece(buffer.data()))
+            if (auto failure = beginPiece(bytes))
                 return failure;
         } else {
             const auto wanted =
                 static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlock, m_request.pieceSize - m_piece->size));
-            if (auto failure = readInput(buffer.data(), wanted, count))
+            if (auto failure = readInput(bytes, wanted, count))
                 return failure;
             if (count == 0)
                 break;
@@ -165,14 +167,12 @@ std::optional<MessageId> StreamDivision::readPieces()
                 ShowMessage(m_sinks.status, MessageId::IDS_DRIVESPACE, std::to_string(*free));
                 return fail(MessageId::IDS_NOTENOUGHSPACE, m_request.destination, 0, std::to_string(count));
             }
-            if (auto failure = writeOut(*m_piece, buffer.data(), count))
+            if (auto failure = writeOut(*m_piece, bytes, count))
                 return failure;
             m_piece->size += count;
         }
-        if (m_pieceDigest)
-            m_pieceDigest->update(buffer.data(), count);
-        if (m_whole)
-            m_whole->update(buffer.data(), count);
+        if (m_whole) // the piece's message and the whole input's take the same bytes: hashed together
+            Sha256::UpdateBoth(*m_whole, *m_pieceDigest, bytes, count);
         if (m_piece->size == m_request.pieceSize) {
             if (auto failure = handOverPiece())
                 return failure;

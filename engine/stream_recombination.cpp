@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <optional>
-#include <vector>
 
 #include "checksum_file.h"
+#include "page_aligned_buffer.h"
 #include "piece_lookup.h"
 #include "platform/descriptor.h"
 #include "platform/file_system.h"
@@ -53,7 +53,7 @@ private:
     FailureDetail* m_detail;
     platform::Folder m_folder;
     PieceSet m_set;
-    std::vector<char> m_buffer;
+    PageAlignedBuffer m_buffer; // every piece is read through it, twice when checked
 };
 
 template <typename Use>
