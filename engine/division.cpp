@@ -246,8 +246,8 @@ void Division::beginTransfer()
         m_transferBegun = true;
     }
     const unsigned workers = m_request.workers != 0 ? m_request.workers : PieceWriter::WorkerCount();
-    const PieceWriter::Layout layout{m_source.size, m_request.pieceSize, m_pieceCount, m_source.permissions,
-                                     m_source.times};
+    const PieceWriter::Layout layout{m_source.size,         m_request.pieceSize, m_pieceCount,
+                                     m_source.permissions, m_source.times,      m_publisher->unnamedPieces()};
     m_writer = PieceWriter::Create(m_staging.folder(), m_input, layout, workers);
 }
 

@@ -15,7 +15,17 @@ FileCloser::~FileCloser()
 
 void FileCloser::close(platform::File& file, std::string name)
 {
-    m_gathered.push_back({&file, std::move(name)});
+    gather({&file, std::move(name)});
+}
+
+void FileCloser::remove(const platform::Folder& folder, std::string name)
+{
+    gather({nullptr, std::move(name), &folder});
+}
+
+void FileCloser::gather(Handed handed)
+{
+    m_gathered.push_back(std::move(handed));
     if (m_gathered.size() >= kBatch) {
         std::unique_lock lock(m_mutex);
         handOver(lock);
@@ -52,6 +62,10 @@ void FileCloser::work(std::stop_token stop)
         lock.unlock();
         FailureDetail failure;
         for (const Handed& handed : turn) {
+            if (!handed.file) {
+                handed.folder->remove(handed.name);
+                continue;
+            }
             if (const platform::Done closed = handed.file->close(); !closed && failure.file.empty())
                 failure = {handed.name, closed.error};
         }

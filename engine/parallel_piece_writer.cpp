@@ -110,7 +110,7 @@ void ParallelPieceWriter::writeBatch(std::stop_token stop, std::int64_t first, s
     for (std::int64_t n = first; n < first + count; ++n) {
         if (stop.stop_requested() || platform::InterruptingSignal() != 0)
             return done.push_back(failed(Fault::Kind::Interrupted, 0, 0));
-        platform::PendingFile file = platform::PendingFile::Create(m_folder, m_layout.permissions);
+        platform::PendingFile file = CreatePieceFile(m_folder, m_layout, n);
         if (!file.isOpen())
             return done.push_back(failed(Fault::Kind::CreateFailed, 0, file.errorCode()));
         int error = 0;
@@ -120,7 +120,8 @@ void ParallelPieceWriter::writeBatch(std::stop_token stop, std::int64_t first, s
         if (const platform::Moved written = file.file().writeFully(bytes.data(), bytes.size());
             written.bytes != bytes.size())
             return done.push_back(failed(Fault::Kind::WriteFailed, written.bytes, written.error));
-        file.file().setTimes(m_layout.times); // a piece that keeps the system's times is still a sound piece
+        if (const int finished = FinishPieceFile(file, m_layout, n); finished != 0)
+            return done.push_back(failed(Fault::Kind::WriteFailed, bytes.size(), finished));
         done.push_back({{State::Written, bytes.size(), {}}, std::move(file)});
     }
 }
@@ -128,7 +129,7 @@ void ParallelPieceWriter::writeBatch(std::stop_token stop, std::int64_t first, s
 // A large piece: copied in chunks, its progress shown after each.
 ParallelPieceWriter::Done ParallelPieceWriter::write(std::stop_token stop, std::int64_t n, platform::FileCopier& copier)
 {
-    platform::PendingFile file = platform::PendingFile::Create(m_folder, m_layout.permissions);
+    platform::PendingFile file = CreatePieceFile(m_folder, m_layout, n);
     if (!file.isOpen())
         return failed(Fault::Kind::CreateFailed, 0, file.errorCode());
     const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * m_layout.pieceSize;
@@ -151,7 +152,8 @@ ParallelPieceWriter::Done ParallelPieceWriter::write(std::stop_token stop, std::
             return failed(Fault::Kind::WriteFailed, moved, copied.error);
         }
     }
-    file.file().setTimes(m_layout.times); // a piece that keeps the system's times is still a sound piece
+    if (const int error = FinishPieceFile(file, m_layout, n); error != 0)
+        return failed(Fault::Kind::WriteFailed, moved, error);
     return {{State::Written, moved, {}}, std::move(file)};
 }
 

@@ -22,6 +22,21 @@ unsigned PieceWriter::WorkerCount()
     return std::min(processors <= 2 ? processors : processors - 1, kMostWorkers);
 }
 
+platform::PendingFile PieceWriter::CreatePieceFile(const platform::Folder& folder, const Layout& layout, std::int64_t n)
+{
+    if (n > layout.unnamedUpTo)
+        return platform::PendingFile::CreateNamed(folder, StagedName(n), layout.permissions);
+    return platform::PendingFile::Create(folder, layout.permissions);
+}
+
+int PieceWriter::FinishPieceFile(platform::PendingFile& file, const Layout& layout, std::int64_t n)
+{
+    file.file().setTimes(layout.times); // a piece that keeps the system's times is still a sound piece
+    if (n <= layout.unnamedUpTo)
+        return 0;
+    return file.file().close().error;
+}
+
 std::unique_ptr<PieceWriter> PieceWriter::Create(const platform::Folder& folder, platform::File& source,
                                                  const Layout& layout, unsigned workers)
 {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/file_system.h"
 #include "platform/folder.h"
@@ -24,6 +25,9 @@ public:
         std::int64_t pieceCount = 0;
         mode_t permissions = 0;
         platform::FileTimes times;
+        // Pieces after this one are made under a name of their own (StagedName) and closed once written,
+        // so that the run holds no descriptor of theirs while they wait for publication.
+        std::int64_t unnamedUpTo = INT64_MAX;
     };
     // Why a piece did not end written, with the errno of the failing call (0 where none failed: a source
     // that ended early, an interrupting signal).
@@ -44,6 +48,15 @@ public:
     // pieces not taken by end() are discarded when it is destroyed.
     static std::unique_ptr<PieceWriter> Create(const platform::Folder& folder, platform::File& source,
                                                const Layout& layout, unsigned workers);
+
+    // The name in the writer's folder of piece `n` past `unnamedUpTo`: a plain number would be a name the
+    // publisher gives, a name of the set would join what the folder holds.
+    static std::string StagedName(std::int64_t n) { return "p" + std::to_string(n); }
+    // The file of piece `n`, unnamed or named as the layout says.
+    static platform::PendingFile CreatePieceFile(const platform::Folder& folder, const Layout& layout, std::int64_t n);
+    // Stamps piece `n`'s complete file with the source's times and closes a named one: 0, or the errno of a
+    // close that failed (it can mean bytes that never arrived, on a network file system).
+    static int FinishPieceFile(platform::PendingFile& file, const Layout& layout, std::int64_t n);
 
     virtual ~PieceWriter() = default;
 

@@ -27,9 +27,9 @@ SerialPieceWriter::SerialPieceWriter(const platform::Folder& folder, platform::F
 {
 }
 
-std::optional<PieceWriter::Fault> SerialPieceWriter::begin(std::int64_t)
+std::optional<PieceWriter::Fault> SerialPieceWriter::begin(std::int64_t n)
 {
-    m_piece = platform::PendingFile::Create(m_folder, m_layout.permissions);
+    m_piece = CreatePieceFile(m_folder, m_layout, n);
     m_queued = 0;
     if (!m_piece.isOpen())
         return Fault{Fault::Kind::CreateFailed, m_piece.errorCode()};
@@ -53,11 +53,12 @@ std::optional<PieceWriter::Fault> SerialPieceWriter::reach(std::int64_t n, std::
     return std::nullopt;
 }
 
-PieceWriter::Written SerialPieceWriter::end(std::int64_t)
+PieceWriter::Written SerialPieceWriter::end(std::int64_t n)
 {
     if (std::optional<Fault> fault = FaultOf(m_transfer.flush()))
         return {{}, fault};
-    m_piece.file().setTimes(m_layout.times); // a piece that keeps the system's times is still a sound piece
+    if (const int error = FinishPieceFile(m_piece, m_layout, n); error != 0)
+        return {{}, Fault{Fault::Kind::WriteFailed, error}};
     return {std::move(m_piece), std::nullopt};
 }
 

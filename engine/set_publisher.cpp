@@ -1,13 +1,19 @@
 #include "set_publisher.h"
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
+#include <numeric>
+#include <thread>
 #include <cerrno>
 #include <optional>
 #include <utility>
 
 #include "file_closer.h"
 #include "file_system_flusher.h"
+#include "piece_writer.h"
 #include "platform/descriptor.h"
+#include "platform/processors.h"
 #include "split_set_files.h"
 
 namespace pelk {
@@ -16,8 +22,8 @@ namespace {
 using Move = platform::Folder::Move;
 
 // A flush every this many files or bytes: of each held file where the file system cannot be flushed in one
-// call (each keeps its descriptor open until then, so a quarter of the process's room is the most), else
-// of the file system, on the flusher's thread. Measured on ext4 (bench/README.md): a flush per file made a
+// call (each keeps its descriptor open until then: a sixteenth of the process's room at most), else of the
+// file system, on the flusher's thread. Measured on ext4 (bench/README.md): a flush per file made a
 // set of 10,000 one-kilobyte pieces take 5.7 s of journal commits, a flush per 64 files 0.41 s, per 512
 // files 0.23 s.
 constexpr std::size_t kHeldFilesLimit = 512;
@@ -27,18 +33,43 @@ constexpr std::uint64_t kHeldBytesLimit = std::uint64_t{64} << 20;
 // writes what other programs left dirty there.
 constexpr std::size_t kFlushEachUpTo = 2;
 
-std::size_t HeldFilesLimit()
+// The descriptors a run may hold at once: a quarter of the process's room, the rest being the program's own.
+std::size_t RunRoom()
+{
+    return platform::DescriptorLimit() / 4;
+}
+
+// Of the run's room, what is not the publisher's: the standard streams, the folders, the source, the lock,
+// the digests' copies, and a piece being written by each writer.
+constexpr std::size_t kRunsOwn = 96;
+
+// The set's files besides its pieces that are held open too: the batch, checksum and info files and a few
+// recovery volumes (any more are named in the staging folder).
+constexpr std::size_t kSetFiles = 8;
+
+std::size_t FlushEvery()
 {
     return std::clamp<std::size_t>(platform::DescriptorLimit() / 4, 1, kHeldFilesLimit);
 }
 
+// Where each held file is flushed on its own, up to this many wait open for it; the pieces the writers
+// have claimed ahead (an eighth of the process's room) are open too.
+std::size_t HeldFilesLimit()
+{
+    return std::clamp<std::size_t>(platform::DescriptorLimit() / 16, 1, kHeldFilesLimit);
+}
+
 // Staged files are held open and unnamed: linked at the step, each costs one call where a name in the
 // staging folder costs two (a link there, a move out of it: measured 34 µs a move on ext4, a third more
-// time for 10,000 one-kilobyte pieces). Half of the process's room; the rest is for the held files, the
-// writers, the digests and whatever the program has open.
-std::size_t OpenUnnamedLimit()
+// time for 10,000 one-kilobyte pieces). What the run's room leaves for them; the pieces past it are made
+// under a name in the staging folder by their writers (PieceWriter::Layout::unnamedUpTo).
+std::size_t OpenUnnamedLimit(bool flushedOneByOne)
 {
-    return platform::DescriptorLimit() / 2;
+    std::size_t others = kRunsOwn;
+    if (flushedOneByOne) // held files waiting for their flush, and the writers' pieces, every one unnamed
+        others += HeldFilesLimit() + platform::DescriptorLimit() / 8;
+    const std::size_t room = RunRoom();
+    return room > others ? room - others : 0;
 }
 
 Publication Failed(const std::string& name, int error)
@@ -48,6 +79,19 @@ Publication Failed(const std::string& name, int error)
 
 // Reserved at once for the records of this many files at most: beyond, they grow as they come.
 constexpr std::size_t kMostReserved = std::size_t{1} << 20;
+
+// Files a linking thread takes at a time, so that taking them costs little beside their links.
+constexpr std::size_t kLinkChunk = 32;
+
+// Threads that link the set's files into the destination: a few where that gains (three measured best on
+// tmpfs, four no better than two), one elsewhere, and one for a set too small to repay starting them.
+unsigned LinkThreads(const platform::Folder& destination, std::size_t files)
+{
+    constexpr unsigned kMostLinkThreads = 3;
+    if (files <= 2 * FileCloser::kBatch || !platform::PendingFile::LinksGainFromThreads(destination))
+        return 1;
+    return std::clamp(platform::AvailableProcessors(), 1u, kMostLinkThreads);
+}
 
 } // namespace
 
@@ -60,8 +104,8 @@ SetPublisher::SetPublisher(const platform::Folder& destination, const StagingFol
     , m_mayReplace(std::move(mayReplace))
     , m_pieceBase(std::move(pieceBase))
     , m_flushesWhole(destination.canSyncFileSystem())
-    , m_heldFilesLimit(HeldFilesLimit())
-    , m_openUnnamedLimit(OpenUnnamedLimit())
+    , m_heldFilesLimit(durable && !m_flushesWhole ? HeldFilesLimit() : FlushEvery())
+    , m_openUnnamedLimit(OpenUnnamedLimit(durable && !m_flushesWhole))
 {
     platform::PendingFile::MakeRoomFor(destination, std::min(files, m_openUnnamedLimit));
     // Doubling as they come would hold the old records and the new ones at once.
@@ -87,6 +131,19 @@ std::string SetPublisher::nameOf(NameRef name) const
     return m_removals[name.index];
 }
 
+std::int64_t SetPublisher::unnamedPieces() const
+{
+    if (m_durable && !m_flushesWhole) // each is flushed on its own, while it is open
+        return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(m_openUnnamedLimit > kSetFiles ? m_openUnnamedLimit - kSetFiles : 0);
+}
+
+std::string SetPublisher::stagedNameOf(const Staged& staged)
+{
+    return staged.byWriter ? PieceWriter::StagedName(static_cast<std::int64_t>(staged.place))
+                           : std::to_string(staged.place);
+}
+
 Publication SetPublisher::add(platform::PendingFile file, const std::string& name, std::uint64_t size, bool nameTaken)
 {
     m_otherNames.push_back(name);
@@ -101,9 +158,9 @@ Publication SetPublisher::addPiece(platform::PendingFile file, std::int64_t n, s
 
 Publication SetPublisher::hold(platform::PendingFile file, NameRef name, std::uint64_t size, bool nameTaken)
 {
-    m_held.push_back({std::move(file), name, size, nameTaken});
-    m_heldBytes += size;
     if (m_durable && !m_flushesWhole) { // each file is flushed on its own, while it is open
+        m_held.push_back({std::move(file), name, size, nameTaken});
+        m_heldBytes += size;
         if (m_held.size() >= m_heldFilesLimit || m_heldBytes >= kHeldBytesLimit)
             return stageHeld();
         return {};
@@ -120,6 +177,13 @@ Publication SetPublisher::hold(platform::PendingFile file, NameRef name, std::ui
             m_unflushed = {};
         }
     }
+    if (!file.isOpen() && name.kind == NameRef::Kind::Piece) { // closed by its writer under its staged name
+        file.keepHiddenName();
+        m_staged.push_back({name.index, name, false, nameTaken, true});
+        return {};
+    }
+    m_held.push_back({std::move(file), name, size, nameTaken});
+    m_heldBytes += size;
     return stageHeld();
 }
 
@@ -135,7 +199,7 @@ Publication SetPublisher::stageHeld()
     }
     for (Held& held : m_held) {
         if (held.file.way() == platform::PendingFile::Way::Unnamed && m_open.size() < m_openUnnamedLimit) {
-            m_staged.push_back({m_open.size(), held.name, true, held.nameTaken});
+            m_staged.push_back({m_open.size(), held.name, true, held.nameTaken, false});
             m_open.push_back(std::move(held.file));
             continue;
         }
@@ -145,7 +209,7 @@ Publication SetPublisher::stageHeld()
         // A close that fails can mean bytes that never arrived (on a network file system).
         if (const platform::Done closed = held.file.file().close(); !closed)
             return Failed(nameOf(held.name), closed.error);
-        m_staged.push_back({number, held.name, false, held.nameTaken});
+        m_staged.push_back({number, held.name, false, held.nameTaken, false});
     }
     m_held.clear();
     m_heldBytes = 0;
@@ -192,16 +256,8 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
         // Until the last file is in place no info file describes a mix of two sets.
         if (Publication away = takeAway(m_staged[last].name); !away.done())
             return away;
-        std::optional<FileCloser> closer;
-        if (m_staged.size() > 2 * FileCloser::kBatch)
-            m_closer = &closer.emplace();
-        for (std::size_t i = 0; i < last; ++i) {
-            if (Publication placed = place(i); !placed.done())
-                return placed;
-        }
-        m_closer = nullptr;
-        if (const FailureDetail failure = closer ? closer->wait() : FailureDetail{}; !failure.file.empty())
-            return Failed(failure.file, failure.error);
+        if (Publication placed = placeAllButLast(); !placed.done())
+            return placed;
         for (std::size_t i = 0; i < m_removals.size(); ++i) {
             if (Publication away = takeAway({NameRef::Kind::Removal, static_cast<std::uint32_t>(i)}); !away.done())
                 return away;
@@ -225,30 +281,121 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
     return published;
 }
 
+// Every staged file but the last. Where the file system adds names faster so (tmpfs), those whose names
+// were free when the run began are linked on a few threads, each letting go of what it linked, and the
+// rest follow one by one; elsewhere all go one by one, what they let go of handed to a closer's thread.
+Publication SetPublisher::placeAllButLast()
+{
+    const std::size_t count = m_staged.size() - 1;
+    const unsigned threads = LinkThreads(m_destination, count);
+    std::vector<std::size_t> later; // names taken after all, or staged names the file system cannot link
+    if (threads > 1) {
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> failed{false};
+        std::vector<char> linked(count, 0); // each thread marks its own; their changes are recorded after
+        std::vector<Publication> failures(threads);
+        const auto work = [&](unsigned thread) {
+            for (std::size_t first; !failed && (first = next.fetch_add(kLinkChunk)) < count;) {
+                for (std::size_t i = first; i < std::min(count, first + kLinkChunk); ++i) {
+                    if (m_staged[i].nameTaken)
+                        continue;
+                    const LinkOutcome outcome = linkFresh(i, nullptr);
+                    linked[i] = outcome.linkError == 0;
+                    if (outcome.failure()) {
+                        failures[thread] = Failed(nameOf(m_staged[i].name), outcome.error());
+                        failed = true;
+                        return;
+                    }
+                }
+            }
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (unsigned thread = 1; thread < threads; ++thread)
+                helpers.emplace_back(work, thread);
+            work(0);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (linked[i])
+                m_changes.push_back({Change::Kind::Linked, {}, i});
+            else
+                later.push_back(i);
+        }
+        for (const Publication& failure : failures) {
+            if (!failure.done())
+                return failure;
+        }
+    } else {
+        later.resize(count);
+        std::iota(later.begin(), later.end(), std::size_t{0});
+    }
+    std::optional<FileCloser> closer;
+    if (later.size() > 2 * FileCloser::kBatch)
+        m_closer = &closer.emplace();
+    for (const std::size_t i : later) {
+        if (Publication placed = place(i); !placed.done())
+            return placed;
+    }
+    m_closer = nullptr;
+    if (const FailureDetail failure = closer ? closer->wait() : FailureDetail{}; !failure.file.empty())
+        return Failed(failure.file, failure.error);
+    return {};
+}
+
+// Links staged file `index` under its name where nothing holds it (EEXIST otherwise), the one call that
+// publishes it, then lets go of its descriptor or of its staged name: on `closer`'s thread when there is
+// one. Several threads may link at once; the caller records the change.
+SetPublisher::LinkOutcome SetPublisher::linkFresh(std::size_t index, FileCloser* closer)
+{
+    const Staged& staged = m_staged[index];
+    std::string name = nameOf(staged.name);
+    if (staged.open) {
+        platform::PendingFile& file = m_open[staged.place];
+        if (const int error = file.publishInto(m_destination, name); error != 0)
+            return {error, 0, false};
+        if (closer) {
+            closer->close(file.file(), std::move(name));
+            return {};
+        }
+        // A close that fails can mean bytes that never arrived (on a network file system).
+        return {0, file.file().close().error, false};
+    }
+    if (!m_linksNamed)
+        return {EOPNOTSUPP, 0, true};
+    // A link and a removal where a move would do: a move between two folders holds a lock of the whole file
+    // system, links into one folder run side by side, and the removal waits for no lock of the destination.
+    std::string stagedName = stagedNameOf(staged);
+    if (const int error = platform::PendingFile::LinkNamed(m_staging, stagedName, m_destination, name); error != 0) {
+        if (error != EEXIST)
+            m_linksNamed = false; // no hard links here: this file and those after it are moved
+        return {error, 0, error != EEXIST};
+    }
+    if (closer)
+        closer->remove(m_staging, std::move(stagedName));
+    else
+        m_staging.remove(stagedName);
+    return {};
+}
+
 // Gives the staged file its name, replacing what holds it.
 Publication SetPublisher::place(std::size_t index)
 {
     Staged& staged = m_staged[index];
+    if (!staged.nameTaken) {
+        const LinkOutcome linked = linkFresh(index, m_closer);
+        if (linked.linkError == 0)
+            m_changes.push_back({Change::Kind::Linked, {}, index});
+        if (linked.failure())
+            return Failed(nameOf(staged.name), linked.error());
+        if (linked.linkError == 0)
+            return {};
+        staged.nameTaken = linked.linkError == EEXIST; // an entry came after the run looked
+    }
     if (!staged.open)
         return placeNamed(index, staged.nameTaken);
-    platform::PendingFile& file = m_open[staged.place];
-    std::string name = nameOf(staged.name);
-    if (!staged.nameTaken) {
-        const int error = file.publishInto(m_destination, name);
-        if (error == 0) {
-            m_changes.push_back({Change::Kind::Linked, {}, index});
-            if (m_closer) {
-                m_closer->close(file.file(), std::move(name));
-                return {};
-            }
-            // A close that fails can mean bytes that never arrived (on a network file system).
-            const platform::Done closed = file.file().close();
-            return closed ? Publication{} : Failed(name, closed.error);
-        }
-        if (error != EEXIST)
-            return Failed(name, error);
-    }
     // A name is needed to trade places with what holds the name.
+    platform::PendingFile& file = m_open[staged.place];
+    const std::string name = nameOf(staged.name);
     const std::uint64_t number = nextStagedNumber();
     if (file.publishWithoutReplacing(std::to_string(number)) != platform::PendingFile::Publication::Published)
         return Failed(name, file.errorCode());
@@ -263,14 +410,14 @@ Publication SetPublisher::place(std::size_t index)
 Publication SetPublisher::placeNamed(std::size_t index, bool taken)
 {
     const Staged& staged = m_staged[index];
-    const std::string stagedName = std::to_string(staged.place);
+    const std::string stagedName = stagedNameOf(staged);
     const std::string name = nameOf(staged.name);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (taken) {
             const int error = m_staging.move(stagedName, m_destination, name, Move::Exchanging);
             if (error == 0) {
                 m_changes.push_back({Change::Kind::Exchanged, {}, index});
-                return refusedOrSafe(staged.place, name);
+                return refusedOrSafe(stagedName, name);
             }
             if (error == EINVAL) { // no exchange here: the entry goes aside first
                 if (Publication away = takeAway(staged.name); !away.done())
@@ -292,9 +439,9 @@ Publication SetPublisher::placeNamed(std::size_t index, bool taken)
 }
 
 // After an exchange: whether the entry that went aside is one that may be replaced.
-Publication SetPublisher::refusedOrSafe(std::uint64_t stagedNumber, const std::string& name)
+Publication SetPublisher::refusedOrSafe(const std::string& stagedName, const std::string& name)
 {
-    const std::optional<platform::FileInfo> replaced = m_staging.entry(std::to_string(stagedNumber));
+    const std::optional<platform::FileInfo> replaced = m_staging.entry(stagedName);
     if (!replaced)
         return {};
     if (replaced->isDirectory)
@@ -342,10 +489,10 @@ void SetPublisher::undo()
             m_destination.remove(name);
             break;
         case Change::Kind::Placed:
-            m_destination.move(name, m_staging, std::to_string(staged.place), Move::WithoutReplacing);
+            m_destination.move(name, m_staging, stagedNameOf(staged), Move::WithoutReplacing);
             break;
         case Change::Kind::Exchanged:
-            m_staging.move(std::to_string(staged.place), m_destination, name, Move::Exchanging);
+            m_staging.move(stagedNameOf(staged), m_destination, name, Move::Exchanging);
             break;
         case Change::Kind::TakenAway:
             break;

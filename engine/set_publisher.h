@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,11 +50,16 @@ public:
     SetPublisher(const SetPublisher&) = delete;
     SetPublisher& operator=(const SetPublisher&) = delete;
 
+    // How many of a division's first pieces may be made unnamed and held open until the step, within the
+    // run's share of descriptors (a quarter of the process's); the writers make the rest under names of
+    // their own in the staging folder (PieceWriter::StagedName) and close them, and addPiece() takes them so.
+    std::int64_t unnamedPieces() const;
+
     // Takes a complete file of `size` bytes (times set) to be published under `name`. `nameTaken` says
     // whether an entry held the name when the run began (a guess only: a wrong one costs a call).
     Publication add(platform::PendingFile file, const std::string& name, std::uint64_t size, bool nameTaken);
     // add() for piece `n` of the pieces' base name, a name made again when it is needed: a set of many
-    // pieces keeps no list of their names.
+    // pieces keeps no list of their names. The file is open, or closed under its staged name.
     Publication addPiece(platform::PendingFile file, std::int64_t n, std::uint64_t size, bool nameTaken);
 
     // Publishes every file handed over, each replacing what holds its name, the last one last and only
@@ -87,6 +94,17 @@ private:
         NameRef name;
         bool open;
         bool nameTaken;
+        bool byWriter; // closed under the name its writer gave it, PieceWriter::StagedName(place)
+    };
+    // How a link of a staged file went: the errno of the link that failed (EEXIST: the name is taken; a
+    // staged name that cannot be linked is moved instead), or of the close after it.
+    struct LinkOutcome {
+        int linkError = 0;
+        int closeError = 0;
+        bool movable = false;
+
+        bool failure() const { return closeError != 0 || (linkError != 0 && linkError != EEXIST && !movable); }
+        int error() const { return linkError != 0 ? linkError : closeError; }
     };
     // One change publication made to the destination, to be undone if it cannot end. Linked, Placed and
     // Exchanged name the staged file (its index in m_staged), TakenAway the entry's name and where it went.
@@ -99,10 +117,13 @@ private:
     Publication hold(platform::PendingFile file, NameRef name, std::uint64_t size, bool nameTaken);
     Publication stageHeld();
     Publication flushStaged();
+    Publication placeAllButLast();
+    LinkOutcome linkFresh(std::size_t index, FileCloser* closer);
     Publication place(std::size_t staged);
     Publication placeNamed(std::size_t staged, bool taken);
     Publication takeAway(NameRef name);
-    Publication refusedOrSafe(std::uint64_t stagedNumber, const std::string& name);
+    Publication refusedOrSafe(const std::string& stagedName, const std::string& name);
+    static std::string stagedNameOf(const Staged& staged);
     void undo();
     std::uint64_t nextStagedNumber() { return ++m_stagedCount; }
     std::string nameOf(NameRef name) const;
@@ -127,6 +148,7 @@ private:
     std::vector<Change> m_changes;             // of a publication under way, in the order made
     FileCloser* m_closer = nullptr;            // closes the linked files while the step links the rest
     std::uint64_t m_stagedCount = 0;
+    std::atomic<bool> m_linksNamed = true; // the file system links a file under a second name
     const std::size_t m_heldFilesLimit;
     const std::size_t m_openUnnamedLimit;
 };

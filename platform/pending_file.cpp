@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include "descriptor.h"
@@ -132,6 +133,42 @@ PendingFile PendingFile::Create(const Folder& folder, mode_t permissions, Access
     pending.m_error = fd < 0 ? errno : 0;
     pending.m_file = File::Adopt(fd);
     return pending;
+}
+
+PendingFile PendingFile::CreateNamed(const Folder& folder, const std::string& name, mode_t permissions)
+{
+    PendingFile pending;
+    pending.m_folder = &folder;
+    pending.m_way = Way::HiddenName;
+    const int fd = RetryingOnSignal([&] {
+        return ::openat(folder.descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        permissions & 0666);
+    });
+    pending.m_error = fd < 0 ? errno : 0;
+    if (fd >= 0)
+        pending.m_hiddenName = name;
+    pending.m_file = File::Adopt(fd);
+    return pending;
+}
+
+std::string PendingFile::keepHiddenName()
+{
+    m_file.close();
+    m_published = true; // nothing for discard() to remove
+    return std::exchange(m_hiddenName, {});
+}
+
+int PendingFile::LinkNamed(const Folder& from, const std::string& name, const Folder& target, const std::string& to)
+{
+    return ::linkat(from.descriptor(), name.c_str(), target.descriptor(), to.c_str(), 0) == 0 ? 0 : errno;
+}
+
+bool PendingFile::LinksGainFromThreads(const Folder& folder)
+{
+    // On ext4 three threads linked no faster than one (28–32 µs a call against 30–34: bench/README.md).
+    constexpr decltype(statfs::f_type) kTmpfsMagic = 0x01021994;
+    struct statfs fs {};
+    return ::fstatfs(folder.descriptor(), &fs) == 0 && fs.f_type == kTmpfsMagic;
 }
 
 void PendingFile::MakeRoomFor(const Folder& folder, std::size_t count)

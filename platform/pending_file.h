@@ -44,6 +44,10 @@ public:
     // what a killed run left under it is then replaced by the next run that writes that name.
     static PendingFile Create(const Folder& folder, mode_t permissions, Access access = Access::WriteOnly,
                               std::string_view finalName = {});
+    // Creates an empty file under `name` in `folder`, open for writing, in one call; fails where the name
+    // exists. It is pending under that name (Way::HiddenName), for a caller whose folder holds nothing
+    // but such files (a staging folder): one call where an unnamed file needs a second to get a name.
+    static PendingFile CreateNamed(const Folder& folder, const std::string& name, mode_t permissions);
 
     bool isOpen() const { return m_file.isOpen(); }
     // The errno of the failing call when Create or the last publication failed.
@@ -62,8 +66,23 @@ public:
     // nothing exists under it: 0, or the errno of the failing call (EEXIST when the name is taken).
     int publishInto(const Folder& folder, const std::string& name);
 
+    // The name a HiddenName file is pending under (empty once published, and for an unnamed file).
+    const std::string& hiddenName() const { return m_hiddenName; }
+    // Lets the file stay under its hidden name, closed, for the caller to move on or remove: discard() no
+    // longer takes it away. Its name, empty for an unnamed file (which goes with its descriptor).
+    std::string keepHiddenName();
+
     // Closes the file and removes it unless it was published.
     void discard();
+
+    // Gives the file under `name` in `from` (one made by CreateNamed and kept) a second name `to` in
+    // `target`, a folder of the same file system, only where nothing holds that name: 0, or the errno of
+    // the failing call (EEXIST when the name is taken; EPERM, EOPNOTSUPP and the like where the file system
+    // has no hard links).
+    static int LinkNamed(const Folder& from, const std::string& name, const Folder& target, const std::string& to);
+    // Whether names are added to one folder faster from several threads at once than from one: only where
+    // the folder's lock is a short part of each call (tmpfs: measured 1.9 times faster on three threads).
+    static bool LinksGainFromThreads(const Folder& folder);
 
     // Makes room up front for `count` more files open at once. Growing the process's table of descriptors
     // later, while other threads run, waits for every processor to pass a quiescent point each time it

@@ -197,6 +197,44 @@ PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access, std
     return pending;
 }
 
+PendingFile PendingFile::CreateNamed(const Folder& folder, const std::string& name, mode_t)
+{
+    PendingFile pending;
+    pending.m_folder = &folder;
+    pending.m_way = Way::HiddenName;
+    if (const std::optional<std::wstring> path = windows::EntryPath(folder.systemPath(), name)) {
+        const HANDLE handle = CreateFileW(path->c_str(), GENERIC_WRITE | DELETE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr); // moved out as it is: not hidden
+        if (handle != INVALID_HANDLE_VALUE) {
+            pending.m_file = File::Adopt(windows::DescriptorOwning(handle));
+            if (pending.m_file.isOpen())
+                pending.m_hiddenName = name;
+        } else {
+            SetErrnoFromLastError();
+        }
+    }
+    pending.m_error = pending.m_file.isOpen() ? 0 : errno;
+    return pending;
+}
+
+std::string PendingFile::keepHiddenName()
+{
+    m_file.close();
+    m_published = true; // nothing for discard() to remove
+    return std::exchange(m_hiddenName, {});
+}
+
+int PendingFile::LinkNamed(const Folder&, const std::string&, const Folder&, const std::string&)
+{
+    return EOPNOTSUPP; // the step moves the file instead
+}
+
+bool PendingFile::LinksGainFromThreads(const Folder&)
+{
+    return false;
+}
+
 bool PendingFile::linkUnder(const std::string&)
 {
     return false; // no unnamed files here, so nothing is ever linked

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/file_system_flusher.h"
+#include "engine/piece_writer.h"
 #include "engine/set_publisher.h"
 #include "engine/staging_folder.h"
 #include "platform/pending_file.h"
@@ -31,6 +32,8 @@ struct PublisherCase {
     const char* label;
     bool unnamedFiles; // O_TMPFILE, or the hidden-name way of file systems without it
     bool durable;
+    bool closedUnderNames = false; // every other piece made under its staged name and closed, as writers
+                                   // make the pieces past those held open
 };
 
 class SetPublisherTest : public test::TempDirTest, public ::testing::WithParamInterface<PublisherCase> {
@@ -52,15 +55,28 @@ protected:
                         const std::vector<std::string>& removals, const std::string& keep = {})
     {
         const std::optional<platform::FileInfo> kept = keep.empty() ? std::nullopt : m_folder.entry(keep);
-        SetPublisher publisher(m_folder, staging, GetParam().durable, [&](const platform::FileInfo& entry) {
-            return !kept || !entry.isSameFileAs(*kept);
-        });
-        for (const std::string& name : names) {
-            platform::PendingFile file = platform::PendingFile::Create(staging.folder(), 0644);
+        SetPublisher publisher(
+            m_folder, staging, GetParam().durable,
+            [&](const platform::FileInfo& entry) { return !kept || !entry.isSameFileAs(*kept); }, names.size(), "a");
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string& name = names[i];
+            const std::string digits = name.substr(2);
+            const bool named = GetParam().closedUnderNames && i % 2 == 0 &&
+                               digits.find_first_not_of("0123456789") == std::string::npos;
+            const std::int64_t n = named ? std::stoll(digits) : 0;
+            platform::PendingFile file = named ? platform::PendingFile::CreateNamed(staging.folder(),
+                                                                                    PieceWriter::StagedName(n), 0644)
+                                               : platform::PendingFile::Create(staging.folder(), 0644);
             EXPECT_TRUE(file.isOpen());
             const std::string text = "new " + name;
             EXPECT_EQ(file.file().writeFully(text.data(), text.size()).bytes, text.size());
-            EXPECT_TRUE(publisher.add(std::move(file), name, text.size(), m_folder.entry(name).has_value()).done());
+            const bool taken = m_folder.entry(name).has_value();
+            if (named) {
+                EXPECT_TRUE(file.file().close());
+                EXPECT_TRUE(publisher.addPiece(std::move(file), n, text.size(), taken).done());
+            } else {
+                EXPECT_TRUE(publisher.add(std::move(file), name, text.size(), taken).done());
+            }
         }
         return publisher.publish(removals);
     }
@@ -99,6 +115,28 @@ TEST_P(SetPublisherTest, RefusedEntryPutsEverythingBack)
     EXPECT_EQ(Snapshot(), before);
 }
 
+// Among a set large enough to be linked on several threads (on tmpfs), an entry the caller keeps and a
+// folder under a name of the set: what the threads linked goes back with the rest.
+TEST_P(SetPublisherTest, EntriesThatStopALargeSetPutEverythingBack)
+{
+    std::vector<std::string> names;
+    for (int n = 1; n <= 300; ++n)
+        names.push_back("a." + std::to_string(1000 + n));
+    names.push_back("a.PLK");
+    WriteFile("a.1150", "the source");
+    ASSERT_TRUE(std::filesystem::create_directory("a.1250"));
+    WriteFile("a.PLK", "old a.PLK");
+    const auto before = Snapshot();
+    for (const auto& [keep, state] : {std::pair{"a.1150", Publication::State::Refused},
+                                      std::pair{"", Publication::State::Failed}}) {
+        {
+            StagingFolder staging = StagingFolder::Prepare(m_folder, "a");
+            EXPECT_EQ(publish(staging, names, {}, keep).state, state) << keep;
+        }
+        EXPECT_EQ(Snapshot(), before) << keep;
+    }
+}
+
 // A removal that cannot happen (a folder under the name) fails the step after every piece was placed.
 TEST_P(SetPublisherTest, FailureAtTheEndPutsEverythingBack)
 {
@@ -115,9 +153,9 @@ TEST_P(SetPublisherTest, FailureAtTheEndPutsEverythingBack)
     EXPECT_EQ(Snapshot(), before);
 }
 
-// With room for 64 descriptors, 16 files are held for a flush and 32 kept open unnamed: a set of 200
-// goes through every way of waiting (held, open, named in the staging folder) and of flushing (the file
-// system's flushes asked for on the way, or each file's).
+// With room for 512 descriptors, 32 files are kept open unnamed: a set of 200 goes through every way of
+// waiting (open, named in the staging folder) and of flushing (the file system's flushes asked for on the
+// way, every 128 files, or each file's).
 TEST_P(SetPublisherTest, PublishesASetLargerThanTheFlushBatchAndTheOpenFiles)
 {
     std::vector<std::string> names;
@@ -130,7 +168,7 @@ TEST_P(SetPublisherTest, PublishesASetLargerThanTheFlushBatchAndTheOpenFiles)
     expected["a.PLK"] = "new a.PLK";
     WriteFile("a.1007", "old a.1007");
     {
-        const test::DescriptorLimit limit(64);
+        const test::DescriptorLimit limit(512);
         StagingFolder staging = StagingFolder::Prepare(m_folder, "a");
         ASSERT_TRUE(staging.isOpen());
         EXPECT_TRUE(publish(staging, names, {}).done());
@@ -162,7 +200,8 @@ TEST_F(FileSystemFlusherTest, WaitsForTheFlushesAskedForAndTellsTheirFailure)
 INSTANTIATE_TEST_SUITE_P(Ways, SetPublisherTest,
                          ::testing::Values(PublisherCase{"unnamed_files", true, false},
                                            PublisherCase{"hidden_names", false, false},
-                                           PublisherCase{"unnamed_files_durable", true, true}),
+                                           PublisherCase{"unnamed_files_durable", true, true},
+                                           PublisherCase{"closed_under_names_durable", true, true, true}),
                          test::CaseLabel());
 
 } // namespace
