@@ -10,9 +10,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/folder.h"
 #include "recovery/packets.h"
 #include "recovery/recovery_reader.h"
 #include "support/labelled_cases.h"
+#include "support/temp_dir.h"
 
 namespace pelk::recovery {
 namespace {
@@ -179,6 +181,49 @@ TEST(Reader, FindsSoundPacketsAroundDamageAndPassesOverBrokenOnes)
     EXPECT_EQ(data.described[0].description->name, "a.001");
     EXPECT_FALSE(data.described[1].description) << "only a damaged copy and one of another set were there";
     EXPECT_EQ(data.passedOver, 1u);
+}
+
+std::vector<SliceChecksum> Checksums(std::size_t count, const std::string& seed)
+{
+    std::vector<SliceChecksum> slices;
+    for (std::size_t i = 0; i < count; ++i)
+        slices.push_back({Md5Of(seed + std::to_string(i)), static_cast<std::uint32_t>(i)});
+    return slices;
+}
+
+class ReaderOfFiles : public test::TempDirTest {};
+
+// The index is read before the volumes, however many threads read them: of each packet the first copy in
+// that order is kept, and of a file's checksums only its first, where it has the description's count.
+TEST_F(ReaderOfFiles, KeepTheFirstCopyInTheFilesOrderOnAnyNumberOfThreads)
+{
+    const FileDescriptionBody a = Description("s.001", 1000);
+    const FileDescriptionBody b = Description("s.002", 1000);
+    const std::string mainBody = MainBytes(400, 2, {a.id, b.id}); // 3 slices each
+    const SetId set = Md5Of(mainBody);
+    const auto packet = [&](PacketType type, const std::string& body) { return EncodePacket(set, type, body); };
+    const auto checksums = [&](const FileId& id, const std::vector<SliceChecksum>& slices) {
+        return packet(PacketType::SliceChecksums, EncodeSliceChecksumsBody({id, slices}));
+    };
+    test::WriteFile(path("s.par2"), packet(PacketType::Main, mainBody) + checksums(a.id, Checksums(2, "short")) +
+                                        checksums(a.id, Checksums(3, "second in its file")) +
+                                        packet(PacketType::FileDescription, EncodeFileDescriptionBody(b)) +
+                                        checksums(b.id, Checksums(3, "index")));
+    test::WriteFile(path("s.vol0+1.par2"), packet(PacketType::FileDescription, EncodeFileDescriptionBody(a)) +
+                                               checksums(a.id, Checksums(3, "volume")) +
+                                               packet(PacketType::FileDescription, EncodeFileDescriptionBody(b)) +
+                                               checksums(b.id, Checksums(3, "volume")));
+    const platform::Folder folder = platform::Folder::Open(dir());
+    for (const unsigned workers : {1u, 2u}) {
+        const RecoveryData data = ReadRecoveryFiles(folder, "s", workers);
+        ASSERT_EQ(data.described.size(), 2u);
+        ASSERT_TRUE(data.described[0].description && data.described[1].description);
+        EXPECT_EQ(data.described[0].description->name, "s.001");
+        EXPECT_EQ(data.described[0].checksums, Checksums(3, "volume"))
+            << "the index's first checksums of s.001 have the wrong count";
+        EXPECT_EQ(data.described[1].checksums, Checksums(3, "index"));
+        EXPECT_EQ(data.passedOver, 0u);
+    }
 }
 
 TEST(Reader, AMainPacketWhoseSetIdIsNotItsHashIsNotTrusted)
