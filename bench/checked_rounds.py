@@ -113,9 +113,14 @@ def main():
         def ratio(a, b):
             return statistics.median(x / y for x, y in zip(times[a], times[b]))
 
+        def spread(a, b):
+            ratios = [x / y for x, y in zip(times[a], times[b])]
+            return f"{min(ratios):.3f}–{max(ratios):.3f}"
+
         for run in ("divide", "join"):
             rows.append((count, run, statistics.median(times[run + " new"]), statistics.median(times[run + " old"]),
                          statistics.median(times["openssl"]), ratio(run + " new", "openssl"),
+                         spread(run + " new", "openssl"),
                          ratio(run + " old", "openssl"), ratio(run + " new", run + " old"),
                          statistics.median(cpu[run + " new"]), statistics.median(cpu[run + " old"]),
                          statistics.median(cpu["openssl"]), max(rss[run + " new"]), max(rss[run + " old"])))
@@ -123,11 +128,11 @@ def main():
                 extras.append((count, run, name, statistics.median(times[f"{run} {name}"]),
                                ratio(f"{run} {name}", "openssl"), ratio(f"{run} {name}", run + " new"),
                                statistics.median(cpu[f"{run} {name}"]), max(rss[f"{run} {name}"])))
-    print("| cores | run | new s | old s | openssl s | new / openssl | old / openssl | new / old "
+    print("| cores | run | new s | old s | openssl s | new / openssl | min–max | old / openssl | new / old "
           "| new CPU s | old CPU s | openssl CPU s | new RSS MiB | old RSS MiB |")
-    print("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for row in rows:
-        print("| {} | {} | {:.3f} | {:.3f} | {:.3f} | {:.3f} | {:.3f} | {:.3f} | {:.2f} | {:.2f} | {:.2f} "
+        print("| {} | {} | {:.3f} | {:.3f} | {:.3f} | {:.3f} | {} | {:.3f} | {:.3f} | {:.2f} | {:.2f} | {:.2f} "
               "| {:.1f} | {:.1f} |".format(*row))
     if extras:
         print()
