@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 // Written after the definition of SHA-256 (FIPS 180-4, section 6.2) and the instructions' semantics:
@@ -106,7 +107,16 @@ template <std::size_t N> PELK_SHA_CODE void Blocks(Lane* lanes, std::size_t bloc
 
 bool HasShaInstructions()
 {
-    static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+    // Asked of the processor itself: not every compiler's __builtin_cpu_supports knows the SHA extensions.
+    static const bool has = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+            return false;
+        const bool ssse3AndSse41 = (ecx & bit_SSSE3) != 0 && (ecx & bit_SSE4_1) != 0;
+        if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx))
+            return false;
+        return ssse3AndSse41 && (ebx & bit_SHA) != 0;
+    }();
     return has;
 }
 
