@@ -278,28 +278,31 @@ RebuildOutcome Rebuild(const platform::Folder& folder, const RecoveryData& data,
         // known slices and the chosen recovery slices.
         const std::size_t m = missing.size();
         const std::size_t known = sources.size();
-        std::vector<Gf16> powers(m * known);
-        ParallelFor(m, workers, [&](std::size_t k) {
-            const std::uint32_t exponent = exponents[solution->rows[k]];
-            for (std::size_t i = 0; i < known; ++i)
-                powers[k * known + i] = GfPower(knownConstants[i], exponent);
-        });
         for (const std::size_t row : solution->rows) {
             const RecoverySliceRef& slice = data.recoverySlices[row];
             sources.push_back({data.files[slice.file].descriptor(), slice.dataOffset, data.sliceSize});
         }
+        // By blocks of known slices, each power computed once where it is used: a matrix of the powers
+        // would be as large as the coefficients.
         std::vector<Gf16> coefficients(m * sources.size());
-        ParallelFor(m, workers, [&](std::size_t j) {
-            Gf16* out = coefficients.data() + j * sources.size();
+        constexpr std::size_t kBlock = 1024;
+        ParallelFor((known + kBlock - 1) / kBlock, workers, [&](std::size_t block) {
+            const std::size_t end = std::min(known, (block + 1) * kBlock);
             for (std::size_t k = 0; k < m; ++k) {
-                const Gf16 weight = solution->inverse[j * m + k];
-                if (weight == 0)
-                    continue;
-                for (std::size_t i = 0; i < known; ++i)
-                    out[i] ^= GfMultiply(weight, powers[k * known + i]);
-                out[known + k] = weight;
+                const std::uint32_t exponent = exponents[solution->rows[k]];
+                for (std::size_t i = block * kBlock; i < end; ++i) {
+                    const Gf16 power = GfPower(knownConstants[i], exponent);
+                    for (std::size_t j = 0; j < m; ++j) {
+                        if (const Gf16 weight = solution->inverse[j * m + k]; weight != 0)
+                            coefficients[j * sources.size() + i] ^= GfMultiply(weight, power);
+                    }
+                }
             }
         });
+        for (std::size_t j = 0; j < m; ++j) {
+            for (std::size_t k = 0; k < m; ++k)
+                coefficients[j * sources.size() + known + k] = solution->inverse[j * m + k];
+        }
         std::vector<SliceTarget> targets;
         std::uint64_t bytes = 0;
         for (const auto& [f, s] : missing) {

@@ -180,7 +180,9 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
         main.recoveryFiles.push_back(descriptions[p].id);
     const std::string mainBody = EncodeMainBody(main);
     const SetId setId = Md5Of(mainBody);
-    std::string index = EncodePacket(setId, PacketType::Main, mainBody);
+    std::string index;
+    index.reserve(static_cast<std::size_t>(plan.indexSize)); // grown by doubling it would take twice its size
+    index += EncodePacket(setId, PacketType::Main, mainBody);
     for (const std::size_t p : order) {
         index += EncodePacket(setId, PacketType::FileDescription, EncodeFileDescriptionBody(descriptions[p]));
         index += EncodePacket(setId, PacketType::SliceChecksums,
@@ -218,12 +220,14 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
             sources.push_back({pieces[p].fd, pieces[p].offset + offset, std::min(plan.sliceSize, pieces[p].length - offset)});
     }
     const std::vector<Gf16> constants = InputSliceConstants(static_cast<std::uint32_t>(sources.size()));
-    std::vector<Gf16> coefficients(targets.size() * sources.size());
-    ParallelFor(targets.size(), workers, [&](std::size_t t) {
-        for (std::size_t s = 0; s < sources.size(); ++s)
-            coefficients[t * sources.size() + s] = GfPower(constants[s], slots[t].exponent);
-    });
-    const CodingOutcome coded = CodeSlices(sources, targets, coefficients, plan.sliceSize, workers);
+    std::vector<std::uint32_t> exponents;
+    exponents.reserve(slots.size());
+    for (const Slot& slot : slots)
+        exponents.push_back(slot.exponent);
+    // The factors are powers computed where they are used: as a matrix they would take 2 bytes for every
+    // recovery slice and input slice (18 MB for 300 recovery slices of 30,000).
+    const CodingOutcome coded =
+        CodeSlices(sources, targets, RecoveryFactors(constants, exponents), plan.sliceSize, workers);
     if (coded.status == CodingOutcome::Status::Interrupted)
         return failed(MakingOutcome::Status::Interrupted, {}, 0);
     if (coded.status == CodingOutcome::Status::WriteFailed)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "parallel.h"
@@ -14,7 +15,9 @@
 namespace pelk::recovery {
 namespace {
 
-constexpr std::size_t kChunk = std::size_t{1} << 20;
+constexpr std::size_t kChunk = std::size_t{256} << 10;
+// The magic is searched for in a window that starts small, since a packet usually begins where the last ended.
+constexpr std::size_t kFirstWindow = 4096;
 
 bool ReadExactly(int fd, std::uint8_t* into, std::size_t count, std::uint64_t offset)
 {
@@ -76,8 +79,8 @@ public:
 private:
     std::optional<std::uint64_t> findMagic(std::uint64_t from)
     {
-        while (from + kMagic.size() <= m_size) {
-            const auto now = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m_size - from));
+        for (std::size_t window = kFirstWindow; from + kMagic.size() <= m_size; window = std::min(2 * window, kChunk)) {
+            const auto now = static_cast<std::size_t>(std::min<std::uint64_t>(window, m_size - from));
             if (!ReadExactly(m_fd, m_buffer.get(), now, from))
                 return std::nullopt;
             const std::uint8_t* begin = m_buffer.get();
@@ -117,35 +120,43 @@ std::optional<MainFound> FindMainPacket(const platform::File& file)
     return std::nullopt;
 }
 
-void CollectPackets(const platform::File& file, std::size_t fileNumber, RecoveryData& data)
-{
-    if (!data.setId)
-        return;
-    std::map<FileId, std::size_t> wanted;
-    for (std::size_t i = 0; i < data.described.size(); ++i)
-        wanted.emplace(data.described[i].id, i);
-    std::set<std::uint32_t> exponents;
-    for (const RecoverySliceRef& slice : data.recoverySlices)
-        exponents.insert(slice.exponent);
+namespace {
 
+using IdIndex = std::map<FileId, std::size_t>;
+
+IdIndex IndexOfIds(const std::vector<DescribedFile>& described)
+{
+    IdIndex wanted;
+    for (std::size_t i = 0; i < described.size(); ++i)
+        wanted.emplace(described[i].id, i);
+    return wanted;
+}
+
+// Walks one file's packets of the set `setId`, handing each good one on: onSlice(offset of its data,
+// exponent), onDescription(index, body), onChecksums(index, slices); counts the refused ones in `passedOver`.
+template <typename OnSlice, typename OnDescription, typename OnChecksums>
+void WalkSetPackets(const platform::File& file, const SetId& setId, std::uint64_t sliceSize, const IdIndex& wanted,
+                    std::uint64_t& passedOver, OnSlice&& onSlice, OnDescription&& onDescription,
+                    OnChecksums&& onChecksums)
+{
     PacketWalk walk(file);
     std::uint64_t from = 0;
     for (auto found = walk.next(from); found; found = walk.next(from)) {
         const auto [at, header] = *found;
         from = at + kMagic.size(); // unless the packet holds: then past it
-        if (header.setId != *data.setId)
+        if (header.setId != setId)
             continue;
         if (header.type == PacketType::RecoverySlice) {
-            if (header.length != kRecoverySliceLead + data.sliceSize || !walk.hashHolds(at, header)) {
-                ++data.passedOver;
+            if (header.length != kRecoverySliceLead + sliceSize || !walk.hashHolds(at, header)) {
+                ++passedOver;
                 continue;
             }
             std::array<std::uint8_t, 4> exponentBytes{};
             ReadExactly(walk.fd(), exponentBytes.data(), 4, at + kHeaderSize);
             const std::uint32_t exponent = std::uint32_t{exponentBytes[0]} | std::uint32_t{exponentBytes[1]} << 8 |
                                            std::uint32_t{exponentBytes[2]} << 16 | std::uint32_t{exponentBytes[3]} << 24;
-            if (exponent < kMostRecoverySlices && exponents.insert(exponent).second)
-                data.recoverySlices.push_back({fileNumber, at + kRecoverySliceLead, exponent});
+            if (exponent < kMostRecoverySlices)
+                onSlice(at + kRecoverySliceLead, exponent);
             from = at + header.length;
             continue;
         }
@@ -156,7 +167,7 @@ void CollectPackets(const platform::File& file, std::size_t fileNumber, Recovery
         }
         const std::optional<std::vector<std::uint8_t>> packet = walk.verifiedPacket(at, header);
         if (!packet) {
-            ++data.passedOver;
+            ++passedOver;
             continue;
         }
         from = at + header.length;
@@ -165,23 +176,113 @@ void CollectPackets(const platform::File& file, std::size_t fileNumber, Recovery
             std::optional<FileDescriptionBody> description = DecodeFileDescription(body);
             const auto slot = description ? wanted.find(description->id) : wanted.end();
             if (slot == wanted.end()) {
-                ++data.passedOver;
+                ++passedOver;
                 continue;
             }
-            DescribedFile& described = data.described[slot->second];
-            if (!described.description)
-                described.description = std::move(*description);
+            onDescription(slot->second, std::move(*description));
         } else {
             std::optional<SliceChecksumsBody> checksums = DecodeSliceChecksums(body);
-            if (!checksums || !wanted.contains(checksums->id)) {
-                ++data.passedOver;
+            const auto slot = checksums ? wanted.find(checksums->id) : wanted.end();
+            if (slot == wanted.end()) {
+                ++passedOver;
                 continue;
             }
-            DescribedFile& described = data.described[wanted.at(checksums->id)];
-            if (!described.checksums)
-                described.checksums = std::move(checksums->slices);
+            onChecksums(slot->second, std::move(checksums->slices));
         }
     }
+}
+
+// What the files read on several threads have given so far, each packet the first copy in the files' order:
+// one description and, normally, one list of checksums per file of the set, however many files repeat them.
+class Collection {
+public:
+    explicit Collection(RecoveryData& data)
+        : m_data(data), m_descriptionFile(data.described.size(), kNone), m_checksums(data.described.size())
+    {
+    }
+
+    void description(std::size_t index, std::size_t file, FileDescriptionBody&& description)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (file >= m_descriptionFile[index]) // within a file the first copy is kept
+            return;
+        m_descriptionFile[index] = file;
+        m_data.described[index].description = std::move(description);
+        std::erase_if(m_checksums[index],
+                      [&](const Candidate& candidate) { return candidate.slices.size() != expected(index); });
+    }
+
+    // The first checksums of a file in that file: they count only where their number of slices is the one
+    // the description gives, which the id fixes, so that other ones are dropped once it is known.
+    void checksums(std::size_t index, std::size_t file, std::vector<SliceChecksum>&& slices)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_descriptionFile[index] != kNone && slices.size() != expected(index))
+            return;
+        std::vector<Candidate>& candidates = m_checksums[index];
+        const auto same = std::find_if(candidates.begin(), candidates.end(),
+                                       [&](const Candidate& c) { return c.slices.size() == slices.size(); });
+        if (same == candidates.end())
+            candidates.push_back({file, std::move(slices)});
+        else if (file < same->file)
+            *same = {file, std::move(slices)};
+    }
+
+    // Every checksum list that matches its description, into the data.
+    void finish()
+    {
+        for (std::size_t i = 0; i < m_checksums.size(); ++i) {
+            if (!m_data.described[i].description)
+                continue;
+            for (Candidate& candidate : m_checksums[i]) {
+                if (candidate.slices.size() == expected(i))
+                    m_data.described[i].checksums = std::move(candidate.slices);
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kNone = SIZE_MAX;
+    struct Candidate {
+        std::size_t file;
+        std::vector<SliceChecksum> slices;
+    };
+
+    std::uint64_t expected(std::size_t index) const
+    {
+        return (m_data.described[index].description->length + m_data.sliceSize - 1) / m_data.sliceSize;
+    }
+
+    std::mutex m_mutex;
+    RecoveryData& m_data;
+    std::vector<std::size_t> m_descriptionFile;
+    std::vector<std::vector<Candidate>> m_checksums; // at most one per count of slices
+};
+
+} // namespace
+
+void CollectPackets(const platform::File& file, std::size_t fileNumber, RecoveryData& data)
+{
+    if (!data.setId)
+        return;
+    const IdIndex wanted = IndexOfIds(data.described);
+    std::set<std::uint32_t> exponents;
+    for (const RecoverySliceRef& slice : data.recoverySlices)
+        exponents.insert(slice.exponent);
+    WalkSetPackets(
+        file, *data.setId, data.sliceSize, wanted, data.passedOver,
+        [&](std::uint64_t offset, std::uint32_t exponent) {
+            if (exponents.insert(exponent).second)
+                data.recoverySlices.push_back({fileNumber, offset, exponent});
+        },
+        [&](std::size_t index, FileDescriptionBody&& description) {
+            if (!data.described[index].description)
+                data.described[index].description = std::move(description);
+        },
+        [&](std::size_t index, std::vector<SliceChecksum>&& slices) {
+            if (!data.described[index].checksums)
+                data.described[index].checksums = std::move(slices);
+        });
 }
 
 RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string& baseName, unsigned workers)
@@ -216,36 +317,36 @@ RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string
         data.described.push_back({id, std::nullopt, std::nullopt});
 
     // Each file on its own thread; the first copy of each packet, in the files' order, is the one kept.
-    std::vector<RecoveryData> parts(data.files.size());
+    const IdIndex wanted = IndexOfIds(data.described);
+    Collection collection(data);
+    std::vector<std::vector<RecoverySliceRef>> slices(data.files.size());
+    std::vector<std::uint64_t> passedOver(data.files.size(), 0);
     ParallelFor(data.files.size(), workers, [&](std::size_t f) {
-        parts[f].setId = data.setId;
-        parts[f].sliceSize = data.sliceSize;
-        parts[f].described = data.described;
-        CollectPackets(data.files[f], f, parts[f]);
+        std::set<std::uint32_t> exponents;
+        std::vector<bool> checksumsSeen(data.described.size(), false);
+        WalkSetPackets(
+            data.files[f], *data.setId, data.sliceSize, wanted, passedOver[f],
+            [&](std::uint64_t offset, std::uint32_t exponent) {
+                if (exponents.insert(exponent).second)
+                    slices[f].push_back({f, offset, exponent});
+            },
+            [&](std::size_t described, FileDescriptionBody&& description) {
+                collection.description(described, f, std::move(description));
+            },
+            [&](std::size_t described, std::vector<SliceChecksum>&& found) {
+                if (!checksumsSeen[described]) {
+                    checksumsSeen[described] = true;
+                    collection.checksums(described, f, std::move(found));
+                }
+            });
     });
+    collection.finish();
     std::set<std::uint32_t> exponents;
-    for (RecoveryData& part : parts) {
-        data.passedOver += part.passedOver;
-        for (std::size_t i = 0; i < data.described.size(); ++i) {
-            DescribedFile& described = data.described[i];
-            if (!described.description && part.described[i].description)
-                described.description = std::move(part.described[i].description);
-        }
-        for (const RecoverySliceRef& slice : part.recoverySlices) {
+    for (std::size_t f = 0; f < data.files.size(); ++f) {
+        data.passedOver += passedOver[f];
+        for (const RecoverySliceRef& slice : slices[f]) {
             if (exponents.insert(slice.exponent).second)
                 data.recoverySlices.push_back(slice);
-        }
-    }
-    // Checksums from any file, as long as they cover exactly the slices of the description kept.
-    for (std::size_t i = 0; i < data.described.size(); ++i) {
-        DescribedFile& described = data.described[i];
-        if (!described.description)
-            continue;
-        const std::uint64_t expected = (described.description->length + data.sliceSize - 1) / data.sliceSize;
-        for (RecoveryData& part : parts) {
-            auto& slices = part.described[i].checksums;
-            if (!described.checksums && slices && slices->size() == expected)
-                described.checksums = std::move(slices);
         }
     }
     return data;

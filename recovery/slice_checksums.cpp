@@ -1,5 +1,6 @@
 #include "slice_checksums.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -12,7 +13,15 @@ namespace {
 constexpr std::size_t kChunk = std::size_t{256} << 10;
 constexpr std::uint64_t kHeadLength = 16384;
 
-// Feeds `length` bytes at `offset` to `consume` in chunks; false when a read failed or the file ended.
+// A buffer for reading `length` bytes in chunks: no larger than they need.
+std::unique_ptr<std::uint8_t[]> ChunkBuffer(std::uint64_t length)
+{
+    return std::make_unique_for_overwrite<std::uint8_t[]>(
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(length, 1, kChunk)));
+}
+
+// Feeds `length` bytes at `offset` to `consume` in chunks through a ChunkBuffer(length); false when a read
+// failed or the file ended.
 template <typename Consume>
 bool ReadRange(int fd, std::uint64_t offset, std::uint64_t length, std::uint8_t* buffer, int& error,
                Consume&& consume)
@@ -35,7 +44,7 @@ bool ReadRange(int fd, std::uint64_t offset, std::uint64_t length, std::uint8_t*
 std::optional<SliceChecksum> ChecksumOfSlice(int fd, std::uint64_t offset, std::uint64_t length,
                                              std::uint64_t sliceSize)
 {
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
+    const auto buffer = ChunkBuffer(length);
     Md5 md5;
     std::uint32_t crc = 0;
     int error = 0;
@@ -71,7 +80,7 @@ std::vector<FileChecksums> ComputeChecksums(std::span<const OpenInput> files, st
         const OpenInput& file = files[job.file];
         FileChecksums& result = results[job.file];
         if (job.slice < 0) {
-            auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
+            const auto buffer = ChunkBuffer(file.length);
             Md5 whole;
             Md5 head;
             std::uint64_t seen = 0;

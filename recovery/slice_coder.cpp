@@ -45,21 +45,29 @@ bool WriteAt(int fd, const std::uint8_t* from, std::size_t count, std::uint64_t 
 
 class Coding {
 public:
-    Coding(std::span<const SliceSource> sources, std::span<const SliceTarget> targets,
-           std::span<const Gf16> coefficients, std::uint64_t bytes, unsigned workers, std::size_t budget,
-           const RegionMultiplier& multiplier)
-        : m_sources(sources), m_targets(targets), m_coefficients(coefficients), m_bytes(bytes),
-          m_multiplier(multiplier)
+    Coding(std::span<const SliceSource> sources, std::span<const SliceTarget> targets, const CodingFactors& factors,
+           std::uint64_t bytes, unsigned workers, std::size_t budget, const RegionMultiplier& multiplier)
+        : m_sources(sources), m_targets(targets), m_factors(factors), m_bytes(bytes), m_multiplier(multiplier)
     {
         m_workers = std::max(1u, workers);
-        // Each worker holds one stretch of every target of its group and one of a source.
+        // Each worker holds one stretch of every target of its group and one of a source; a stretch is no
+        // longer than a slice.
         const std::size_t perWorker = std::max<std::size_t>(budget / m_workers, 2 * kSmallestStretch);
         const std::size_t perSlot = perWorker / (targets.size() + 1);
         m_stretch = std::clamp(perSlot / kSmallestStretch * kSmallestStretch, kSmallestStretch, kLargestStretch);
+        m_stretch = static_cast<std::size_t>(
+            std::min<std::uint64_t>(m_stretch, (bytes + kAlignment - 1) / kAlignment * kAlignment));
+        m_stretch = std::max(m_stretch, kAlignment);
         m_group = std::max<std::size_t>(1, perWorker / m_stretch - 1);
         m_group = std::min(m_group, targets.size());
-        m_groups = (targets.size() + m_group - 1) / m_group;
         m_stretches = (bytes + m_stretch - 1) / m_stretch;
+        // Short slices make fewer stretches than workers: the targets are split into more groups (each reads
+        // the sources again) so that every worker has some.
+        if (m_stretches > 0 && m_stretches < m_workers && !targets.empty()) {
+            const std::size_t groupsWanted = static_cast<std::size_t>((m_workers + m_stretches - 1) / m_stretches);
+            m_group = std::min(m_group, (targets.size() + groupsWanted - 1) / groupsWanted);
+        }
+        m_groups = targets.empty() ? 1 : (targets.size() + m_group - 1) / m_group;
     }
 
     CodingOutcome run()
@@ -86,6 +94,7 @@ private:
     {
         Buffer input = Allocate(m_stretch);
         Buffer sums = Allocate(m_stretch * m_group);
+        std::vector<Gf16> column(m_group);
         if (!input || !sums)
             return fail({CodingOutcome::Status::ReadFailed, ENOMEM, 0});
         const std::uint64_t items = m_stretches * m_groups;
@@ -100,10 +109,9 @@ private:
             for (std::size_t s = 0; s < m_sources.size(); ++s) {
                 if (!read(s, start, length, input.get()))
                     return;
-                for (std::size_t t = 0; t < targetCount; ++t) {
-                    const Gf16 factor = m_coefficients[(firstTarget + t) * m_sources.size() + s];
-                    m_multiplier.multiplyAdd(input.get(), sums.get() + t * m_stretch, factor, length);
-                }
+                m_factors.column(s, firstTarget, std::span(column).first(targetCount));
+                for (std::size_t t = 0; t < targetCount; ++t)
+                    m_multiplier.multiplyAdd(input.get(), sums.get() + t * m_stretch, column[t], length);
             }
             for (std::size_t t = 0; t < targetCount; ++t) {
                 const SliceTarget& target = m_targets[firstTarget + t];
@@ -138,7 +146,7 @@ private:
 
     std::span<const SliceSource> m_sources;
     std::span<const SliceTarget> m_targets;
-    std::span<const Gf16> m_coefficients;
+    const CodingFactors& m_factors;
     std::uint64_t m_bytes;
     const RegionMultiplier& m_multiplier;
     unsigned m_workers = 1;
@@ -152,7 +160,30 @@ private:
     CodingOutcome m_outcome;
 };
 
+class MatrixFactors final : public CodingFactors {
+public:
+    MatrixFactors(std::span<const Gf16> coefficients, std::size_t sources)
+        : m_coefficients(coefficients), m_sources(sources)
+    {
+    }
+    void column(std::size_t source, std::size_t firstTarget, std::span<Gf16> into) const override
+    {
+        for (std::size_t i = 0; i < into.size(); ++i)
+            into[i] = m_coefficients[(firstTarget + i) * m_sources + source];
+    }
+
+private:
+    std::span<const Gf16> m_coefficients;
+    std::size_t m_sources;
+};
+
 } // namespace
+
+void RecoveryFactors::column(std::size_t source, std::size_t firstTarget, std::span<Gf16> into) const
+{
+    for (std::size_t i = 0; i < into.size(); ++i)
+        into[i] = GfPower(m_constants[source], m_exponents[firstTarget + i]);
+}
 
 std::vector<Gf16> InputSliceConstants(std::uint32_t count)
 {
@@ -166,10 +197,18 @@ std::vector<Gf16> InputSliceConstants(std::uint32_t count)
 }
 
 CodingOutcome CodeSlices(std::span<const SliceSource> sources, std::span<const SliceTarget> targets,
+                         const CodingFactors& factors, std::uint64_t bytes, unsigned workers, std::size_t memoryBudget,
+                         const RegionMultiplier& multiplier)
+{
+    return Coding(sources, targets, factors, bytes, workers, memoryBudget, multiplier).run();
+}
+
+CodingOutcome CodeSlices(std::span<const SliceSource> sources, std::span<const SliceTarget> targets,
                          std::span<const Gf16> coefficients, std::uint64_t bytes, unsigned workers,
                          std::size_t memoryBudget, const RegionMultiplier& multiplier)
 {
-    return Coding(sources, targets, coefficients, bytes, workers, memoryBudget, multiplier).run();
+    return CodeSlices(sources, targets, MatrixFactors(coefficients, sources.size()), bytes, workers, memoryBudget,
+                      multiplier);
 }
 
 } // namespace pelk::recovery

@@ -31,6 +31,29 @@ struct SliceTarget {
     std::uint64_t length = 0;
 };
 
+// The factors of the code: targets[t] = sum over s of factor(t, s) * sources[s], asked for one source and a
+// group of consecutive targets at a time, so that a factor can be computed where it is used.
+class CodingFactors {
+public:
+    virtual ~CodingFactors() = default;
+    // into[i] = factor(firstTarget + i, source) for every i.
+    virtual void column(std::size_t source, std::size_t firstTarget, std::span<Gf16> into) const = 0;
+};
+
+// The factors of recovery slices over input slices: factor(t, s) = constants[s] ^ exponents[t].
+class RecoveryFactors final : public CodingFactors {
+public:
+    RecoveryFactors(std::span<const Gf16> constants, std::span<const std::uint32_t> exponents)
+        : m_constants(constants), m_exponents(exponents)
+    {
+    }
+    void column(std::size_t source, std::size_t firstTarget, std::span<Gf16> into) const override;
+
+private:
+    std::span<const Gf16> m_constants;
+    std::span<const std::uint32_t> m_exponents;
+};
+
 struct CodingOutcome {
     enum class Status { Done, ReadFailed, ShortSource, WriteFailed, Interrupted };
     Status status = Status::Done;
@@ -38,12 +61,21 @@ struct CodingOutcome {
     std::size_t failedSource = 0; // for ReadFailed and ShortSource
 };
 
-// Computes targets[t] = sum over s of coefficients[t * sources.size() + s] * sources[s] over the first
-// `bytes` bytes of every slice (a multiple of 4), on `workers` threads, with about `memoryBudget` bytes of
-// buffers. Stops early when a read or write fails or the run is interrupted (platform/interruption.h).
+// The buffers of every worker together: enough for stretches of tens of KiB of every target on every core,
+// small beside the run's other memory.
+inline constexpr std::size_t kCodingBudget = std::size_t{8} << 20;
+
+// Computes targets[t] = sum over s of factors(t, s) * sources[s] over the first `bytes` bytes of every slice
+// (a multiple of 4), on `workers` threads, with about `memoryBudget` bytes of buffers. Stops early when a
+// read or write fails or the run is interrupted (platform/interruption.h).
+CodingOutcome CodeSlices(std::span<const SliceSource> sources, std::span<const SliceTarget> targets,
+                         const CodingFactors& factors, std::uint64_t bytes, unsigned workers,
+                         std::size_t memoryBudget = kCodingBudget,
+                         const RegionMultiplier& multiplier = FastestRegionMultiplier());
+// The same with the factors as a matrix: factor(t, s) = coefficients[t * sources.size() + s].
 CodingOutcome CodeSlices(std::span<const SliceSource> sources, std::span<const SliceTarget> targets,
                          std::span<const Gf16> coefficients, std::uint64_t bytes, unsigned workers,
-                         std::size_t memoryBudget = std::size_t{32} << 20,
+                         std::size_t memoryBudget = kCodingBudget,
                          const RegionMultiplier& multiplier = FastestRegionMultiplier());
 
 } // namespace pelk::recovery
