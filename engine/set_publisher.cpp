@@ -364,6 +364,7 @@ SetPublisher::LinkOutcome SetPublisher::linkFresh(std::size_t index, FileCloser*
         return {EOPNOTSUPP, 0, true};
     // A link and a removal where a move would do: a move between two folders holds a lock of the whole file
     // system, links into one folder run side by side, and the removal waits for no lock of the destination.
+    // On one processor the move's one call is cheaper (tmpfs: 26.5 µs a file against 29, bench/README.md).
     std::string stagedName = stagedNameOf(staged);
     if (const int error = platform::PendingFile::LinkNamed(m_staging, stagedName, m_destination, name); error != 0) {
         if (error != EEXIST)

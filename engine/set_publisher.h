@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/pending_file.h"
+#include "platform/processors.h"
 #include "staging_folder.h"
 
 namespace pelk {
@@ -148,7 +149,9 @@ private:
     std::vector<Change> m_changes;             // of a publication under way, in the order made
     FileCloser* m_closer = nullptr;            // closes the linked files while the step links the rest
     std::uint64_t m_stagedCount = 0;
-    std::atomic<bool> m_linksNamed = true; // the file system links a file under a second name
+    // A staged name is linked under the file's own and then removed, on another processor where there is
+    // one, while the step links the next; on one, or where the file system has no hard links, it is moved.
+    std::atomic<bool> m_linksNamed = platform::AvailableProcessors() > 1;
     const std::size_t m_heldFilesLimit;
     const std::size_t m_openUnnamedLimit;
 };

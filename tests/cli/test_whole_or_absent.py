@@ -6,6 +6,7 @@ under a final name. Run with PELK_CLI set to the program; cases that need root o
 """
 
 import os
+import resource
 import shutil
 import signal
 import stat
@@ -54,20 +55,24 @@ def outcome(result):
     return last_line(result.stderr) if result.stderr.strip() else last_line(result.stdout)
 
 
+def limit_descriptors(count):
+    resource.setrlimit(resource.RLIMIT_NOFILE, (count, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
+
+
 class Started:
     """pelk-cli ARGS in CWD with each of its in-kernel copies (a mebibyte each) delayed by COPY_DELAY_US, so
     that a run still has seconds to go when the test acts on what it has shown, however fast the machine or
     loaded the test's own thread. Signals go to pelk-cli itself: strace would keep them to itself."""
 
-    def __init__(self, args, cwd, copy_delay_us):
+    def __init__(self, args, cwd, copy_delay_us, delayed="copy_file_range", descriptors=None):
         if not shutil.which("strace"):
             raise unittest.SkipTest("needs strace to slow the run down")
         # -v: every file's name as it is written. A sanitizer build's leak check cannot run under a tracer.
         env = dict(ENV, ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
         self.process = subprocess.Popen(
-            ["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"inject=copy_file_range:delay_enter={copy_delay_us}",
+            ["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"inject={delayed}:delay_enter={copy_delay_us}",
              CLI, args[0], "-v", *args[1:]], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            text=True)
+            text=True, preexec_fn=descriptors and (lambda: limit_descriptors(descriptors)))
 
     def until_line(self, line):
         """Reads the output until it shows `line` (a piece's name: that piece has begun); False if it never does."""
@@ -187,6 +192,29 @@ class Signals(Folder):
         self.assertRegex(outcome(result), "^pelk-cli: cannot write: .*: File too large$")
         self.assertEqual(self.entries("set"), [])
 
+
+
+class PastTheDescriptorBudget(Folder):
+    """Under a low limit of descriptors every small piece waits closed under a name of its own in the staging
+    folder: a killed run leaves them there only, and the next run of the set removes them."""
+
+    def test_killed_run_leaves_its_named_pieces_to_the_next_run(self):
+        os.mkdir(self.path("set"))
+        write_pattern(self.path("small.bin"), 400 * 1000)
+        args = ["divide", "--size", "1000", self.path("small.bin")]
+        # Each piece's times are set in a call slowed down, so that the run has seconds to go at piece 3.
+        started = Started(args, self.path("set"), 50_000, delayed="utimensat", descriptors=256)
+        self.assertTrue(started.until_line("small.003"), "the run never reached piece 3")
+        started.send_signal(signal.SIGKILL)
+        self.assertEqual(started.communicate()[0], -signal.SIGKILL)
+        staging = [n for n in self.entries("set") if n.startswith(".pelk")]
+        self.assertEqual(self.entries("set"), staging)
+        self.assertTrue(any(n.startswith("p") for n in self.entries(os.path.join("set", staging[0]))))
+        result = subprocess.run([CLI, *args], cwd=self.path("set"), env=ENV, capture_output=True, text=True,
+                                preexec_fn=lambda: limit_descriptors(256))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(len(self.entries("set")), 401)  # the pieces and the info file, no staging folder
+        self.assert_no_partial_pieces(self.path("set"), "small", 1000)
 
 class SharedNames(Folder):
     def test_hard_linked_snapshot_keeps_yesterdays_pieces(self):
