@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "engine/set_publisher.h"
 #include "engine/status_messages.h"
 #include "shell/command_line.h"
 #include "shell/interrupt_watch.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     const QByteArray commandLine = pelk::CPELKApp::CommandLineTail(argc, argv);
     pelk::QtArguments qtArguments(argv[0]);
     qInstallMessageHandler(StartupMessages);
+    pelk::ReserveDescriptorsForRuns(); // before Qt starts threads that share the table
     QApplication application(qtArguments.argc(), qtArguments.argv());
     qInstallMessageHandler(nullptr);
     pelk::CPELKApp app(commandLine);

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 
+#include "engine/set_publisher.h"
 #include "forms/bun_view.h"
 #include "res/resource_ids.h"
 #include "ui/dialog_builder.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    pelk::ReserveDescriptorsForRuns(); // as the program does, before Qt starts its threads
     QApplication application(argc, argv);
 
     using namespace pelk;

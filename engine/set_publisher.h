@@ -32,6 +32,11 @@ struct Publication {
     bool done() const { return state == State::Done; }
 };
 
+// Makes room now in the process's table of descriptors for what a division holds open (a set of more than a
+// few thousand pieces grows the table as it goes). A program that starts threads of its own before its first
+// run calls this first, while growing the table costs no wait (platform::ReserveDescriptorTable).
+void ReserveDescriptorsForRuns();
+
 // Collects the complete files of a set in its staging folder and publishes them together in one short step
 // at the end, the last file handed over (the info file) last. Until then nothing of the set is visible
 // under a name of its own. When durable, every file's bytes are on the medium before the step, and the

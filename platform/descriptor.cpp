@@ -105,4 +105,16 @@ void RaiseDescriptorLimit(std::uint64_t count)
     ::setrlimit(RLIMIT_NOFILE, &limit); // a limit that stays lower fails the open that meets it
 }
 
+void ReserveDescriptorTable(std::size_t count)
+{
+    // The table holds the highest descriptor asked for and never shrinks.
+    const std::size_t highest = std::min({count, DescriptorLimit() - 1, std::size_t{1} << 20});
+    const int any = ::open("/", O_PATH | O_CLOEXEC);
+    if (any < 0)
+        return;
+    if (const int copy = ::fcntl(any, F_DUPFD_CLOEXEC, static_cast<int>(highest)); copy >= 0)
+        ::close(copy);
+    ::close(any);
+}
+
 } // namespace pelk::platform

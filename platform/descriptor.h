@@ -81,5 +81,9 @@ std::size_t DescriptorLimit();
 // Lets the process hold at least `count` descriptors open at once, as far as its hard limit allows (where
 // the system has such a limit).
 void RaiseDescriptorLimit(std::uint64_t count);
+// Grows this process's table of descriptors now to hold at least `count`. The table grows by doubling, and
+// while threads share it each growth waits until every processor has passed a quiescent point
+// (milliseconds on a busy machine): a program that starts threads before its first run calls this first.
+void ReserveDescriptorTable(std::size_t count);
 
 } // namespace pelk::platform

@@ -119,4 +119,9 @@ void RaiseDescriptorLimit(std::uint64_t)
     // Nothing to raise: the C run-time's table of descriptors has a fixed size (DescriptorLimit).
 }
 
+void ReserveDescriptorTable(std::size_t)
+{
+    // The C run-time's table has a fixed size.
+}
+
 } // namespace pelk::platform

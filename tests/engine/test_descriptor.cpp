@@ -2,10 +2,12 @@
 // pipe carry the errno of their failure, go on after a signal that asks nothing and end on one that asks
 // the run to stop.
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -204,6 +206,41 @@ TEST_F(FileTransferTest, AFullVolumeFailsTheWriteWithItsErrnoAndAShortFileEndsTh
         EXPECT_EQ(read.error, 0);
     }
     ::umount("small");
+}
+
+// The size of this process's table of descriptors, from the kernel's own account.
+std::size_t DescriptorTableSize()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("FDSize:", 0) == 0)
+            return std::stoul(line.substr(7));
+    }
+    return 0;
+}
+
+std::size_t OpenDescriptors()
+{
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        count += entry.is_symlink() ? 1 : 0;
+    return count;
+}
+
+TEST(DescriptorTable, GrowsAtOnceToWhatIsReservedAndKeepsNothingOpen)
+{
+    const std::size_t wanted = std::min<std::size_t>(std::max<std::size_t>(3000, 2 * DescriptorTableSize() + 1),
+                                                     DescriptorLimit() - 1);
+    if (wanted <= DescriptorTableSize())
+        GTEST_SKIP() << "the table is already as large as the limit allows";
+    const std::size_t open = OpenDescriptors();
+    ReserveDescriptorTable(wanted);
+    EXPECT_GE(DescriptorTableSize(), wanted);
+    EXPECT_EQ(OpenDescriptors(), open);
+
+    // More than the limit allows reserves what it allows.
+    ReserveDescriptorTable(DescriptorLimit() + 1000);
+    EXPECT_EQ(OpenDescriptors(), open);
 }
 
 } // namespace
