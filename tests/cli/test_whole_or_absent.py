@@ -59,6 +59,13 @@ def limit_descriptors(count):
     resource.setrlimit(resource.RLIMIT_NOFILE, (count, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
 
 
+def two_processors():
+    """The run may use two processors: it writes two pieces at a time, so that when it shows a piece's name
+    (once every piece before it is complete) most of the set is still to come. On every processor, a loaded
+    machine could let one early piece lag until the others, all written at once, were nearly done."""
+    os.sched_setaffinity(0, sorted(os.sched_getaffinity(0))[:2])
+
+
 class Started:
     """pelk-cli ARGS in CWD with each of its in-kernel copies (a mebibyte each) delayed by COPY_DELAY_US, so
     that a run still has seconds to go when the test acts on what it has shown, however fast the machine or
@@ -72,7 +79,7 @@ class Started:
         self.process = subprocess.Popen(
             ["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"inject={delayed}:delay_enter={copy_delay_us}",
              CLI, args[0], "-v", *args[1:]], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            text=True, preexec_fn=descriptors and (lambda: limit_descriptors(descriptors)))
+            text=True, preexec_fn=lambda: (two_processors(), descriptors and limit_descriptors(descriptors)))
 
     def until_line(self, line):
         """Reads the output until it shows `line` (a piece's name: that piece has begun); False if it never does."""
@@ -94,7 +101,7 @@ class Started:
         return self.process.returncode, out, err
 
 
-DIVISION_DELAY_US = 200_000  # 16 copies a piece: the last of 24 pieces ends seconds after the third begins
+DIVISION_DELAY_US = 50_000  # 16 copies a piece, two at a time: 24 pieces end 9 s after the third shows
 JOIN_DELAY_US = 20_000  # one stream: 24 pieces take about eight seconds
 
 
