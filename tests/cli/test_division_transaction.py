@@ -19,6 +19,10 @@ PIECE = 16_000_000
 IS_ROOT = os.geteuid() == 0
 
 
+def two_processors():
+    os.sched_setaffinity(0, sorted(os.sched_getaffinity(0))[:2])
+
+
 def write_pattern(path, size, seed=1):
     block = bytes((i * 131 + seed) & 0xFF for i in range(65536))
     with open(path, "wb") as out:
@@ -104,14 +108,16 @@ class Signals(Folder):
         self.source = self.path("big.bin")
 
     def interrupt_at_piece_3(self, sig, args):
-        # -v: each file's name as it is begun. Each staged piece's link is slowed down, so that the run is
-        # still writing when the signal comes, however fast the machine.
-        slow = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=linkat:delay_enter=100000"]
+        # -v: each file's name as it is begun. Each in-kernel copy (a mebibyte) is slowed down and the run
+        # writes two pieces at a time, so that it is still writing when the signal comes, however fast the
+        # machine or loaded the test's thread: a piece's name shows once every piece before it is complete,
+        # and on every processor the whole set could be written by then.
+        slow = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=copy_file_range:delay_enter=50000"]
         # A sanitizer build's leak check cannot run under a tracer.
         traced = dict(ENV, ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
         process = subprocess.Popen([*slow, CLI, "divide", "-v", "--size", str(PIECE), *args, self.source],
                                    cwd=self.path("set"), env=traced, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   text=True)
+                                   text=True, preexec_fn=two_processors)
         reached = False
         for line in process.stdout:
             if line.rstrip("\n") == "big.003":
