@@ -1,6 +1,7 @@
 #include "run_display.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QLabel>
 #include <QProgressBar>
@@ -106,15 +107,21 @@ void RunDisplay::finish()
 {
     m_frames.stop();
     m_report.takeUpTo(UINT64_MAX, [this](const RunReport::Entry& entry) { take(entry); });
-    // One paint of the changed controls' area: each paint of a window costs far more than drawing a bar.
-    QWidget* window = nullptr;
-    QRegion changed;
-    for (QWidget* control : showAll()) {
-        window = control->window();
-        changed += QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+    showAll();
+    // One paint of the displays' area, changed now or not: the last frame's change may still wait for its
+    // paint, which would then come only after the run has returned. Each paint of a window costs far more
+    // than drawing a bar, so it is one for all three.
+    std::vector<std::pair<QWidget*, QRegion>> windows; // one in the program; a test may show each apart
+    for (QWidget* control : {static_cast<QWidget*>(&m_statusLine), static_cast<QWidget*>(&m_total.control),
+                             static_cast<QWidget*>(&m_piece.control)}) {
+        QWidget* window = control->window();
+        auto known = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.first == window; });
+        if (known == windows.end())
+            known = windows.insert(windows.end(), {window, QRegion()});
+        known->second += QRect(control->mapTo(window, QPoint(0, 0)), control->size());
     }
-    if (window != nullptr)
-        window->repaint(changed);
+    for (const auto& [window, area] : windows)
+        window->repaint(area);
 }
 
 void RunDisplay::take(const RunReport::Entry& entry)
