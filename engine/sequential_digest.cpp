@@ -67,9 +67,9 @@ SequentialDigest::SequentialDigest(int fd, Parts parts, ReadAhead readAhead)
         for (platform::Descriptor& copy : copies)
             m_threads.emplace_back([this, copy = std::move(copy)] { read(copy.get()); });
         if (m_together)
-            m_threads.emplace_back([this] { hashTogether(); });
+            m_threads.emplace_back([this] { hashWholeFile(true); });
         if (m_parts.wholeFile && !m_together)
-            m_threads.emplace_back([this] { hashWholeFile(); });
+            m_threads.emplace_back([this] { hashWholeFile(false); });
         if (m_parts.ranges && !m_together)
             m_threads.emplace_back([this] { hashRanges(); });
     } catch (...) {
@@ -241,7 +241,9 @@ void SequentialDigest::read(int fd)
     }
 }
 
-void SequentialDigest::hashWholeFile()
+// The whole file's digest, chunk by chunk in order; with `ranges`, the ranges' digests from the same chunks
+// (on few processors one thread hashing both beats two threads that each wait for the other).
+void SequentialDigest::hashWholeFile(bool ranges)
 {
     std::uint64_t hashed = 0;
     DigestOutcome outcome;
@@ -252,6 +254,7 @@ void SequentialDigest::hashWholeFile()
             chunk = readChunk(m_wholeNext);
             return chunk || (m_stopping && m_wholeNext >= m_nextChunk) || m_failure || (m_length && hashed == *m_length);
         });
+        // A chunk that failed is left where it is: the ranges meet it.
         if (chunk && chunk->failure) {
             outcome = *chunk->failure;
             outcome.bytesHashed = hashed;
@@ -260,9 +263,14 @@ void SequentialDigest::hashWholeFile()
         // Told to stop, it still hashes the chunks taken by then, at most the ring, so that bytesHashed tells
         // how far the reading had come.
         if (chunk) {
-            lock.unlock();
-            m_wholeSha.update(chunk->bytes.data(), chunk->length);
-            lock.lock();
+            if (ranges) {
+                hashChunkTogether(*chunk, lock);
+                ++m_rangesNext;
+            } else {
+                lock.unlock();
+                m_wholeSha.update(chunk->bytes.data(), chunk->length);
+                lock.lock();
+            }
             hashed += chunk->length;
             ++m_wholeNext;
             m_mayRead.notify_all();
@@ -284,6 +292,11 @@ void SequentialDigest::hashWholeFile()
     m_whole = outcome;
     m_computed.notify_all();
     m_mayRead.notify_all(); // it holds no chunk any more
+    if (ranges) {
+        lock.unlock();
+        // What the ranges still need: their end at a failure, or ranges of no bytes after the last chunk.
+        hashRanges();
+    }
 }
 
 void SequentialDigest::endRanges(const DigestOutcome& fault)
@@ -384,52 +397,6 @@ void SequentialDigest::hashChunkTogether(const Chunk& chunk, std::unique_lock<st
         if (range->hashed == range->job.length)
             completeRange(*range);
     }
-}
-
-void SequentialDigest::hashTogether()
-{
-    std::uint64_t hashed = 0;
-    DigestOutcome outcome;
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        const Chunk* chunk = nullptr;
-        m_chunkRead.wait(lock, [&] {
-            chunk = readChunk(m_wholeNext);
-            return chunk || (m_stopping && m_wholeNext >= m_nextChunk) || m_failure || (m_length && hashed == *m_length);
-        });
-        // A chunk that failed is left where it is: the ranges meet it below.
-        if (chunk && chunk->failure) {
-            outcome = *chunk->failure;
-            outcome.bytesHashed = hashed;
-            break;
-        }
-        if (chunk) {
-            hashChunkTogether(*chunk, lock);
-            hashed += chunk->length;
-            ++m_wholeNext;
-            ++m_rangesNext;
-            m_mayRead.notify_all();
-            continue;
-        }
-        if (m_stopping) {
-            outcome = Ended(Status::Stopped, hashed);
-            break;
-        }
-        if (m_failure) {
-            outcome = *m_failure;
-            outcome.bytesHashed = hashed;
-            break;
-        }
-        outcome = Ended(Status::Done, hashed);
-        outcome.digest = m_wholeSha.finish();
-        break;
-    }
-    m_whole = outcome;
-    m_computed.notify_all();
-    m_mayRead.notify_all();
-    lock.unlock();
-    // What the ranges still need: their end at a failure, or ranges of no bytes after the last chunk.
-    hashRanges();
 }
 
 } // namespace pelk

@@ -105,9 +105,8 @@ private:
     };
 
     void read(int fd);
-    void hashWholeFile();
+    void hashWholeFile(bool ranges);
     void hashRanges();
-    void hashTogether();
     // Under the lock, on the thread that hashes both: the chunk's bytes into the whole file's digest and the
     // ranges' (waiting for ranges not yet submitted).
     void hashChunkTogether(const Chunk& chunk, std::unique_lock<std::mutex>& lock);
