@@ -20,6 +20,8 @@ import shutil
 import subprocess
 import sys
 
+from peak_memory import fresh, peak_rss  # the same measure as every other run's
+
 CASES = {
     # name: (source bytes, piece bytes, recovery amount)
     "tiny": (10_000_000, 1000, "1%"),
@@ -40,27 +42,6 @@ RUNS = [
 
 def log(text):
     print(text, file=sys.stderr, flush=True)
-
-
-def peak_rss(command, cwd, cores):
-    report = os.path.join(cwd, "..", "time-report.txt")
-    result = subprocess.run(["taskset", "-c", ",".join(map(str, cores)), "/usr/bin/time", "-v", "-o", report,
-                             "bash", "-c", command], cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            text=True)
-    if result.returncode != 0:
-        log(f"failed ({result.returncode}) in {cwd}: {command}\n{result.stderr.strip()}")
-        return None
-    with open(report) as lines:
-        for line in lines:
-            if "Maximum resident set size" in line:
-                return int(line.split()[-1]) / 1024
-    return 0.0
-
-
-def fresh(path):
-    shutil.rmtree(path, ignore_errors=True)
-    os.makedirs(path)
-    return path
 
 
 def recovery_files(folder):
