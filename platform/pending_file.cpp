@@ -171,17 +171,6 @@ bool PendingFile::LinksGainFromThreads(const Folder& folder)
     return ::fstatfs(folder.descriptor(), &fs) == 0 && fs.f_type == kTmpfsMagic;
 }
 
-void PendingFile::MakeRoomFor(const Folder& folder, std::size_t count)
-{
-    // The table grows to hold the highest descriptor asked for, and never shrinks; the few open already
-    // are below that.
-    const std::size_t wanted = std::min(count + 64, DescriptorLimit() - 1);
-    const int highest =
-        ::fcntl(folder.descriptor(), F_DUPFD_CLOEXEC, static_cast<int>(std::min<std::size_t>(wanted, 1 << 20)));
-    if (highest >= 0)
-        ::close(highest);
-}
-
 bool PendingFile::linkUnder(const std::string& name)
 {
     return linkInto(m_folder->descriptor(), name);

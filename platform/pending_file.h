@@ -84,11 +84,6 @@ public:
     // the folder's lock is a short part of each call (tmpfs: measured 1.9 times faster on three threads).
     static bool LinksGainFromThreads(const Folder& folder);
 
-    // Makes room up front for `count` more files open at once. Growing the process's table of descriptors
-    // later, while other threads run, waits for every processor to pass a quiescent point each time it
-    // doubles, which on a loaded machine made a division of 746 held pieces 1.3 times slower.
-    static void MakeRoomFor(const Folder& folder, std::size_t count);
-
     // Tests use this to take the hidden-name path on a file system that could do without it.
     static void SetUnnamedAllowed(bool allowed);
 

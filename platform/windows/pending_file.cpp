@@ -144,11 +144,6 @@ bool UnnamedAllowed()
 
 } // namespace
 
-void PendingFile::MakeRoomFor(const Folder&, std::size_t)
-{
-    // Only Linux's table of descriptors stops the other threads when it grows.
-}
-
 void PendingFile::SetUnnamedAllowed(bool allowed)
 {
     UnnamedAllowedFlag() = allowed;
