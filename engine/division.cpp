@@ -245,10 +245,12 @@ void Division::beginTransfer()
         m_sinks.transfer->transferBegun(m_source.size, m_pieceCount);
         m_transferBegun = true;
     }
-    const unsigned workers = m_request.workers != 0 ? m_request.workers : PieceWriter::WorkerCount();
+    const unsigned workers = m_request.workers != 0 ? m_request.workers : PieceWriter::WorkerCount(m_request.pieceSize);
     const PieceWriter::Layout layout{m_source.size,         m_request.pieceSize, m_pieceCount,
                                      m_source.permissions, m_source.times,      m_publisher->unnamedPieces()};
-    m_writer = PieceWriter::Create(m_staging.folder(), m_input, layout, workers);
+    if (workers > 1 && layout.unnamedUpTo < m_pieceCount)
+        m_staging.makeWriterFolders(workers);
+    m_writer = PieceWriter::Create(m_staging, m_input, layout, workers);
 }
 
 std::optional<MessageId> Division::writePieces()

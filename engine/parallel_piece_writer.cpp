@@ -28,17 +28,17 @@ ParallelPieceWriter::Shape ParallelPieceWriter::ShapeFor(std::uint64_t pieceSize
     return {batch, batch * batches};
 }
 
-ParallelPieceWriter::ParallelPieceWriter(const platform::Folder& folder, const platform::File& source,
+ParallelPieceWriter::ParallelPieceWriter(const StagingFolder& staging, const platform::File& source,
                                          const Layout& layout, unsigned workers)
-    : m_folder(folder)
+    : m_staging(staging)
     , m_source(source)
     , m_layout(layout)
     , m_shape(ShapeFor(layout.pieceSize, workers, platform::DescriptorLimit()))
     , m_slots(static_cast<std::size_t>(m_shape.window))
 {
     m_workers.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i)
-        m_workers.emplace_back([this](std::stop_token stop) { work(stop); });
+    for (unsigned worker = 0; worker < workers; ++worker)
+        m_workers.emplace_back([this, worker](std::stop_token stop) { work(stop, worker); });
 }
 
 ParallelPieceWriter::~ParallelPieceWriter()
@@ -48,7 +48,7 @@ ParallelPieceWriter::~ParallelPieceWriter()
     m_workers.clear(); // joins; the slots' pending files are discarded after
 }
 
-void ParallelPieceWriter::work(std::stop_token stop)
+void ParallelPieceWriter::work(std::stop_token stop, unsigned worker)
 {
     platform::FileCopier copier(platform::FileCopier::Method::InKernel, kBufferSize);
     PieceBatch batchBytes({m_layout.sourceSize, m_layout.pieceSize, m_layout.pieceCount});
@@ -79,9 +79,9 @@ void ParallelPieceWriter::work(std::stop_token stop)
         // lock and one wake-up.
         done.clear();
         if (m_shape.batch > 1)
-            writeBatch(stop, first, count, batchBytes, done);
+            writeBatch(stop, first, count, worker, batchBytes, done);
         else
-            done.push_back(write(stop, first, copier));
+            done.push_back(write(stop, first, worker, copier));
         std::lock_guard lock(m_mutex);
         for (std::int64_t n = first; n < first + count; ++n) {
             Slot& slot = slotOf(n);
@@ -104,13 +104,13 @@ ParallelPieceWriter::Done ParallelPieceWriter::failed(Fault::Kind kind, std::uin
 
 // Small pieces: one read of the batch's bytes, then a file and a write for each piece, in order until the
 // first fault (the run ends there, so the rest of the batch is never asked for).
-void ParallelPieceWriter::writeBatch(std::stop_token stop, std::int64_t first, std::int64_t count, PieceBatch& batch,
-                                     std::vector<Done>& done)
+void ParallelPieceWriter::writeBatch(std::stop_token stop, std::int64_t first, std::int64_t count, unsigned worker,
+                                     PieceBatch& batch, std::vector<Done>& done)
 {
     for (std::int64_t n = first; n < first + count; ++n) {
         if (stop.stop_requested() || platform::InterruptingSignal() != 0)
             return done.push_back(failed(Fault::Kind::Interrupted, 0, 0));
-        platform::PendingFile file = CreatePieceFile(m_folder, m_layout, n);
+        platform::PendingFile file = CreatePieceFile(m_staging, m_layout, n, worker);
         if (!file.isOpen())
             return done.push_back(failed(Fault::Kind::CreateFailed, 0, file.errorCode()));
         int error = 0;
@@ -127,9 +127,10 @@ void ParallelPieceWriter::writeBatch(std::stop_token stop, std::int64_t first, s
 }
 
 // A large piece: copied in chunks, its progress shown after each.
-ParallelPieceWriter::Done ParallelPieceWriter::write(std::stop_token stop, std::int64_t n, platform::FileCopier& copier)
+ParallelPieceWriter::Done ParallelPieceWriter::write(std::stop_token stop, std::int64_t n, unsigned worker,
+                                                     platform::FileCopier& copier)
 {
-    platform::PendingFile file = CreatePieceFile(m_folder, m_layout, n);
+    platform::PendingFile file = CreatePieceFile(m_staging, m_layout, n, worker);
     if (!file.isOpen())
         return failed(Fault::Kind::CreateFailed, 0, file.errorCode());
     const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * m_layout.pieceSize;

@@ -24,7 +24,7 @@ namespace pelk {
 class ParallelPieceWriter final : public PieceWriter {
 public:
     // Starts `workers` threads.
-    ParallelPieceWriter(const platform::Folder& folder, const platform::File& source, const Layout& layout,
+    ParallelPieceWriter(const StagingFolder& staging, const platform::File& source, const Layout& layout,
                         unsigned workers);
     // Stops the workers, discarding every piece not taken.
     ~ParallelPieceWriter() override;
@@ -57,16 +57,16 @@ private:
         Progress progress;
         platform::PendingFile file;
     };
-    void work(std::stop_token stop);
-    Done write(std::stop_token stop, std::int64_t n, platform::FileCopier& copier);
-    void writeBatch(std::stop_token stop, std::int64_t first, std::int64_t count, PieceBatch& batch,
+    void work(std::stop_token stop, unsigned worker);
+    Done write(std::stop_token stop, std::int64_t n, unsigned worker, platform::FileCopier& copier);
+    void writeBatch(std::stop_token stop, std::int64_t first, std::int64_t count, unsigned worker, PieceBatch& batch,
                     std::vector<Done>& done);
     static Done failed(Fault::Kind kind, std::uint64_t moved, int error);
     void update(std::int64_t n, const Progress& progress);
     Progress waitFor(std::int64_t n, std::uint64_t bytes);
     Slot& slotOf(std::int64_t n) { return m_slots[static_cast<std::size_t>(n) % m_slots.size()]; }
 
-    const platform::Folder& m_folder;
+    const StagingFolder& m_staging;
     const platform::File& m_source;
     const Layout m_layout;
     const Shape m_shape;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parallel_piece_writer.h"
+#include "piece_batch.h"
 #include "platform/processors.h"
 #include "serial_piece_writer.h"
 
@@ -14,19 +15,23 @@ constexpr unsigned kMostWorkers = 16;
 
 } // namespace
 
-unsigned PieceWriter::WorkerCount()
+unsigned PieceWriter::WorkerCount(std::uint64_t pieceSize)
 {
     // Small pieces too: they go to the workers in batches (parallel_piece_writer.cpp). The run's own thread
-    // needs a processor too, once there are more than two.
+    // needs a processor too, once there are more than two, except beside batches of small pieces: it then
+    // waits for the writers nearly all the time, and a writer more made 10,000 small pieces on four
+    // processors 0.93 times as long (bench/README.md).
     const unsigned processors = platform::AvailableProcessors();
-    return std::min(processors <= 2 ? processors : processors - 1, kMostWorkers);
+    const bool batched = PiecesPerBatch(pieceSize) > 1;
+    return std::min(processors <= 2 || batched ? processors : processors - 1, kMostWorkers);
 }
 
-platform::PendingFile PieceWriter::CreatePieceFile(const platform::Folder& folder, const Layout& layout, std::int64_t n)
+platform::PendingFile PieceWriter::CreatePieceFile(const StagingFolder& staging, const Layout& layout, std::int64_t n,
+                                                   unsigned writer)
 {
     if (n > layout.unnamedUpTo)
-        return platform::PendingFile::CreateNamed(folder, StagedName(n), layout.permissions);
-    return platform::PendingFile::Create(folder, layout.permissions);
+        return platform::PendingFile::CreateNamed(staging.writerFolder(writer), StagedName(n), layout.permissions);
+    return platform::PendingFile::Create(staging.folder(), layout.permissions);
 }
 
 int PieceWriter::FinishPieceFile(platform::PendingFile& file, const Layout& layout, std::int64_t n)
@@ -37,12 +42,12 @@ int PieceWriter::FinishPieceFile(platform::PendingFile& file, const Layout& layo
     return file.file().close().error;
 }
 
-std::unique_ptr<PieceWriter> PieceWriter::Create(const platform::Folder& folder, platform::File& source,
+std::unique_ptr<PieceWriter> PieceWriter::Create(const StagingFolder& staging, platform::File& source,
                                                  const Layout& layout, unsigned workers)
 {
     if (workers > 1)
-        return std::make_unique<ParallelPieceWriter>(folder, source, layout, workers);
-    return std::make_unique<SerialPieceWriter>(folder, source, layout);
+        return std::make_unique<ParallelPieceWriter>(staging, source, layout, workers);
+    return std::make_unique<SerialPieceWriter>(staging, source, layout);
 }
 
 } // namespace pelk

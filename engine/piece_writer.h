@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/pending_file.h"
+#include "staging_folder.h"
 
 namespace pelk {
 
@@ -42,18 +43,19 @@ public:
         std::optional<Fault> fault;
     };
 
-    // The threads a division writes its pieces on here: 1 means the calling thread.
-    static unsigned WorkerCount();
-    // A writer of `workers` threads (1: the calling thread). `folder` and `source` stay open for its life;
-    // pieces not taken by end() are discarded when it is destroyed.
-    static std::unique_ptr<PieceWriter> Create(const platform::Folder& folder, platform::File& source,
+    // The threads a division of pieces of `pieceSize` bytes writes them on here: 1 means the calling thread.
+    static unsigned WorkerCount(std::uint64_t pieceSize);
+    // A writer of `workers` threads (1: the calling thread), whose pieces wait in `staging`. `staging` and
+    // `source` stay open for its life; pieces not taken by end() are discarded when it is destroyed.
+    static std::unique_ptr<PieceWriter> Create(const StagingFolder& staging, platform::File& source,
                                                const Layout& layout, unsigned workers);
 
-    // The name in the writer's folder of piece `n` past `unnamedUpTo`: a plain number would be a name the
+    // The name in its writer's folder of piece `n` past `unnamedUpTo`: a plain number would be a name the
     // publisher gives, a name of the set would join what the folder holds.
     static std::string StagedName(std::int64_t n) { return "p" + std::to_string(n); }
-    // The file of piece `n`, unnamed or named as the layout says.
-    static platform::PendingFile CreatePieceFile(const platform::Folder& folder, const Layout& layout, std::int64_t n);
+    // The file of piece `n`, unnamed or named as the layout says; a named one in the folder of `writer`.
+    static platform::PendingFile CreatePieceFile(const StagingFolder& staging, const Layout& layout, std::int64_t n,
+                                                 unsigned writer);
     // Stamps piece `n`'s complete file with the source's times and closes a named one: 0, or the errno of a
     // close that failed (it can mean bytes that never arrived, on a network file system).
     static int FinishPieceFile(platform::PendingFile& file, const Layout& layout, std::int64_t n);

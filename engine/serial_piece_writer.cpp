@@ -18,8 +18,8 @@ std::optional<PieceWriter::Fault> FaultOf(BlockTransfer::Outcome outcome)
 
 } // namespace
 
-SerialPieceWriter::SerialPieceWriter(const platform::Folder& folder, platform::File& source, const Layout& layout)
-    : m_folder(folder)
+SerialPieceWriter::SerialPieceWriter(const StagingFolder& staging, platform::File& source, const Layout& layout)
+    : m_staging(staging)
     , m_source(source)
     , m_layout(layout)
     , m_perBatch(PiecesPerBatch(layout.pieceSize))
@@ -29,7 +29,7 @@ SerialPieceWriter::SerialPieceWriter(const platform::Folder& folder, platform::F
 
 std::optional<PieceWriter::Fault> SerialPieceWriter::begin(std::int64_t n)
 {
-    m_piece = CreatePieceFile(m_folder, m_layout, n);
+    m_piece = CreatePieceFile(m_staging, m_layout, n, 0);
     m_queued = 0;
     if (!m_piece.isOpen())
         return Fault{Fault::Kind::CreateFailed, m_piece.errorCode()};

@@ -12,14 +12,14 @@ namespace pelk {
 // memory instead, a batch of them read at once (piece_batch.h).
 class SerialPieceWriter final : public PieceWriter {
 public:
-    SerialPieceWriter(const platform::Folder& folder, platform::File& source, const Layout& layout);
+    SerialPieceWriter(const StagingFolder& staging, platform::File& source, const Layout& layout);
 
     std::optional<Fault> begin(std::int64_t n) override;
     std::optional<Fault> reach(std::int64_t n, std::uint64_t bytes) override;
     Written end(std::int64_t n) override;
 
 private:
-    const platform::Folder& m_folder;
+    const StagingFolder& m_staging;
     platform::File& m_source;
     const Layout m_layout;
     const std::int64_t m_perBatch;

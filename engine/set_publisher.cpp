@@ -153,6 +153,21 @@ std::string SetPublisher::stagedNameOf(const Staged& staged)
                            : std::to_string(staged.place);
 }
 
+const platform::Folder& SetPublisher::folderOf(const Staged& staged) const
+{
+    return staged.byWriter ? *m_writerFolders[staged.folder] : m_staging;
+}
+
+// A few folders at most: one for each writer (PieceWriter::WorkerCount).
+std::uint8_t SetPublisher::writerFolderIndex(const platform::Folder* folder)
+{
+    const auto known = std::find(m_writerFolders.begin(), m_writerFolders.end(), folder);
+    if (known != m_writerFolders.end())
+        return static_cast<std::uint8_t>(known - m_writerFolders.begin());
+    m_writerFolders.push_back(folder);
+    return static_cast<std::uint8_t>(m_writerFolders.size() - 1);
+}
+
 Publication SetPublisher::add(platform::PendingFile file, const std::string& name, std::uint64_t size, bool nameTaken)
 {
     m_otherNames.push_back(name);
@@ -187,8 +202,9 @@ Publication SetPublisher::hold(platform::PendingFile file, NameRef name, std::ui
         }
     }
     if (!file.isOpen() && name.kind == NameRef::Kind::Piece) { // closed by its writer under its staged name
+        const std::uint8_t folder = writerFolderIndex(file.folder());
         file.keepHiddenName();
-        m_staged.push_back({name.index, name, false, nameTaken, true});
+        m_staged.push_back({name.index, name, false, nameTaken, true, folder});
         return {};
     }
     m_held.push_back({std::move(file), name, size, nameTaken});
@@ -375,15 +391,16 @@ SetPublisher::LinkOutcome SetPublisher::linkFresh(std::size_t index, FileCloser*
     // system, links into one folder run side by side, and the removal waits for no lock of the destination.
     // On one processor the move's one call is cheaper (tmpfs: 26.5 µs a file against 29, bench/README.md).
     std::string stagedName = stagedNameOf(staged);
-    if (const int error = platform::PendingFile::LinkNamed(m_staging, stagedName, m_destination, name); error != 0) {
+    const platform::Folder& from = folderOf(staged);
+    if (const int error = platform::PendingFile::LinkNamed(from, stagedName, m_destination, name); error != 0) {
         if (error != EEXIST)
             m_linksNamed = false; // no hard links here: this file and those after it are moved
         return {error, 0, error != EEXIST};
     }
     if (closer)
-        closer->remove(m_staging, std::move(stagedName));
+        closer->remove(from, std::move(stagedName));
     else
-        m_staging.remove(stagedName);
+        from.remove(stagedName);
     return {};
 }
 
@@ -420,14 +437,15 @@ Publication SetPublisher::place(std::size_t index)
 Publication SetPublisher::placeNamed(std::size_t index, bool taken)
 {
     const Staged& staged = m_staged[index];
+    const platform::Folder& from = folderOf(staged);
     const std::string stagedName = stagedNameOf(staged);
     const std::string name = nameOf(staged.name);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (taken) {
-            const int error = m_staging.move(stagedName, m_destination, name, Move::Exchanging);
+            const int error = from.move(stagedName, m_destination, name, Move::Exchanging);
             if (error == 0) {
                 m_changes.push_back({Change::Kind::Exchanged, {}, index});
-                return refusedOrSafe(stagedName, name);
+                return refusedOrSafe(from, stagedName, name);
             }
             if (error == EINVAL) { // no exchange here: the entry goes aside first
                 if (Publication away = takeAway(staged.name); !away.done())
@@ -436,7 +454,7 @@ Publication SetPublisher::placeNamed(std::size_t index, bool taken)
                 return Failed(name, error);
             }
         }
-        const int error = m_staging.move(stagedName, m_destination, name, Move::WithoutReplacing);
+        const int error = from.move(stagedName, m_destination, name, Move::WithoutReplacing);
         if (error == 0) {
             m_changes.push_back({Change::Kind::Placed, {}, index});
             return {};
@@ -449,9 +467,10 @@ Publication SetPublisher::placeNamed(std::size_t index, bool taken)
 }
 
 // After an exchange: whether the entry that went aside is one that may be replaced.
-Publication SetPublisher::refusedOrSafe(const std::string& stagedName, const std::string& name)
+Publication SetPublisher::refusedOrSafe(const platform::Folder& folder, const std::string& stagedName,
+                                        const std::string& name)
 {
-    const std::optional<platform::FileInfo> replaced = m_staging.entry(stagedName);
+    const std::optional<platform::FileInfo> replaced = folder.entry(stagedName);
     if (!replaced)
         return {};
     if (replaced->isDirectory)
@@ -499,10 +518,10 @@ void SetPublisher::undo()
             m_destination.remove(name);
             break;
         case Change::Kind::Placed:
-            m_destination.move(name, m_staging, stagedNameOf(staged), Move::WithoutReplacing);
+            m_destination.move(name, folderOf(staged), stagedNameOf(staged), Move::WithoutReplacing);
             break;
         case Change::Kind::Exchanged:
-            m_staging.move(stagedNameOf(staged), m_destination, name, Move::Exchanging);
+            folderOf(staged).move(stagedNameOf(staged), m_destination, name, Move::Exchanging);
             break;
         case Change::Kind::TakenAway:
             break;

@@ -58,7 +58,8 @@ public:
 
     // How many of a division's first pieces may be made unnamed and held open until the step, within the
     // run's share of descriptors (a quarter of the process's); the writers make the rest under names of
-    // their own in the staging folder (PieceWriter::StagedName) and close them, and addPiece() takes them so.
+    // their own (PieceWriter::StagedName) in the staging folder or a writer folder of it, and close them,
+    // and addPiece() takes them so.
     std::int64_t unnamedPieces() const;
 
     // Takes a complete file of `size` bytes (times set) to be published under `name`. `nameTaken` says
@@ -101,6 +102,7 @@ private:
         bool open;
         bool nameTaken;
         bool byWriter; // closed under the name its writer gave it, PieceWriter::StagedName(place)
+        std::uint8_t folder = 0; // byWriter: where, in m_writerFolders
     };
     // How a link of a staged file went: the errno of the link that failed (EEXIST: the name is taken; a
     // staged name that cannot be linked is moved instead), or of the close after it.
@@ -128,8 +130,10 @@ private:
     Publication place(std::size_t staged);
     Publication placeNamed(std::size_t staged, bool taken);
     Publication takeAway(NameRef name);
-    Publication refusedOrSafe(const std::string& stagedName, const std::string& name);
+    Publication refusedOrSafe(const platform::Folder& folder, const std::string& stagedName, const std::string& name);
     static std::string stagedNameOf(const Staged& staged);
+    const platform::Folder& folderOf(const Staged& staged) const;
+    std::uint8_t writerFolderIndex(const platform::Folder* folder);
     void undo();
     std::uint64_t nextStagedNumber() { return ++m_stagedCount; }
     std::string nameOf(NameRef name) const;
@@ -149,6 +153,7 @@ private:
     std::uint64_t m_heldBytes = 0;
     std::vector<std::string> m_otherNames; // of the files handed over by add()
     std::vector<Staged> m_staged;
+    std::vector<const platform::Folder*> m_writerFolders; // that hold pieces named by their writers
     std::vector<platform::PendingFile> m_open; // the staged files held open and unnamed
     std::vector<std::string> m_removals;       // of the publication under way
     std::vector<Change> m_changes;             // of a publication under way, in the order made

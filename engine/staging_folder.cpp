@@ -19,17 +19,38 @@ std::uint64_t NameHash(std::string_view baseName)
     return hash;
 }
 
-// Removes every file in `folder`. A folder inside it is left, and with it the staging folder: nothing this
-// program makes is one, so it is something else's.
-void RemoveFilesIn(const platform::Folder& folder)
+// The writer folders' names: "w" and the writer's number, never a name the staging folder's files have.
+std::string WriterFolderName(unsigned writer)
+{
+    return "w" + std::to_string(writer);
+}
+
+bool IsWriterFolderName(std::string_view name)
+{
+    return name.size() > 1 && name.size() <= 4 && name[0] == 'w' &&
+           name.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
+// Removes every file in `folder`, and the writer folders with the files in them. Any other folder inside it
+// is left, and with it the staging folder: this program makes no other, so it is something else's.
+void RemoveFilesIn(const platform::Folder& folder, bool withWriterFolders)
 {
     std::vector<std::string> names;
     folder.list([&](std::string_view name) {
         if (name != "." && name != "..")
             names.emplace_back(name);
     });
-    for (const std::string& name : names)
+    for (const std::string& name : names) {
+        if (withWriterFolders && IsWriterFolderName(name)) {
+            if (platform::Folder writerFolder = folder.openFolder(name, false); writerFolder.isOpen()) {
+                RemoveFilesIn(writerFolder, false);
+                writerFolder = platform::Folder(); // closed first: Windows keeps a folder held open
+                folder.removeFolder(name);
+                continue;
+            }
+        }
         folder.remove(name);
+    }
 }
 
 } // namespace
@@ -49,7 +70,7 @@ StagingFolder StagingFolder::Prepare(const platform::Folder& destination, std::s
     staging.m_folder = destination.openFolder(staging.m_name, true);
     staging.m_error = staging.m_folder.errorCode();
     if (staging.m_folder.isOpen())
-        RemoveFilesIn(staging.m_folder);
+        RemoveFilesIn(staging.m_folder, true);
     return staging;
 }
 
@@ -62,6 +83,7 @@ StagingFolder::StagingFolder(StagingFolder&& other) noexcept
     : m_destination(std::exchange(other.m_destination, nullptr))
     , m_name(std::move(other.m_name))
     , m_folder(std::move(other.m_folder))
+    , m_writerFolders(std::move(other.m_writerFolders))
     , m_error(other.m_error)
 {
 }
@@ -73,16 +95,32 @@ StagingFolder& StagingFolder::operator=(StagingFolder&& other) noexcept
         m_destination = std::exchange(other.m_destination, nullptr);
         m_name = std::move(other.m_name);
         m_folder = std::move(other.m_folder);
+        m_writerFolders = std::move(other.m_writerFolders);
         m_error = other.m_error;
     }
     return *this;
+}
+
+void StagingFolder::makeWriterFolders(unsigned writers)
+{
+    m_writerFolders.reserve(writers);
+    for (unsigned writer = 0; writer < writers; ++writer)
+        m_writerFolders.push_back(m_folder.openFolder(WriterFolderName(writer), true));
+}
+
+const platform::Folder& StagingFolder::writerFolder(unsigned writer) const
+{
+    if (writer < m_writerFolders.size() && m_writerFolders[writer].isOpen())
+        return m_writerFolders[writer];
+    return m_folder;
 }
 
 void StagingFolder::remove()
 {
     if (!m_folder.isOpen() || !m_destination)
         return;
-    RemoveFilesIn(m_folder);
+    m_writerFolders.clear();
+    RemoveFilesIn(m_folder, true);
     m_folder = platform::Folder();
     m_destination->removeFolder(m_name);
     m_destination = nullptr;

@@ -54,6 +54,8 @@ public:
     int errorCode() const { return m_error; }
     Way way() const { return m_way; }
     File& file() { return m_file; }
+    // The folder the file was created in.
+    const Folder* folder() const { return m_folder; }
 
     // Gives the file the name `name`, replacing whatever entry holds that name (a symbolic link or another
     // name of some file is replaced, never written through). `mayReplace`, when given, is asked first

@@ -18,6 +18,10 @@ head -c 50000000 /dev/urandom > big.bin
 
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 
+# One processor for every run: on all of them, the pieces after a hold could all be written before the next
+# drawing was due.
+processor=$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')
+
 # Starts pelk-cli in a pane of `columns` columns under `locale`; the raw bytes it writes go to raw.log.
 start() { # columns, locale, arguments...
     local columns=$1 locale=$2
@@ -25,7 +29,7 @@ start() { # columns, locale, arguments...
     find . -name 'big.[0-9]*' -delete
     rm -f big.PLK raw.log screen.txt
     tmux_ new-session -d -s run -x "$columns" -y 20 \
-        "env LC_ALL=$locale script -qfc '$cli $*' raw.log; tmux -L $socket wait-for -S ended; sleep 600"
+        "env LC_ALL=$locale script -qfc 'taskset -c $processor $cli $*' raw.log; tmux -L $socket wait-for -S ended; sleep 600"
 }
 
 # The pelk-cli process the pane runs (beneath `script` and its shell).
@@ -40,8 +44,19 @@ run_pid() {
     done
 }
 
-# Waits for the first drawing, then holds the run past one redraw interval (the line is redrawn at most
-# every 100 ms), running `$@` meanwhile: the first piece after it is drawn again, whatever the load.
+# Holds the run `pid` past one redraw interval (the line is redrawn at most every 100 ms), running `$@`
+# meanwhile: the first piece after it is drawn again, whatever the load.
+hold() { # pid, command...
+    local pid=$1 parent
+    shift
+    parent=$(ps -o ppid= -p "$pid")
+    kill -STOP "$pid"
+    "$@"
+    sleep 0.2
+    kill -CONT "$pid" $parent # `script` stops itself when its child stops
+}
+
+# Waits for the first drawing, then holds the run.
 hold_after_first_drawing() {
     local pid=""
     for _ in $(seq 6000); do # a hang ends this, nothing else
@@ -49,12 +64,22 @@ hold_after_first_drawing() {
         sleep 0.01
     done
     [ -n "$pid" ] || { check "the run draws its line" drawn "never"; return; }
-    local parent
-    parent=$(ps -o ppid= -p "$pid")
-    kill -STOP "$pid"
-    "$@"
-    sleep 0.2
-    kill -CONT "$pid" $parent # `script` stops itself when its child stops
+    hold "$pid" "$@"
+}
+
+# Waits until the run's own terminal is `columns` wide, then holds the run again. `script` passes a resize of
+# the pane on to the run's terminal only once it runs again, after the run itself may have drawn its next
+# line at the old width; the hold makes sure that one more drawing follows the resize.
+hold_once_resized() { # columns
+    local pid terminal
+    pid=$(run_pid)
+    [ -n "$pid" ] || { check "the run goes on after its first hold" running "ended"; return; }
+    terminal=$(readlink "/proc/$pid/fd/2")
+    for _ in $(seq 6000); do
+        [ "$(stty -F "$terminal" size 2> /dev/null)" = "20 $1" ] && break
+        sleep 0.01
+    done
+    hold "$pid" true
 }
 
 # Waits for the run's end, keeps the screen in screen.txt.
@@ -100,6 +125,7 @@ done
 # A resize during the run: the drawings after it fit the new width.
 start 120 C.UTF-8 divide -b 1K big.bin
 hold_after_first_drawing tmux_ resize-window -t run -x 40
+hold_once_resized 40
 finish
 read -r count widest last <<< "$(drawings %)"
 [ "$widest" -gt 40 ]; check "before the resize the line was wide ($widest)" 0 $?

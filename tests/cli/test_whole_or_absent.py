@@ -216,7 +216,9 @@ class PastTheDescriptorBudget(Folder):
         self.assertEqual(started.communicate()[0], -signal.SIGKILL)
         staging = [n for n in self.entries("set") if n.startswith(".pelk")]
         self.assertEqual(self.entries("set"), staging)
-        self.assertTrue(any(n.startswith("p") for n in self.entries(os.path.join("set", staging[0]))))
+        # In the staging folder itself, or in the folders of their writers inside it.
+        staged = [name for _, _, names in os.walk(self.path("set", staging[0])) for name in names]
+        self.assertTrue(any(n.startswith("p") for n in staged), staged)
         result = subprocess.run([CLI, *args], cwd=self.path("set"), env=ENV, capture_output=True, text=True,
                                 preexec_fn=lambda: limit_descriptors(256))
         self.assertEqual(result.returncode, 0, result.stderr)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/division.h"
+#include "engine/staging_folder.h"
 #include "platform/interruption.h"
 #include "support/labelled_cases.h"
 #include "support/recording_sinks.h"
@@ -201,8 +202,30 @@ TEST_F(OlderSetTest, NextRunRemovesWhatAKilledRunLeft)
     ASSERT_FALSE(staging.empty());
     ASSERT_EQ(::mkdir(staging.c_str(), 0700), 0);
     WriteFile(staging + "/1", "staged by a killed run");
+    // Pieces its writers made under names of their own, in folders of their own.
+    for (const char* writer : {"/w0", "/w13"}) {
+        ASSERT_EQ(::mkdir((staging + writer).c_str(), 0700), 0);
+        WriteFile(staging + writer + "/p7", "named by a writer of a killed run");
+    }
     ASSERT_EQ(divide(kPiece, false, false), MessageId::IDS_FINISHED);
     EXPECT_FALSE(Exists(staging));
+}
+
+// A folder this program never makes inside a staging folder is someone else's: it stays, and so does the
+// staging folder around it, while the set is published.
+TEST_F(OlderSetTest, FolderOfSomeoneElseInTheStagingFolderIsLeft)
+{
+    WriteFile("report.doc", PatternBytes(3 * kPiece));
+    const std::string staging = StagingFolder::NameFor("report");
+    for (const std::string& folder : {staging, staging + "/kept", staging + "/wx"}) {
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        WriteFile(folder + "/1", "not a staged file");
+    }
+    ASSERT_EQ(divide(kPiece, false, false), MessageId::IDS_FINISHED);
+    EXPECT_EQ(ReadFile("report.003"), PatternBytes(3 * kPiece).substr(2 * kPiece));
+    EXPECT_EQ(ReadFile(staging + "/kept/1"), "not a staged file");
+    EXPECT_EQ(ReadFile(staging + "/wx/1"), "not a staged file");
+    EXPECT_FALSE(Exists(staging + "/1")); // a staged file's name: a killed run's
 }
 
 } // namespace
