@@ -39,8 +39,9 @@ std::size_t RunRoom()
     return platform::DescriptorLimit() / 4;
 }
 
-// Of the run's room, what is not the publisher's: the standard streams, the folders, the source, the lock,
-// the digests' copies, and a piece being written by each writer.
+// Of the run's room, what is not the publisher's: the standard streams, the folders (a writer folder for
+// each writer among them), the source, the lock, the digests' copies, and a piece being written by each
+// writer.
 constexpr std::size_t kRunsOwn = 96;
 
 // The set's files besides its pieces that are held open too: the batch, checksum and info files and a few
