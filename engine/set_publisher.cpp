@@ -99,8 +99,8 @@ unsigned LinkThreads(const platform::Folder& destination, std::size_t files)
 void ReserveDescriptorsForRuns()
 {
     // Beyond this the table costs more kernel memory than the waits it saves (about 10 ms each doubling).
-    constexpr std::size_t kMostReserved = 16384;
-    platform::ReserveDescriptorTable(std::min(RunRoom(), kMostReserved));
+    constexpr std::size_t kMostTableEntries = 16384;
+    platform::ReserveDescriptorTable(std::min(RunRoom(), kMostTableEntries));
 }
 
 SetPublisher::SetPublisher(const platform::Folder& destination, const StagingFolder& staging, bool durable,
