@@ -50,8 +50,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Both programs load libcrypto by name when a digest needs it, out of dpkg-shlibdeps' sight (its package was
+# renamed for the 64-bit time transition).
+set(pelk_libcrypto_package "libssl3t64 (>= 3.0.0) | libssl3 (>= 3.0.0)")
 
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME pelk-cli)
+set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "${pelk_libcrypto_package}")
 set(CPACK_COMPONENT_CLI_DESCRIPTION "divide a file into numbered pieces and join them back
 pelk-cli divides a file into pieces of a fixed size, numbered NAME.001,
 NAME.002 and so on, so that a file too large for one medium travels on
@@ -63,7 +67,7 @@ times, and so does the joined file; joining never replaces an existing file.
 This package holds the command-line program, which needs no graphical
 libraries. The package pelk holds the window.")
 set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME pelk)
-set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "fonts-liberation, fonts-ipafont-gothic")
+set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "${pelk_libcrypto_package}, fonts-liberation, fonts-ipafont-gothic")
 # Qt's own dialog texts in Japanese, which the window loads when the locale is Japanese.
 set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_COMPONENT_WINDOW_DESCRIPTION "divide a file into numbered pieces and join them back (window)

@@ -37,7 +37,9 @@ cli_depends=$(field "$cli_deb" Depends)
 gui_depends=$(field "$gui_deb" Depends)
 [[ $cli_depends == *libc6* && $cli_depends == *libstdc++6* ]] || fail "pelk-cli: libraries not computed: $cli_depends"
 [[ $cli_depends != *qt* ]] || fail "pelk-cli depends on Qt: $cli_depends"
-for dependency in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation fonts-ipafont-gothic; do
+# libcrypto is loaded by name, so no computed dependency names it.
+[[ $cli_depends == *libssl3* ]] || fail "pelk-cli does not depend on libcrypto's package: $cli_depends"
+for dependency in libssl3 libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation fonts-ipafont-gothic; do
     [[ $gui_depends == *"$dependency"* ]] || fail "pelk does not depend on $dependency: $gui_depends"
 done
 # Qt's own dialog texts in Japanese.

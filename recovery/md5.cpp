@@ -1,18 +1,32 @@
 #include "md5.h"
 
-#include <openssl/evp.h>
+#include <new>
+
 #include <zlib.h>
 
+#include "platform/digest_library.h"
+
 namespace pelk::recovery {
+namespace {
+
+const platform::DigestAlgorithm& Library()
+{
+    static const platform::DigestAlgorithm library = platform::FetchDigest("MD5");
+    return library;
+}
+
+} // namespace
 
 struct Md5::State {
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    ~State() { EVP_MD_CTX_free(context); }
+    const platform::DigestAlgorithm& library = Library();
+    EVP_MD_CTX* context = library.calls.newContext();
+    ~State() { library.calls.freeContext(context); }
 };
 
 Md5::Md5() : m_state(std::make_unique<State>())
 {
-    EVP_DigestInit_ex(m_state->context, EVP_md5(), nullptr);
+    if (!m_state->context || m_state->library.calls.init(m_state->context, m_state->library.algorithm, nullptr) != 1)
+        throw std::bad_alloc();
 }
 
 Md5::~Md5() = default;
@@ -22,7 +36,7 @@ Md5& Md5::operator=(Md5&&) noexcept = default;
 void Md5::add(const void* bytes, std::size_t count)
 {
     if (count > 0)
-        EVP_DigestUpdate(m_state->context, bytes, count);
+        m_state->library.calls.update(m_state->context, bytes, count);
 }
 
 void Md5::addZeros(std::uint64_t count)
@@ -39,7 +53,7 @@ Md5Digest Md5::finish()
 {
     Md5Digest digest{};
     unsigned int length = 0;
-    EVP_DigestFinal_ex(m_state->context, digest.data(), &length);
+    m_state->library.calls.finish(m_state->context, digest.data(), &length);
     return digest;
 }
 
