@@ -1,6 +1,7 @@
 """Runs of pelk-cli held part-way for tests: a system call of the run is delayed far past any test's length
 (strace's delay injection), the test waits until the run holds its lock, and then ends it."""
 
+import collections
 import os
 import shutil
 import signal
@@ -24,10 +25,20 @@ def last_line(text):
     return lines[-1] if lines else ""
 
 
+def locked_bytes():
+    """For each inode that open file description locks are held on, how many bytes they hold (the kernel
+    shows one holder's neighbouring bytes as one range)."""
+    held = collections.Counter()
+    with open("/proc/locks") as locks:
+        for fields in (line.split() for line in locks if "OFDLCK" in line):
+            start, end = int(fields[6]), fields[7]
+            held[int(fields[5].split(":")[2])] += 1 if end == "EOF" else int(end) - start + 1
+    return held
+
+
 def lock_file_inodes():
     """Inodes that an open file description lock is held on."""
-    with open("/proc/locks") as locks:
-        return {int(line.split()[5].split(":")[2]) for line in locks if "OFDLCK" in line}
+    return set(locked_bytes())
 
 
 class HeldRun:
@@ -44,11 +55,12 @@ class HeldRun:
             start_new_session=True)
         self.lock_path = os.path.join(lock_folder or cwd, LOCK_FILE)
 
-    def holds_lock(self):
+    def holds_lock(self, locks=1):
+        """True once the lock file has `locks` bytes held: a join takes the set's and then the joined name's."""
         deadline = time.monotonic() + CEILING
         while time.monotonic() < deadline and self.process.poll() is None:
             try:
-                if os.stat(self.lock_path).st_ino in lock_file_inodes():
+                if locked_bytes()[os.stat(self.lock_path).st_ino] >= locks:
                     return True
             except FileNotFoundError:
                 pass

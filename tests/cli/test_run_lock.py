@@ -213,9 +213,10 @@ class RemovableMedia(Folder):
             os.unlink(os.path.join(self.mount, folder, "t.bin"))
         out = os.path.join(self.mount, "out")
         os.mkdir(out)
-        # Held where its file is complete and about to be named.
+        # Held where its file is complete and about to be named. Both its locks live in the one lock file at
+        # the root: the second run starts only once the first holds the joined name's too.
         with HeldRun(["recombine", "--no-sync", "-C", "out", "x/t.PLK"], self.mount, "utimensat") as held:
-            self.assertTrue(held.holds_lock(), held.ended())
+            self.assertTrue(held.holds_lock(locks=2), held.ended())
             result = run(["recombine", "--no-sync", "-C", "out", "y/t.PLK"], self.mount)
             self.assertEqual(ending(result), BUSY)
         self.assertNotIn("t.bin", os.listdir(out))
