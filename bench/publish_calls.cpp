@@ -1,7 +1,7 @@
 // The system calls a division of many small files makes for each piece, one way of making and publishing a
 // piece at a time, timed alone: what each guarantee of the publication costs, apart from the rest of a run.
 //
-//   pelk-publish-calls WAY FOLDER [FILES [BYTES [THREADS]]]
+//   pelk-publish-calls WAY FOLDER [FILES [BYTES [THREADS [WRITERS]]]]
 //
 // WAY is one of
 //   split       create under the final name, write, close (what `split` does; nothing is whole-or-absent)
@@ -11,7 +11,8 @@
 //               under its final name and removes the staged name
 //   moved       as named, but the step moves it out of the staging folder (renameat2, RENAME_NOREPLACE)
 // FOLDER is made afresh (final names in FOLDER/set, staged ones in FOLDER/set/.staging). THREADS link or
-// move at the step (1). Prints microseconds per file: the writing, the step, and both.
+// move at the step (1); WRITERS make the files (1), every file in turn. Prints microseconds per file: the
+// writing, the step, and both.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,7 +51,8 @@ void Check(bool ok, const char* what)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s split|split-times|held|named|moved FOLDER [FILES [BYTES [THREADS]]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s split|split-times|held|named|moved FOLDER [FILES [BYTES [THREADS [WRITERS]]]]\n",
+                     argv[0]);
         return 2;
     }
     const std::string way = argv[1];
@@ -58,6 +60,7 @@ int main(int argc, char** argv)
     const int files = argc > 3 ? std::atoi(argv[3]) : 10000;
     const std::size_t bytes = argc > 4 ? static_cast<std::size_t>(std::atoi(argv[4])) : 1000;
     const int threads = argc > 5 ? std::atoi(argv[5]) : 1;
+    const int writers = argc > 6 ? std::atoi(argv[6]) : 1;
     std::filesystem::remove_all(root / "set");
     std::filesystem::create_directories(root / "set" / ".staging");
     const int set = ::open((root / "set").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -74,8 +77,14 @@ int main(int argc, char** argv)
     };
 
     std::vector<int> held(static_cast<std::size_t>(files), -1);
-    const double start = Now();
-    for (int i = 0; i < files; ++i) {
+    if (way != "split" && way != "split-times" && way != "held" && way != "named" && way != "moved") {
+        std::fprintf(stderr, "unknown way %s\n", way.c_str());
+        return 2;
+    }
+    // The descriptor table grown first: growing it while threads share it waits at each doubling.
+    if (const int highest = ::fcntl(set, F_DUPFD_CLOEXEC, files + 64); highest >= 0)
+        ::close(highest);
+    const auto make = [&](int i) {
         if (way == "split" || way == "split-times") {
             const int fd = ::openat(set, finalName(i).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             Check(fd >= 0, "openat");
@@ -85,15 +94,23 @@ int main(int argc, char** argv)
             held[static_cast<std::size_t>(i)] = ::openat(staging, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
             Check(held[static_cast<std::size_t>(i)] >= 0, "openat O_TMPFILE");
             fill(held[static_cast<std::size_t>(i)], true);
-        } else if (way == "named" || way == "moved") {
+        } else {
             const int fd = ::openat(staging, stagedName(i).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             Check(fd >= 0, "openat");
             fill(fd, true);
             Check(::close(fd) == 0, "close");
-        } else {
-            std::fprintf(stderr, "unknown way %s\n", way.c_str());
-            return 2;
         }
+    };
+    const double start = Now();
+    {
+        std::vector<std::jthread> others;
+        const auto writer = [&](int first) {
+            for (int i = first; i < files; i += writers)
+                make(i);
+        };
+        for (int w = 1; w < writers; ++w)
+            others.emplace_back(writer, w);
+        writer(0);
     }
     const double written = Now();
     std::atomic<int> next{0};
@@ -118,9 +135,9 @@ int main(int argc, char** argv)
         step();
     }
     const double end = Now();
-    std::printf("%s, %d files of %zu bytes, %d thread(s) at the step: writing %.1f µs, step %.1f µs, in all %.1f µs a "
-                "file\n",
-                way.c_str(), files, bytes, threads, (written - start) / files * 1e6, (end - written) / files * 1e6,
+    std::printf("%s, %d files of %zu bytes, %d writer(s), %d thread(s) at the step: writing %.1f µs, step %.1f µs, "
+                "in all %.1f µs a file\n",
+                way.c_str(), files, bytes, writers, threads, (written - start) / files * 1e6, (end - written) / files * 1e6,
                 (end - start) / files * 1e6);
     return 0;
 }
