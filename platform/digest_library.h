@@ -1,8 +1,8 @@
 #pragma once
 
 // libcrypto's digests, with the library loaded by name the first time a digest needs it. Linked in, it took
-// every run 1.9 ms to map and bind (pelk-cli started in 4.4 ms, `split` in 1.7), while most runs hash
-// with the processor's SHA instructions or not at all.
+// every run 1.8 ms of its start to map and bind (6.0 ms in all, `split` 1.9), while most runs hash with
+// the processor's SHA instructions or not at all.
 
 #include <openssl/evp.h>
 
