@@ -8,7 +8,7 @@
 namespace pelk::platform {
 namespace {
 
-// The declarations above are those of this major version, the library's ABI.
+// openssl/evp.h declares the calls of this major version, which is the library's ABI.
 static_assert(OPENSSL_VERSION_MAJOR == 3);
 constexpr const char* kLibraryName = "libcrypto.so.3";
 
