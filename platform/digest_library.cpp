@@ -32,13 +32,14 @@ std::optional<DigestLibrary> Load()
     return std::nullopt;
 }
 
-} // namespace
-
+// The library, loaded once for the process; nullptr where it is not installed.
 const DigestLibrary* LoadDigestLibrary()
 {
     static const std::optional<DigestLibrary> library = Load();
     return library ? &*library : nullptr;
 }
+
+} // namespace
 
 DigestAlgorithm FetchDigest(const char* name)
 {

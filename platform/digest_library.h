@@ -18,9 +18,6 @@ struct DigestLibrary {
     decltype(&EVP_DigestFinal_ex) finish;
 };
 
-// The library, loaded once for the process; nullptr where it is not installed.
-const DigestLibrary* LoadDigestLibrary();
-
 struct DigestAlgorithm {
     const DigestLibrary& calls;
     const EVP_MD* algorithm;
