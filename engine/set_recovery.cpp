@@ -10,6 +10,7 @@
 #include "platform/interruption.h"
 #include "platform/processors.h"
 #include "platform/run_lock.h"
+#include "recovery/md5.h"
 #include "recovery/rebuild.h"
 #include "recovery/recovery_maker.h"
 #include "recovery/recovery_reader.h"
@@ -100,6 +101,8 @@ MessageId ProtectSet(const NamedSet& set, const RecoveryAmount& amount, StatusSi
 {
     if (set.pieceCount < 1)
         return ShowMessage(status, MessageId::IDS_NOPIECES);
+    if (!recovery::Md5Available())
+        return ShowMessage(status, MessageId::IDS_NODIGESTLIBRARY);
     platform::Folder folder;
     platform::RunLock lock;
     if (const std::optional<RunRefusal> refused =
@@ -178,6 +181,8 @@ MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, Failu
     const RecoveryState state = ReadAndAssess(folder, set);
     if (state.data.fileNames.empty())
         return Failed(status, detail, MessageId::IDS_NORECOVERY, recovery::IndexFileName(set.pieceBase), 0);
+    if (state.data.unreadable)
+        return ShowMessage(status, MessageId::IDS_NODIGESTLIBRARY);
     if (!state.assessment.usable)
         return Failed(status, detail, MessageId::IDS_RECOVERYUNUSABLE, recovery::IndexFileName(set.pieceBase), 0);
     if (const std::optional<std::string> piece = UndescribedDamage(folder, set, state.assessment))
@@ -247,6 +252,10 @@ DivisionRecovery::DivisionRecovery(const std::string& baseName, std::uint64_t so
                                    std::int64_t pieceCount, const RecoveryAmount& amount)
     : m_state(std::make_unique<State>())
 {
+    if (!recovery::Md5Available()) {
+        m_refusal = MessageId::IDS_NODIGESTLIBRARY;
+        return;
+    }
     const std::uint64_t wanted = amount.piecesOf(pieceCount);
     if (wanted > static_cast<std::uint64_t>(pieceCount)) {
         m_refusal = MessageId::IDS_RECOVERYBEYONDSET;
@@ -325,6 +334,9 @@ std::optional<MessageId> JoinRebuild::prepare(const platform::Folder& pieces, co
     set.pieceCount = pieceCount;
     set.layout = layout;
     const RecoveryState state = ReadAndAssess(pieces, set);
+    // Without MD5 the files cannot be read: a set that needs them says why they were not used.
+    if (state.data.unreadable && LookUpAllPieces(pieces, pieceBase, pieceCount, layout).problem)
+        return MessageId::IDS_NODIGESTLIBRARY;
     if (state.data.fileNames.empty() || !state.assessment.usable)
         return std::nullopt; // the join goes on as without recovery files, and refuses what it finds
     const std::vector<std::string> damaged = DamagedPieces(set, state.assessment);
@@ -408,6 +420,10 @@ RecoveryReport ReportRecovery(const NamedSet& set)
         report.lines.push_back(id);
         report.inserts.push_back(std::move(insert));
     };
+    if (state.data.unreadable) {
+        line(MessageId::IDS_NODIGESTLIBRARY);
+        return report;
+    }
     if (!state.assessment.usable) {
         line(MessageId::IDS_RECOVERYUNUSABLE);
         return report;

@@ -135,6 +135,9 @@ MessageText TextsOf(MessageId id)
         return {"too many slices lost to rebuild at once: %1", "一度に復元するには失われたスライスが多すぎます: %1 個"};
     case IDS_RECOVERYNOTBUILT:
         return {"recovery files are not supported by this build", "このビルドはリカバリファイルに対応していません"};
+    case IDS_NODIGESTLIBRARY:
+        return {"recovery files need the libcrypto library (libcrypto.so.3), which cannot be loaded",
+                "リカバリファイルには libcrypto ライブラリ (libcrypto.so.3) が必要ですが、読み込めません"};
     case IDS_FINISHEDREBUILT:
         return {"finished (pieces rebuilt: %1)", "終了 (復元した分割ファイル: %1 個)"};
     }

@@ -80,6 +80,7 @@ enum class MessageId : std::uint16_t {
     IDS_FINISHEDREBUILT = 61312,
     IDS_TOOMUCHLOST = 61313,
     IDS_RECOVERYNOTBUILT = 61314,
+    IDS_NODIGESTLIBRARY = 61315,
 };
 
 // The message's text in the current language; empty for an id that names no message.

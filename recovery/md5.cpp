@@ -23,6 +23,16 @@ struct Md5::State {
     ~State() { library.calls.freeContext(context); }
 };
 
+bool Md5Available()
+{
+    try {
+        Library();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 Md5::Md5() : m_state(std::make_unique<State>())
 {
     if (!m_state->context || m_state->library.calls.init(m_state->context, m_state->library.algorithm, nullptr) != 1)

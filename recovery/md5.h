@@ -33,6 +33,10 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+// Whether MD5 can be computed here at all: the library that computes it (libcrypto) loads. A run that
+// needs it asks first, so that a machine without the library refuses it instead of failing part-way.
+bool Md5Available();
+
 Md5Digest Md5Of(const void* bytes, std::size_t count);
 inline Md5Digest Md5Of(std::string_view bytes)
 {

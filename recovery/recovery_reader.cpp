@@ -304,6 +304,10 @@ RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string
         data.fileNames.push_back(name);
         data.files.push_back(std::move(file));
     }
+    if (!data.files.empty() && !Md5Available()) {
+        data.unreadable = true;
+        return data;
+    }
     std::optional<MainFound> main;
     for (const platform::File& file : data.files) {
         if ((main = FindMainPacket(file)))

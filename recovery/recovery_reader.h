@@ -36,6 +36,7 @@ struct RecoveryData {
     std::vector<DescribedFile> described;          // the recovery set in the main packet's order
     std::vector<RecoverySliceRef> recoverySlices;  // distinct exponents, each packet's MD5 checked
     std::uint64_t passedOver = 0;                  // packets of this set refused as malformed or damaged
+    bool unreadable = false; // the files are there, but MD5, which every packet needs, cannot be computed
 };
 
 // Scans one open file for packets. With `wanted` empty it only looks for main packets and returns the

@@ -17,8 +17,19 @@ ENV.pop("LANG", None)
 PIECE = 200_000
 
 
-def run(args, cwd):
-    return subprocess.run([CLI, *args], cwd=cwd, env=ENV, capture_output=True, text=True)
+def run(args, cwd, prefix=()):
+    return subprocess.run([*prefix, CLI, *args], cwd=cwd, env=ENV, capture_output=True, text=True)
+
+
+def loaded_libcrypto():
+    """The file of libcrypto this process has mapped (hashlib loads it), or None."""
+    hashlib.sha256()
+    with open("/proc/self/maps") as maps:
+        for line in maps:
+            path = line.split()[-1]
+            if os.path.basename(path).startswith("libcrypto.so"):
+                return os.path.realpath(path)
+    return None
 
 
 def lines(result):
@@ -234,6 +245,48 @@ class Recovery(unittest.TestCase):
                 self.assertIn(text, result.stderr)
                 self.assertEqual(result.stdout, "")
                 self.assertEqual(self.listing(), before)
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"), "hiding a library needs root")
+    def test_without_libcrypto_writers_refuse_and_readers_go_on_without_the_files(self):
+        library = loaded_libcrypto()
+        if library is None:
+            self.skipTest("libcrypto is not mapped here")
+        # A mount namespace of its own where the library is an empty file, as on a machine without it.
+        hidden = ["unshare", "-m", "sh", "-c", 'mount --bind /dev/null "$0" && exec "$@"', library]
+        if subprocess.run([*hidden, "true"], capture_output=True).returncode != 0:
+            self.skipTest("a mount namespace is not allowed here")
+        self.divide(recovery="1")
+        os.rename(self.path("original"), self.path("data.bin"))
+        os.mkdir(self.path("out"))
+        missing = "recovery files need the libcrypto library (libcrypto.so.3), which cannot be loaded"
+        # (command, exit status, outcome line's text, standard output's last line)
+        cases = [
+            (["protect", "-r", "1", "data.PLK"], 1, missing, None),
+            (["repair", "data.PLK"], 1, missing, None),
+            (["divide", "-b", str(PIECE), "-r", "1", "-C", "out", "data.bin"], 1, missing, None),
+            (["verify", "data.PLK"], 1, "the set is damaged", missing),
+            (["recombine", "-C", "out", "data.PLK"], 1, missing, None),
+        ]
+        with open(self.path("data.002"), "rb") as f:
+            lost = f.read()
+        os.unlink(self.path("data.002"))
+        before = self.listing()
+        for args, status, text, last in cases:
+            with self.subTest(args=args):
+                result = run(args, self.dir, hidden)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(text, result.stderr)
+                if last is not None:
+                    self.assertEqual(lines(result)[-1], last)
+                self.assertEqual(self.listing(), before)
+                self.assertEqual(os.listdir(self.path("out")), [])
+        # A whole set joins without reading its recovery files.
+        with open(self.path("data.002"), "wb") as f:
+            f.write(lost)
+        result = run(["recombine", "-C", "out", "data.PLK"], self.dir, hidden)
+        self.assertEqual(lines(result)[-1], "finished", result.stderr)
+        with open(self.path("out", "data.bin"), "rb") as f:
+            self.assertEqual(hashlib.sha256(f.read()).hexdigest(), self.content)
 
     def test_joins_rebuild_what_is_lost_and_leave_the_pieces_alone(self):
         # (case, recovery pieces, checksum file, pieces lost, byte flipped in piece, outcome)
