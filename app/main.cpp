@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     const QByteArray commandLine = pelk::CPELKApp::CommandLineTail(argc, argv);
     pelk::QtArguments qtArguments(argv[0]);
     qInstallMessageHandler(StartupMessages);
+    pelk::AllowDescriptorsForRuns();
     pelk::ReserveDescriptorsForRuns(); // before Qt starts threads that share the table
     QApplication application(qtArguments.argc(), qtArguments.argv());
     qInstallMessageHandler(nullptr);

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "engine/display_text.h"
+#include "engine/set_publisher.h"
 #include "platform/interruption.h"
 #include "platform/terminal.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     // Each status text leaves at once, so that a program reading the output follows the run as it goes.
     pelk::platform::WriteLinesAtOnce(stdout);
     pelk::platform::InstallInterruptHandlers();
+    pelk::AllowDescriptorsForRuns();
     const RunOutcome outcome = RunCommand(parsed.options);
     const int status = Flushed(ExitStatus(outcome));
     if (const std::string line = OutcomeLine(outcome); !line.empty())

@@ -94,13 +94,19 @@ unsigned LinkThreads(const platform::Folder& destination, std::size_t files)
     return std::clamp(platform::AvailableProcessors(), 1u, kMostLinkThreads);
 }
 
+// Beyond this the table costs more kernel memory than the waits it saves (about 10 ms each doubling).
+constexpr std::size_t kMostTableEntries = 16384;
+
 } // namespace
 
 void ReserveDescriptorsForRuns()
 {
-    // Beyond this the table costs more kernel memory than the waits it saves (about 10 ms each doubling).
-    constexpr std::size_t kMostTableEntries = 16384;
     platform::ReserveDescriptorTable(std::min(RunRoom(), kMostTableEntries));
+}
+
+void AllowDescriptorsForRuns()
+{
+    platform::RaiseDescriptorLimit(4 * kMostTableEntries); // a run's quarter: what the table is reserved for
 }
 
 SetPublisher::SetPublisher(const platform::Folder& destination, const StagingFolder& staging, bool durable,

@@ -37,6 +37,13 @@ struct Publication {
 // run calls this first, while growing the table costs no wait (platform::ReserveDescriptorTable).
 void ReserveDescriptorsForRuns();
 
+// Raises the process's soft limit of descriptors toward its hard one, so that a run's quarter of it holds a
+// set of thousands of small pieces open until publication. Under Debian's default soft limit (1,024, low
+// for programs that still use select()) a division held 160 and named the rest in the staging folder:
+// 10,000 pieces of 1,000 bytes on four cores took 9-16 % longer than at 8,192 and above. The programs call
+// this at their start, so that a caller of the engine that sets a lower limit keeps it.
+void AllowDescriptorsForRuns();
+
 // Collects the complete files of a set in its staging folder and publishes them together in one short step
 // at the end, the last file handed over (the info file) last. Until then nothing of the set is visible
 // under a name of its own. When durable, every file's bytes are on the medium before the step, and the

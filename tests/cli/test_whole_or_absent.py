@@ -55,8 +55,9 @@ def outcome(result):
     return last_line(result.stderr) if result.stderr.strip() else last_line(result.stdout)
 
 
-def limit_descriptors(count):
-    resource.setrlimit(resource.RLIMIT_NOFILE, (count, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
+def limit_descriptors(soft, hard=None):
+    """Both limits unless `hard` is given: pelk-cli raises its soft limit up to the hard one."""
+    resource.setrlimit(resource.RLIMIT_NOFILE, (soft, soft if hard is None else hard))
 
 
 def two_processors():
@@ -79,7 +80,7 @@ class Started:
         self.process = subprocess.Popen(
             ["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"inject={delayed}:delay_enter={copy_delay_us}",
              CLI, args[0], "-v", *args[1:]], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            text=True, preexec_fn=lambda: (two_processors(), descriptors and limit_descriptors(descriptors)))
+            text=True, preexec_fn=lambda: (two_processors(), descriptors and limit_descriptors(*descriptors)))
 
     def until_line(self, line):
         """Reads the output until it shows `line` (a piece's name: that piece has begun); False if it never does."""
@@ -206,11 +207,23 @@ class PastTheDescriptorBudget(Folder):
     folder: a killed run leaves them there only, and the next run of the set removes them."""
 
     def test_killed_run_leaves_its_named_pieces_to_the_next_run(self):
+        # (case, soft and hard limit, pieces named in the staging folder)
+        cases = [
+            ("a low hard limit", (256, 256), True),
+            ("a low soft limit, which pelk-cli raises", (256, resource.getrlimit(resource.RLIMIT_NOFILE)[1]), False),
+        ]
+        for case, limits, named in cases:
+            with self.subTest(case):
+                shutil.rmtree(self.dir)
+                os.mkdir(self.dir)
+                self.killed_run_is_cleared_by_the_next(limits, named)
+
+    def killed_run_is_cleared_by_the_next(self, limits, named):
         os.mkdir(self.path("set"))
         write_pattern(self.path("small.bin"), 400 * 1000)
         args = ["divide", "--size", "1000", self.path("small.bin")]
         # Each piece's times are set in a call slowed down, so that the run has seconds to go at piece 3.
-        started = Started(args, self.path("set"), 50_000, delayed="utimensat", descriptors=256)
+        started = Started(args, self.path("set"), 50_000, delayed="utimensat", descriptors=limits)
         self.assertTrue(started.until_line("small.003"), "the run never reached piece 3")
         started.send_signal(signal.SIGKILL)
         self.assertEqual(started.communicate()[0], -signal.SIGKILL)
@@ -218,9 +231,9 @@ class PastTheDescriptorBudget(Folder):
         self.assertEqual(self.entries("set"), staging)
         # In the staging folder itself, or in the folders of their writers inside it.
         staged = [name for _, _, names in os.walk(self.path("set", staging[0])) for name in names]
-        self.assertTrue(any(n.startswith("p") for n in staged), staged)
+        self.assertEqual(any(n.startswith("p") for n in staged), named, staged)
         result = subprocess.run([CLI, *args], cwd=self.path("set"), env=ENV, capture_output=True, text=True,
-                                preexec_fn=lambda: limit_descriptors(256))
+                                preexec_fn=lambda: limit_descriptors(*limits))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(len(self.entries("set")), 401)  # the pieces and the info file, no staging folder
         self.assert_no_partial_pieces(self.path("set"), "small", 1000)
