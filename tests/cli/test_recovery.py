@@ -4,6 +4,7 @@ and refuses what it cannot rebuild or trust before writing anything."""
 
 import hashlib
 import os
+import shlex
 import shutil
 import struct
 import subprocess
@@ -21,15 +22,14 @@ def run(args, cwd, prefix=()):
     return subprocess.run([*prefix, CLI, *args], cwd=cwd, env=ENV, capture_output=True, text=True)
 
 
-def loaded_libcrypto():
-    """The file of libcrypto this process has mapped (hashlib loads it), or None."""
-    hashlib.sha256()
-    with open("/proc/self/maps") as maps:
-        for line in maps:
-            path = line.split()[-1]
-            if os.path.basename(path).startswith("libcrypto.so"):
-                return os.path.realpath(path)
-    return None
+def system_libcryptos():
+    """The files the dynamic loader gives for libcrypto.so.3, the name pelk-cli loads, one for each ABI."""
+    ldconfig = shutil.which("ldconfig") or "/sbin/ldconfig"
+    if not os.path.exists(ldconfig):
+        return []
+    listing = subprocess.run([ldconfig, "-p"], capture_output=True, text=True).stdout
+    entries = (line.strip().partition(" => ") for line in listing.splitlines())
+    return sorted({os.path.realpath(path) for name, _, path in entries if name.startswith("libcrypto.so.3 ")})
 
 
 def lines(result):
@@ -248,11 +248,12 @@ class Recovery(unittest.TestCase):
 
     @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"), "hiding a library needs root")
     def test_without_libcrypto_writers_refuse_and_readers_go_on_without_the_files(self):
-        library = loaded_libcrypto()
-        if library is None:
-            self.skipTest("libcrypto is not mapped here")
+        libraries = system_libcryptos()
+        if not libraries:
+            self.skipTest("the dynamic loader knows no libcrypto.so.3")
         # A mount namespace of its own where the library is an empty file, as on a machine without it.
-        hidden = ["unshare", "-m", "sh", "-c", 'mount --bind /dev/null "$0" && exec "$@"', library]
+        mounts = " && ".join(f"mount --bind /dev/null {shlex.quote(path)}" for path in libraries)
+        hidden = ["unshare", "-m", "sh", "-c", f'{mounts} && exec "$@"', "sh"]
         if subprocess.run([*hidden, "true"], capture_output=True).returncode != 0:
             self.skipTest("a mount namespace is not allowed here")
         self.divide(recovery="1")
