@@ -54,8 +54,9 @@ def parent_of(pid):
         return int(stat.read().rsplit(")", 1)[1].split()[1])
 
 
-def peak_descriptors(ancestor, stop, result):
-    """The most descriptors a pelk-cli below `ancestor` held, sampled until `stop` is set."""
+def peak_descriptors(ancestor, program, stop, result):
+    """The most descriptors `program` below `ancestor` held, sampled until `stop` is set."""
+    comm_name = os.path.basename(program)[:15]  # the kernel keeps 15 bytes of the name
     seen = 0
     while not stop.is_set():
         for entry in os.listdir("/proc"):
@@ -63,7 +64,7 @@ def peak_descriptors(ancestor, stop, result):
                 continue
             try:
                 with open(f"/proc/{entry}/comm") as comm:
-                    if comm.read().strip() != "pelk-cli":
+                    if comm.read().strip() != comm_name:
                         continue
                 parent = parent_of(entry)
                 if ancestor not in (parent, parent_of(parent)):
@@ -75,14 +76,14 @@ def peak_descriptors(ancestor, stop, result):
     result.append(seen)
 
 
-def timed(command, cwd, cores, watch=False):
+def timed(command, cwd, cores, watch=None):
     report = os.path.join(cwd, "..", "time-report.txt")
     cpu_list = ",".join(str(c) for c in cores)
     start = time.perf_counter()
     process = subprocess.Popen(["taskset", "-c", cpu_list, "/usr/bin/time", "-v", "-o", report, "bash", "-c",
                                 command], cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     stop, peak = threading.Event(), []
-    watcher = threading.Thread(target=peak_descriptors, args=(process.pid, stop, peak)) if watch else None
+    watcher = threading.Thread(target=peak_descriptors, args=(process.pid, watch, stop, peak)) if watch else None
     if watcher:
         watcher.start()
     _, errors = process.communicate()
@@ -128,7 +129,7 @@ def run_case(name, where, folder, args, cores):
     # The descriptors are counted in a run of its own: the sampling would slow a timed one.
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    descriptors.append(timed(commands["new"], work, cores, watch=True)[2])
+    descriptors.append(timed(commands["new"], work, cores, watch=args.new)[2])
     shutil.rmtree(work, ignore_errors=True)
 
     def ratio(a, b):
