@@ -285,14 +285,26 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
     m_changes.reserve(m_staged.size() + m_removals.size() + 1);
     const auto step = [&]() -> Publication {
         const std::size_t last = m_staged.size() - 1;
-        // Until the last file is in place no info file describes a mix of two sets.
+        // Until the last file is in place no info file describes a mix of two sets, and until every other
+        // piece is, no first piece starts a join of one: a join named by its first piece takes the pieces
+        // it finds, so an older set's pieces beyond the new one's go first too.
         if (Publication away = takeAway(m_staged[last].name); !away.done())
             return away;
-        if (Publication placed = placeAllButLast(); !placed.done())
-            return placed;
+        const std::size_t others = holdBackFirstPiece() ? last - 1 : last;
+        if (others < last) {
+            if (Publication away = takeAway(m_staged[others].name); !away.done())
+                return away;
+            m_staged[others].nameTaken = false; // what held its name is gone
+        }
         for (std::size_t i = 0; i < m_removals.size(); ++i) {
             if (Publication away = takeAway({NameRef::Kind::Removal, static_cast<std::uint32_t>(i)}); !away.done())
                 return away;
+        }
+        if (Publication placed = placeFirst(others); !placed.done())
+            return placed;
+        if (others < last) {
+            if (Publication placed = place(others); !placed.done())
+                return placed;
         }
         // Every other name reaches the medium before the last one does.
         if (const platform::Done synced = m_durable ? m_destination.sync() : platform::Done{}; !synced)
@@ -313,12 +325,25 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
     return published;
 }
 
-// Every staged file but the last. Where the file system adds names faster so (tmpfs), those whose names
+// Moves the first piece's record, where the set has one, to just before the last file's: true if so. Only
+// before the step, while no change names a record by its place.
+bool SetPublisher::holdBackFirstPiece()
+{
+    const auto last = m_staged.end() - 1;
+    const auto first = std::find_if(m_staged.begin(), last, [](const Staged& staged) {
+        return staged.name.kind == NameRef::Kind::Piece && staged.name.index == 1;
+    });
+    if (first == last)
+        return false;
+    std::rotate(first, first + 1, last);
+    return true;
+}
+
+// The first `count` staged files. Where the file system adds names faster so (tmpfs), those whose names
 // were free when the run began are linked on a few threads, each letting go of what it linked, and the
 // rest follow one by one; elsewhere all go one by one, what they let go of handed to a closer's thread.
-Publication SetPublisher::placeAllButLast()
+Publication SetPublisher::placeFirst(std::size_t count)
 {
-    const std::size_t count = m_staged.size() - 1;
     const unsigned threads = LinkThreads(m_destination, count);
     std::vector<std::size_t> later; // names taken after all, or staged names the file system cannot link
     if (threads > 1) {

@@ -77,13 +77,14 @@ public:
     Publication addPiece(platform::PendingFile file, std::int64_t n, std::uint64_t size, bool nameTaken);
 
     // Publishes every file handed over, each replacing what holds its name, the last one last and only
-    // once every other is in place; takes away the entries `removals` (files of an older set the new one
-    // does not have). What the last file replaces is taken away first. When the step cannot end, every
+    // once every other is in place, and before it the first piece (piece 1 of the pieces' base name);
+    // takes away the entries `removals` (files of an older set the new one does not have). Those, and what
+    // the last file and the first piece replace, are taken away first. When the step cannot end, every
     // entry it moved is put back: the destination holds what it held before.
     //
-    // A crash inside this step can leave the destination with no info file (the older one is taken away
-    // first, the new one named last), some new files under their names, some older ones, and the rest of
-    // both in the staging folder, which the next run of the set removes.
+    // A crash inside this step can leave the destination with some new files under their names and some
+    // older ones, the rest of both in the staging folder (which the next run of the set removes), and no
+    // info file, no first piece and nothing past the new set's pieces: nothing that starts a join of a mix.
     Publication publish(const std::vector<std::string>& removals);
 
 private:
@@ -132,7 +133,8 @@ private:
     Publication hold(platform::PendingFile file, NameRef name, std::uint64_t size, bool nameTaken);
     Publication stageHeld();
     Publication flushStaged();
-    Publication placeAllButLast();
+    bool holdBackFirstPiece();
+    Publication placeFirst(std::size_t count);
     LinkOutcome linkFresh(std::size_t index, FileCloser* closer);
     Publication place(std::size_t staged);
     Publication placeNamed(std::size_t staged, bool taken);

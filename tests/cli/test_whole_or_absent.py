@@ -238,6 +238,53 @@ class PastTheDescriptorBudget(Folder):
         self.assertEqual(len(self.entries("set")), 401)  # the pieces and the info file, no staging folder
         self.assert_no_partial_pieces(self.path("set"), "small", 1000)
 
+class KilledWhileNamingTheSet(Folder):
+    """A run killed while it names its set leaves nothing that starts a join: the new set's first piece is
+    named once every other piece is, its info file last, and an older set's two go aside first."""
+
+    def test_nothing_left_starts_a_join(self):
+        # (case, the piece size of an older set of the same name there first, or None)
+        cases = [("a new set", None), ("over an older set of more pieces", 500)]
+        for case, older_piece in cases:
+            with self.subTest(case):
+                shutil.rmtree(self.dir)
+                os.mkdir(self.dir)
+                os.mkdir(self.path("set"))
+                source = self.path("small.bin")
+                if older_piece:
+                    write_pattern(source, 40 * 1000, seed=2)
+                    self.assertEqual(run(["divide", "--size", str(older_piece), source], self.path("set"))
+                                     .returncode, 0)
+                write_pattern(source, 40 * 1000, seed=1)
+                # Every name the step makes or trades is slowed down, so that it has seconds to go.
+                started = Started(["divide", "--size", "1000", source], self.path("set"), 100_000,
+                                  delayed="linkat,renameat2")
+                self.assertTrue(self.until_a_new_piece_is_named(), "no piece of the new set was ever named")
+                started.send_signal(signal.SIGKILL)
+                self.assertEqual(started.communicate()[0], -signal.SIGKILL)
+                left = self.entries("set")
+                self.assertNotIn("small.001", left)
+                self.assertNotIn("small.PLK", left)
+                for named in ("small.001", "small.PLK"):
+                    self.assertNotEqual(run(["recombine", "-C", self.dir, named], self.path("set")).returncode, 0)
+                self.assertNotIn("small.bin.joined", os.listdir(self.dir))
+                self.assertEqual(run(["divide", "--size", "1000", source], self.path("set")).returncode, 0)
+                self.assertEqual(len(self.entries("set")), 41)  # the pieces and the info file, nothing else
+                self.assert_no_partial_pieces(self.path("set"), "small", 1000)
+
+    def until_a_new_piece_is_named(self):
+        """Waits until a piece of 1,000 bytes is under its name (an older set's are smaller)."""
+        for _ in range(200_000):
+            for name in os.listdir(self.path("set")):
+                try:
+                    if name.startswith("small.0") and os.path.getsize(self.path("set", name)) == 1000:
+                        return True
+                except FileNotFoundError:  # gone aside since the listing
+                    continue
+            os.sched_yield()
+        return False
+
+
 class SharedNames(Folder):
     def test_hard_linked_snapshot_keeps_yesterdays_pieces(self):
         write_pattern(self.path("data.bin"), 3000, seed=1)
