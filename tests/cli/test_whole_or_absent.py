@@ -259,22 +259,25 @@ class KilledWhileNamingTheSet(Folder):
                 # Every name the step makes or trades is slowed down, so that it has seconds to go.
                 started = Started(["divide", "--size", "1000", source], self.path("set"), 100_000,
                                   delayed="linkat,renameat2")
-                self.assertTrue(self.until_a_new_piece_is_named(), "no piece of the new set was ever named")
+                self.assertTrue(self.until_a_new_piece_is_named(started), "no piece of the new set was ever named")
                 started.send_signal(signal.SIGKILL)
                 self.assertEqual(started.communicate()[0], -signal.SIGKILL)
                 left = self.entries("set")
                 self.assertNotIn("small.001", left)
                 self.assertNotIn("small.PLK", left)
+                os.mkdir(self.path("out"))  # not beside the source, whose name a join would refuse to replace
                 for named in ("small.001", "small.PLK"):
-                    self.assertNotEqual(run(["recombine", "-C", self.dir, named], self.path("set")).returncode, 0)
-                self.assertNotIn("small.bin.joined", os.listdir(self.dir))
+                    self.assertNotEqual(run(["recombine", "-C", self.path("out"), named], self.path("set")).returncode,
+                                        0, named)
+                self.assertEqual(os.listdir(self.path("out")), [])
                 self.assertEqual(run(["divide", "--size", "1000", source], self.path("set")).returncode, 0)
                 self.assertEqual(len(self.entries("set")), 41)  # the pieces and the info file, nothing else
                 self.assert_no_partial_pieces(self.path("set"), "small", 1000)
 
-    def until_a_new_piece_is_named(self):
-        """Waits until a piece of 1,000 bytes is under its name (an older set's are smaller)."""
-        for _ in range(200_000):
+    def until_a_new_piece_is_named(self, started):
+        """Waits until a piece of 1,000 bytes is under its name (an older set's are smaller); False if the run
+        ends first."""
+        while started.process.poll() is None:
             for name in os.listdir(self.path("set")):
                 try:
                     if name.startswith("small.0") and os.path.getsize(self.path("set", name)) == 1000:
