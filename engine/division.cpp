@@ -17,6 +17,7 @@
 #include "run_folder.h"
 #include "set_checksums.h"
 #include "set_publisher.h"
+#include "sha256.h"
 #include "source_guard.h"
 #include "split_path.h"
 #include "split_set_files.h"
@@ -174,6 +175,8 @@ std::optional<MessageId> Division::checkSource()
     if (pieceCount > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
         return stop(MessageId::IDS_TOOMANYPIECES);
     m_pieceCount = static_cast<std::int64_t>(pieceCount);
+    if (m_request.checksum && !Sha256::Available())
+        return stop(MessageId::IDS_NOSHA256LIBRARY);
     return std::nullopt;
 }
 

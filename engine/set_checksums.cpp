@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "sha256.h"
 #include "split_set_files.h"
 
 namespace pelk {
@@ -146,6 +147,8 @@ std::optional<MessageId> ChecksumCheck::load(const platform::Folder& folder, con
     insert = ChecksumFileName(pieceBase);
     if (lines->error())
         return MessageId::IDS_CHECKSUMUNUSABLE;
+    if (!Sha256::Available())
+        return MessageId::IDS_NOSHA256LIBRARY;
     for (std::int32_t n = 1; n <= pieceCount; ++n) {
         if (!lines->piece(n)) {
             if (lines->error())

@@ -18,6 +18,7 @@
 #include "run_folder.h"
 #include "set_checksums.h"
 #include "set_recovery.h"
+#include "sha256.h"
 #include "split_set_files.h"
 
 namespace pelk {
@@ -153,6 +154,8 @@ MessageId Verification::run()
     if (checksums->error())
         return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(m_set.pieceBase));
     if (checksums->present()) {
+        if (!Sha256::Available())
+            return ShowMessage(m_status, MessageId::IDS_NOSHA256LIBRARY);
         m_checksums = std::move(checksums);
         m_digests =
             std::make_unique<DigestQueue<Verdict*>>(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers));
@@ -257,6 +260,8 @@ MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durabl
     PieceLinesWriting lines(set, status, detail);
     if (set.pieceCount < 1)
         return ShowMessage(status, MessageId::IDS_NOPIECES);
+    if (!Sha256::Available())
+        return ShowMessage(status, MessageId::IDS_NOSHA256LIBRARY);
     platform::Folder folder;
     platform::RunLock lock;
     if (const std::optional<RunRefusal> refused =

@@ -11,6 +11,11 @@ Sha256::Implementation Sha256::Fastest()
     return HasShaInstructions() ? Implementation::ShaInstructions : Implementation::Library;
 }
 
+bool Sha256::Available()
+{
+    return HasShaInstructions() || LibraryDigestAvailable();
+}
+
 Sha256::Sha256(Implementation implementation)
 {
     if (implementation == Implementation::Library || !HasShaInstructions())

@@ -27,6 +27,9 @@ public:
     };
     // ShaInstructions where the processor has them, else Library.
     static Implementation Fastest();
+    // Whether a digest can be set up at all: not where the processor lacks the SHA instructions and
+    // libcrypto cannot be loaded. A run that needs digests asks first, and refuses before it writes.
+    static bool Available();
 
     // ShaInstructions falls back to Library where the processor lacks them. Throws std::bad_alloc when the
     // library cannot set a digest up (out of memory, or a library configured without SHA-256): there is

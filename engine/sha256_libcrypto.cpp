@@ -21,6 +21,16 @@ void StartMessage(EVP_MD_CTX* context)
 
 } // namespace
 
+bool LibraryDigestAvailable()
+{
+    try {
+        Library();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 evp_md_ctx_st* NewLibraryDigest()
 {
     const platform::DigestLibrary& calls = Library().calls;

@@ -11,6 +11,8 @@ struct evp_md_ctx_st; // the library's context; on Windows a type of that file's
 
 namespace pelk {
 
+// Whether the library can be loaded and sets SHA-256 up: false on a machine without libcrypto.
+bool LibraryDigestAvailable();
 // A new digest with an empty message. Throws std::bad_alloc when the library cannot set one up.
 evp_md_ctx_st* NewLibraryDigest();
 void FreeLibraryDigest(evp_md_ctx_st* context);

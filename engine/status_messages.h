@@ -81,6 +81,7 @@ enum class MessageId : std::uint16_t {
     IDS_TOOMUCHLOST = 61313,
     IDS_RECOVERYNOTBUILT = 61314,
     IDS_NODIGESTLIBRARY = 61315,
+    IDS_NOSHA256LIBRARY = 61316,
 };
 
 // The message's text in the current language; empty for an id that names no message.

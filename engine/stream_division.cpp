@@ -236,6 +236,8 @@ MessageId StreamDivision::run()
     m_sinks.status.showStatus({});
     if (request.pieceSize == 0)
         return show(MessageId::IDS_ZEROSIZE);
+    if (request.checksum && !Sha256::Available())
+        return show(MessageId::IDS_NOSHA256LIBRARY);
     if (BreaksInfoFile(request.sourceName))
         return fail(MessageId::IDS_NAMEBREAKSINFO, request.sourceName, 0);
     if (request.makeBatch && (BreaksJoinBatch(request.sourceName) || BreaksJoinBatch(request.baseName)))

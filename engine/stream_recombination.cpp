@@ -98,21 +98,22 @@ std::optional<MessageId> StreamRecombination::sendPiece(std::int32_t n, SetCheck
     m_sinks.status.showStatus(name);
     m_sinks.total.setPosition(n);
 
-    Sha256 digest;
-    const auto digestOnly = [&](std::size_t count) -> std::optional<MessageId> {
-        digest.update(m_buffer.data(), count);
-        return std::nullopt;
-    };
     const Sha256Digest* expected = line ? &*line : nullptr;
+    std::optional<Sha256> digest; // only for a checked piece: a set without checksums needs no digest
     if (expected) { // checked whole before a byte of it leaves
+        digest.emplace();
+        const auto digestOnly = [&](std::size_t count) -> std::optional<MessageId> {
+            digest->update(m_buffer.data(), count);
+            return std::nullopt;
+        };
         if (std::optional<MessageId> failure = readPiece(piece, name, length, digestOnly))
             return failure;
-        if (digest.finish() != *expected)
+        if (digest->finish() != *expected)
             return fail(MessageId::IDS_PIECEDAMAGED, name, 0);
     }
     const auto send = [&](std::size_t count) -> std::optional<MessageId> {
-        if (expected)
-            digest.update(m_buffer.data(), count);
+        if (digest)
+            digest->update(m_buffer.data(), count);
         const platform::Moved sent = platform::WriteAll(m_request.output, m_buffer.data(), count);
         if (sent.error == EINTR) // only an interrupting signal ends a write so
             return fail(MessageId::IDS_INTERRUPTED, name, 0);
@@ -122,7 +123,7 @@ std::optional<MessageId> StreamRecombination::sendPiece(std::int32_t n, SetCheck
     };
     if (std::optional<MessageId> failure = readPiece(piece, name, length, send))
         return failure;
-    if (expected && digest.finish() != *expected) // changed since it was checked: what was sent is not it
+    if (digest && digest->finish() != *expected) // changed since it was checked: what was sent is not it
         return fail(MessageId::IDS_PIECEDAMAGED, name, 0);
     return std::nullopt;
 }
@@ -150,6 +151,8 @@ MessageId StreamRecombination::run()
     SetChecksumLines checksums(m_folder, request.pieceBase, request.layout, request.pieceCount, {});
     if (checksums.error())
         return fail(MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(request.pieceBase), 0);
+    if (checksums.present() && !Sha256::Available())
+        return fail(MessageId::IDS_NOSHA256LIBRARY, ChecksumFileName(request.pieceBase), 0);
     m_sinks.total.setRange(ProgressBound(static_cast<std::uint64_t>(request.pieceCount)));
     platform::UseBinaryMode(request.output); // the joined bytes as they are, no line ends translated
     for (std::int32_t n = 1; n <= request.pieceCount; ++n) {

@@ -34,6 +34,16 @@ BCRYPT_ALG_HANDLE Sha256Algorithm()
 
 } // namespace
 
+bool LibraryDigestAvailable()
+{
+    try {
+        Sha256Algorithm();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 evp_md_ctx_st* NewLibraryDigest()
 {
     BCRYPT_HASH_HANDLE hash = nullptr;

@@ -7,13 +7,15 @@ import subprocess
 import tempfile
 import unittest
 
+from without_libcrypto import hiding_prefix
+
 CLI = os.environ.get("PELK_CLI", "pelk-cli")
 ENV = dict(os.environ, LC_ALL="C.UTF-8")
 ENV.pop("LANG", None)
 
 
-def run(args, cwd):
-    return subprocess.run([CLI, *args], cwd=cwd, env=ENV, capture_output=True, text=True)
+def run(args, cwd, prefix=(), stdin=None):
+    return subprocess.run([*prefix, CLI, *args], cwd=cwd, env=ENV, stdin=stdin, capture_output=True, text=True)
 
 
 def last_line(text):
@@ -131,6 +133,48 @@ class Checksums(unittest.TestCase):
         self.assertEqual(result.stderr, "pelk-cli: the set is damaged: data.001\n")
         os.truncate(self.path("data.003"), 0)
         self.assertEqual(run(["verify", "data.PLK"], self.dir).stdout.splitlines()[2], "data.003: wrong size")
+
+    @unittest.skipIf(os.environ.get("PELK_SANITIZED") == "1", "a sanitizer's run-time does not run under valgrind")
+    @unittest.skipUnless(shutil.which("valgrind"), "valgrind's processor is one without the SHA instructions")
+    def test_without_sha_instructions_or_libcrypto_checksum_runs_refuse_and_plain_joins_go_on(self):
+        # Where the processor lacks the SHA instructions, digests come from libcrypto: both taken away.
+        hidden, why = hiding_prefix()
+        if not hidden:
+            self.skipTest(why)
+        machine = [*hidden, shutil.which("valgrind"), "-q"]
+        self.divide()
+        os.mkdir(self.path("out"))
+        missing = "checksums need the libcrypto library (libcrypto.so.3), which cannot be loaded"
+        # (command, file named after the message, standard input)
+        cases = [
+            (["divide", "--checksum", "-b", "1000000", "-C", "out", "original"], "original", None),
+            (["divide", "--checksum", "-b", "1000000", "-C", "out", "-", "streamed.bin"], "-", "original"),
+            (["checksum", "data.PLK"], "data.PLK", None),
+            (["verify", "data.PLK"], "data.PLK", None),
+            (["recombine", "-C", "out", "data.PLK"], "data.sha256", None),
+            (["recombine", "-o", "-", "data.PLK"], "data.sha256", None),
+        ]
+        before = sorted(os.listdir(self.dir))
+        for args, file, stdin in cases:
+            with self.subTest(args=args):
+                with open(self.path(stdin or os.devnull), "rb") as source:
+                    result = run(args, self.dir, machine, source)
+                self.assertEqual((result.returncode, result.stderr), (1, f"pelk-cli: {missing}: {file}\n"))
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(sorted(os.listdir(self.dir)), before)
+                self.assertEqual(os.listdir(self.path("out")), [])
+        # Without a checksum file nothing needs a digest: the set joins, and verify checks the sizes.
+        os.unlink(self.path("data.sha256"))
+        with open(self.path("out", "streamed"), "wb") as streamed:
+            self.assertEqual(subprocess.run([*machine, CLI, "recombine", "-o", "-", "data.PLK"], cwd=self.dir,
+                                            env=ENV, stdout=streamed).returncode, 0)
+        result = run(["recombine", "-C", "out", "data.PLK"], self.dir, machine)
+        self.assertEqual(last_line(result.stdout), "finished", result.stderr)
+        for joined in ("streamed", "data.bin"):
+            with open(self.path("out", joined), "rb") as f:
+                self.assertEqual(f.read(), self.content, joined)
+        result = run(["verify", "data.PLK"], self.dir, machine)
+        self.assertEqual(last_line(result.stdout), "no checksum file: only the sizes were checked")
 
 
 if __name__ == "__main__":

@@ -4,12 +4,13 @@ and refuses what it cannot rebuild or trust before writing anything."""
 
 import hashlib
 import os
-import shlex
 import shutil
 import struct
 import subprocess
 import tempfile
 import unittest
+
+from without_libcrypto import hiding_prefix
 
 CLI = os.environ.get("PELK_CLI", "pelk-cli")
 PAR2 = shutil.which("par2")
@@ -20,16 +21,6 @@ PIECE = 200_000
 
 def run(args, cwd, prefix=()):
     return subprocess.run([*prefix, CLI, *args], cwd=cwd, env=ENV, capture_output=True, text=True)
-
-
-def system_libcryptos():
-    """The files the dynamic loader gives for libcrypto.so.3, the name pelk-cli loads, one for each ABI."""
-    ldconfig = shutil.which("ldconfig") or "/sbin/ldconfig"
-    if not os.path.exists(ldconfig):
-        return []
-    listing = subprocess.run([ldconfig, "-p"], capture_output=True, text=True).stdout
-    entries = (line.strip().partition(" => ") for line in listing.splitlines())
-    return sorted({os.path.realpath(path) for name, _, path in entries if name.startswith("libcrypto.so.3 ")})
 
 
 def lines(result):
@@ -246,16 +237,10 @@ class Recovery(unittest.TestCase):
                 self.assertEqual(result.stdout, "")
                 self.assertEqual(self.listing(), before)
 
-    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"), "hiding a library needs root")
     def test_without_libcrypto_writers_refuse_and_readers_go_on_without_the_files(self):
-        libraries = system_libcryptos()
-        if not libraries:
-            self.skipTest("the dynamic loader knows no libcrypto.so.3")
-        # A mount namespace of its own where the library is an empty file, as on a machine without it.
-        mounts = " && ".join(f"mount --bind /dev/null {shlex.quote(path)}" for path in libraries)
-        hidden = ["unshare", "-m", "sh", "-c", f'{mounts} && exec "$@"', "sh"]
-        if subprocess.run([*hidden, "true"], capture_output=True).returncode != 0:
-            self.skipTest("a mount namespace is not allowed here")
+        hidden, why = hiding_prefix()
+        if not hidden:
+            self.skipTest(why)
         self.divide(recovery="1")
         os.rename(self.path("original"), self.path("data.bin"))
         os.mkdir(self.path("out"))
