@@ -8,21 +8,11 @@ import signal
 import subprocess
 import time
 
-CLI = os.environ.get("PELK_CLI", "pelk-cli")
-ENV = dict(os.environ, LC_ALL="C.UTF-8")
-ENV.pop("LANG", None)
+from cli_runs import CLI, ENV
+
 LOCK_FILE = ".pelk.lock"
 CEILING = 60  # seconds only a hang reaches
 STUCK_FOR_US = 600_000_000  # ten minutes: the run stays put until the test ends it
-
-
-def run(args, cwd, **kwargs):
-    return subprocess.run([CLI, *args], cwd=cwd, env=ENV, capture_output=True, text=True, **kwargs)
-
-
-def last_line(text):
-    lines = text.strip().splitlines()
-    return lines[-1] if lines else ""
 
 
 def locked_bytes():

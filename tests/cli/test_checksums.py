@@ -4,46 +4,18 @@
 import os
 import shutil
 import subprocess
-import tempfile
 import unittest
 
+from cli_runs import CLI, ENV, TempFolder, flip_byte, last_line, outcome, run
 from without_libcrypto import hiding_prefix
 
-CLI = os.environ.get("PELK_CLI", "pelk-cli")
-ENV = dict(os.environ, LC_ALL="C.UTF-8")
-ENV.pop("LANG", None)
 
+class Checksums(TempFolder):
+    folder_prefix = "pelk-sums-"
 
-def run(args, cwd, prefix=(), stdin=None):
-    return subprocess.run([*prefix, CLI, *args], cwd=cwd, env=ENV, stdin=stdin, capture_output=True, text=True)
-
-
-def last_line(text):
-    lines = text.strip().splitlines()
-    return lines[-1] if lines else ""
-
-
-def outcome(result):
-    """How a run ended: its one line on standard error when it failed, else the last one on standard output."""
-    return last_line(result.stderr) if result.stderr.strip() else last_line(result.stdout)
-
-
-def flip_byte(path, offset):
-    with open(path, "r+b") as f:
-        f.seek(offset)
-        byte = f.read(1)
-        f.seek(offset)
-        f.write(bytes([byte[0] ^ 0xFF]))
-
-
-class Checksums(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="pelk-sums-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
+        super().setUp()
         self.content = os.urandom(2_500_000)
-
-    def path(self, *names):
-        return os.path.join(self.dir, *names)
 
     def divide(self, name="data.bin", *extra):
         with open(self.path(name), "wb") as f:
@@ -158,7 +130,7 @@ class Checksums(unittest.TestCase):
         for args, file, stdin in cases:
             with self.subTest(args=args):
                 with open(self.path(stdin or os.devnull), "rb") as source:
-                    result = run(args, self.dir, machine, source)
+                    result = run(args, self.dir, machine, stdin=source)
                 self.assertEqual((result.returncode, result.stderr), (1, f"pelk-cli: {missing}: {file}\n"))
                 self.assertEqual(result.stdout, "")
                 self.assertEqual(sorted(os.listdir(self.dir)), before)

@@ -7,39 +7,11 @@ import os
 import shutil
 import signal
 import subprocess
-import tempfile
 import unittest
 
-CLI = os.environ.get("PELK_CLI", "pelk-cli")
-ENV = dict(os.environ, LC_ALL="C.UTF-8")
-ENV.pop("LANG", None)
-ENV.pop("LC_MESSAGES", None)
+from cli_runs import CLI, ENV, IS_ROOT, TempFolder, last_line, mount, run, two_processors, write_pattern
 
 PIECE = 16_000_000
-IS_ROOT = os.geteuid() == 0
-
-
-def two_processors():
-    os.sched_setaffinity(0, sorted(os.sched_getaffinity(0))[:2])
-
-
-def write_pattern(path, size, seed=1):
-    block = bytes((i * 131 + seed) & 0xFF for i in range(65536))
-    with open(path, "wb") as out:
-        left = size
-        while left:
-            n = min(left, len(block))
-            out.write(block[:n])
-            left -= n
-
-
-def run(args, cwd, **kwargs):
-    return subprocess.run([CLI, *args], cwd=cwd, env=ENV, capture_output=True, text=True, **kwargs)
-
-
-def last_line(text):
-    lines = text.strip().splitlines()
-    return lines[-1] if lines else ""
 
 
 def failure(result):
@@ -59,42 +31,8 @@ def snapshot(folder):
     return entries
 
 
-def mount(test, kind, size_mib):
-    """A fresh file system of `kind` mounted in the test's folder, or a skip."""
-    if not IS_ROOT:
-        test.skipTest("needs root to mount")
-    point = tempfile.mkdtemp(prefix=f"pelk-{kind}-", dir=test.dir)
-    if kind == "tmpfs":
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size_mib}m", "tmpfs", point]).returncode != 0:
-            test.skipTest("cannot mount tmpfs here")
-        test.addCleanup(subprocess.run, ["umount", point])
-        return point
-    maker = {"ext4": ["mkfs.ext4", "-q"], "exfat": ["mkfs.exfat"]}[kind]
-    if not shutil.which(maker[0]) or (kind == "exfat" and not shutil.which("mount.exfat-fuse")):
-        test.skipTest(f"needs {maker[0]}" + (" and exfat-fuse" if kind == "exfat" else ""))
-    image = os.path.join(test.dir, f"{kind}.img")
-    with open(image, "wb") as out:
-        out.truncate(size_mib << 20)
-    subprocess.run([*maker, image], check=True, capture_output=True)
-    device = subprocess.run(["losetup", "-f", "--show", image], capture_output=True, text=True)
-    if device.returncode != 0:
-        test.skipTest("no loop device")
-    test.addCleanup(subprocess.run, ["losetup", "-d", device.stdout.strip()])
-    command = ["mount.exfat-fuse", device.stdout.strip(), point] if kind == "exfat" else \
-        ["mount", device.stdout.strip(), point]
-    if subprocess.run(command, capture_output=True).returncode != 0:
-        test.skipTest(f"cannot mount {kind} here")
-    test.addCleanup(subprocess.run, ["umount", point])
-    return point
-
-
-class Folder(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="pelk-transaction-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-
-    def path(self, *names):
-        return os.path.join(self.dir, *names)
+class Folder(TempFolder):
+    folder_prefix = "pelk-transaction-"
 
 
 class Signals(Folder):

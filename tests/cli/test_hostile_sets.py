@@ -9,7 +9,8 @@ import subprocess
 import tempfile
 import unittest
 
-from run_holding import CLI, ENV, HeldRun, last_line, run
+from cli_runs import CLI, ENV, TempFolder, last_line, run
+from run_holding import HeldRun
 
 MOST_RSS_KIB = 16 << 10  # a plain build's bound; see instrumented()
 HUGE_COUNT = 2147483647
@@ -46,13 +47,8 @@ def instrumented():
 
 
 @unittest.skipUnless(os.access("/usr/bin/time", os.X_OK), "GNU time measures the peak memory")
-class HostileSets(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="pelk-hostile-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-
-    def path(self, *names):
-        return os.path.join(self.dir, *names)
+class HostileSets(TempFolder):
+    folder_prefix = "pelk-hostile-"
 
     def write(self, name, content):
         with open(self.path(name), "wb") as f:
@@ -154,19 +150,20 @@ class HostileSets(unittest.TestCase):
 
 
 @unittest.skipUnless(shutil.which("strace"), "strace stops the join part-way")
-class CheckedJoin(unittest.TestCase):
+class CheckedJoin(TempFolder):
     """"finished" means the published file matches the checksum file, whatever happens to a piece while it
     is joined: the join is held as it starts copying piece 2, the piece is rewritten, the join goes on."""
 
+    folder_prefix = "pelk-proof-"
+
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="pelk-proof-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
+        super().setUp()
         self.original = os.urandom(3_000_000)
-        with open(os.path.join(self.dir, "r.bin"), "wb") as f:
+        with open(self.path("r.bin"), "wb") as f:
             f.write(self.original)
         self.assertEqual(last_line(run(["divide", "--no-sync", "-b", "1000000", "r.bin"], self.dir).stdout),
                          "finished")
-        os.unlink(os.path.join(self.dir, "r.bin"))
+        os.unlink(self.path("r.bin"))
 
     def test_a_piece_rewritten_during_the_join(self):
         piece_2 = self.original[1_000_000:2_000_000]
@@ -176,15 +173,15 @@ class CheckedJoin(unittest.TestCase):
             ("the same bytes again", False, piece_2, "finished"),
         ]:
             with self.subTest(label):
-                with open(os.path.join(self.dir, "r.002"), "wb") as f:
+                with open(self.path("r.002"), "wb") as f:
                     f.write(piece_2)
                 sums = b"".join(hashlib.sha256(self.original[k:k + 1_000_000]).hexdigest().encode() +
                                 f"  r.{k // 1_000_000 + 1:03d}\n".encode() for k in range(0, 3_000_000, 1_000_000))
                 if whole_line:
                     sums += hashlib.sha256(self.original).hexdigest().encode() + b"  r.bin\n"
-                with open(os.path.join(self.dir, "r.sha256"), "wb") as f:
+                with open(self.path("r.sha256"), "wb") as f:
                     f.write(sums)
-                piece_path = os.path.join(self.dir, "r.002")
+                piece_path = self.path("r.002")
                 with HeldRun(["recombine", "--no-sync", "r.PLK"], self.dir, "read,copy_file_range,sendfile,splice",
                              touching=piece_path) as join:
                     self.assertTrue(join.stuck_on(piece_path), "the join did not reach piece 2")
@@ -192,7 +189,7 @@ class CheckedJoin(unittest.TestCase):
                         f.write(rewrite)
                     out, err = join.release()
                 self.assertEqual(ending(out, err), outcome)
-                joined = os.path.join(self.dir, "r.bin")
+                joined = self.path("r.bin")
                 if outcome == "finished":
                     with open(joined, "rb") as f:
                         self.assertEqual(f.read(), self.original)

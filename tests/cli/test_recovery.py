@@ -7,32 +7,17 @@ import os
 import shutil
 import struct
 import subprocess
-import tempfile
 import unittest
 
+from cli_runs import CLI, ENV, TempFolder, flip_byte, run
 from without_libcrypto import hiding_prefix
 
-CLI = os.environ.get("PELK_CLI", "pelk-cli")
 PAR2 = shutil.which("par2")
-ENV = dict(os.environ, LC_ALL="C.UTF-8")
-ENV.pop("LANG", None)
 PIECE = 200_000
-
-
-def run(args, cwd, prefix=()):
-    return subprocess.run([*prefix, CLI, *args], cwd=cwd, env=ENV, capture_output=True, text=True)
 
 
 def lines(result):
     return result.stdout.strip().splitlines()
-
-
-def flip_byte(path, offset):
-    with open(path, "r+b") as f:
-        f.seek(offset)
-        byte = f.read(1)
-        f.seek(offset)
-        f.write(bytes([byte[0] ^ 0x01]))
 
 
 def packet(set_id, kind, body):
@@ -57,13 +42,8 @@ def hostile_index(name, length=10, slice_size=4, count_field=None):
             packet(set_id, b"PAR 2.0\0RecvSlic", struct.pack("<I", 0) + b"\0" * min(slice_size, 64)))
 
 
-class Recovery(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="pelk-recovery-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-
-    def path(self, *names):
-        return os.path.join(self.dir, *names)
+class Recovery(TempFolder):
+    folder_prefix = "pelk-recovery-"
 
     def divide(self, size=5 * PIECE + 12_345, recovery=None, piece=PIECE):
         # Only the digest is kept: a child forked from a large test process would count its memory too.

@@ -5,10 +5,10 @@ nobody who cannot write the folder can take it; a killed run's lock file is take
 import os
 import shutil
 import subprocess
-import tempfile
 import unittest
 
-from run_holding import CLI, LOCK_FILE, HeldRun, last_line, lock_file_inodes, run
+from cli_runs import CLI, IS_ROOT, TempFolder, last_line, mount, run
+from run_holding import LOCK_FILE, HeldRun, lock_file_inodes
 
 BUSY = "another run is using these pieces"
 
@@ -19,7 +19,6 @@ def ending(result):
     if result.stderr.strip():
         return last_line(result.stderr).removeprefix("pelk-cli: ").rsplit(": ", 1)[0]
     return last_line(result.stdout)
-IS_ROOT = os.geteuid() == 0
 
 
 def write_random(path, size):
@@ -27,14 +26,12 @@ def write_random(path, size):
         f.write(os.urandom(size))
 
 
-class Folder(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="pelk-lock-")
-        os.chmod(self.dir, 0o755)
-        self.addCleanup(shutil.rmtree, self.dir, True)
+class Folder(TempFolder):
+    folder_prefix = "pelk-lock-"
 
-    def path(self, *names):
-        return os.path.join(self.dir, *names)
+    def setUp(self):
+        super().setUp()
+        os.chmod(self.dir, 0o755)
 
     def divided(self, name, folder=None, size=300_000):
         folder = folder or self.dir
@@ -149,26 +146,12 @@ class AnotherUser(Folder):
             self.assertEqual(ending(run(["recombine", "b.PLK"], self.dir)), "finished")
 
 
-@unittest.skipUnless(IS_ROOT and shutil.which("mount.exfat-fuse") and shutil.which("mkfs.exfat"),
-                     "needs root, exfat-fuse and exfatprogs")
 class RemovableMedia(Folder):
     """exFAT through FUSE ignores letter case and gives each spelling of a path its own inode."""
 
     def setUp(self):
         super().setUp()
-        image = self.path("exfat.img")
-        with open(image, "wb") as out:
-            out.truncate(64 << 20)
-        subprocess.run(["mkfs.exfat", image], check=True, capture_output=True)
-        device = subprocess.run(["losetup", "-f", "--show", image], capture_output=True, text=True)
-        if device.returncode != 0:
-            self.skipTest("no loop device")
-        self.addCleanup(subprocess.run, ["losetup", "-d", device.stdout.strip()])
-        self.mount = self.path("stick")
-        os.mkdir(self.mount)
-        if subprocess.run(["mount.exfat-fuse", device.stdout.strip(), self.mount], capture_output=True).returncode:
-            self.skipTest("cannot mount exFAT through FUSE here")
-        self.addCleanup(subprocess.run, ["umount", self.mount])
+        self.mount = mount(self, "exfat", 64)
         os.mkdir(os.path.join(self.mount, "d"))
 
     def test_every_spelling_of_the_folder_and_the_name_meets_one_lock(self):

@@ -14,23 +14,10 @@ import subprocess
 import tempfile
 import unittest
 
-CLI = os.environ.get("PELK_CLI", "pelk-cli")
-ENV = dict(os.environ, LC_ALL="C.UTF-8")
-ENV.pop("LANG", None)
-ENV.pop("LC_MESSAGES", None)
+from cli_runs import CLI, ENV, TempFolder, last_line, mount, outcome, run, two_processors, write_pattern
 
 PIECE = 16_000_000
 SOURCE_SIZE = 24 * PIECE  # big enough that a signal sent at piece 3 lands long before the end
-
-
-def write_pattern(path, size, seed=1):
-    block = bytes((i * 131 + seed) & 0xFF for i in range(65536))
-    with open(path, "wb") as out:
-        left = size
-        while left:
-            n = min(left, len(block))
-            out.write(block[:n])
-            left -= n
 
 
 def memory_available():
@@ -41,30 +28,9 @@ def memory_available():
     return 0
 
 
-def run(args, cwd, **kwargs):
-    return subprocess.run([CLI, *args], cwd=cwd, env=ENV, capture_output=True, text=True, **kwargs)
-
-
-def last_line(text):
-    lines = text.strip().splitlines()
-    return lines[-1] if lines else ""
-
-
-def outcome(result):
-    """How a run ended: its one line on standard error when it failed, else the last one on standard output."""
-    return last_line(result.stderr) if result.stderr.strip() else last_line(result.stdout)
-
-
 def limit_descriptors(soft, hard=None):
     """Both limits unless `hard` is given: pelk-cli raises its soft limit up to the hard one."""
     resource.setrlimit(resource.RLIMIT_NOFILE, (soft, soft if hard is None else hard))
-
-
-def two_processors():
-    """The run may use two processors: it writes two pieces at a time, so that when it shows a piece's name
-    (once every piece before it is complete) most of the set is still to come. On every processor, a loaded
-    machine could let one early piece lag until the others, all written at once, were nearly done."""
-    os.sched_setaffinity(0, sorted(os.sched_getaffinity(0))[:2])
 
 
 class Started:
@@ -111,13 +77,8 @@ def start_until_line(args, cwd, line, copy_delay_us):
     return started, started.until_line(line)
 
 
-class Folder(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="pelk-trust-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-
-    def path(self, *names):
-        return os.path.join(self.dir, *names)
+class Folder(TempFolder):
+    folder_prefix = "pelk-trust-"
 
     def entries(self, sub=""):
         return sorted(os.listdir(self.path(sub)) if sub else os.listdir(self.dir))
@@ -482,27 +443,12 @@ class LargeSources(unittest.TestCase):
             self.assertEqual(joined.read(), b"tail")
 
 
-@unittest.skipUnless(os.geteuid() == 0 and shutil.which("mount.exfat-fuse") and shutil.which("mkfs.exfat"),
-                     "needs root, exfat-fuse and exfatprogs")
 class RemovableMedia(Folder):
     """exFAT (through FUSE, as removable media are mounted) has no O_TMPFILE: hidden names are used."""
 
     def setUp(self):
         super().setUp()
-        image = self.path("exfat.img")
-        with open(image, "wb") as out:
-            out.truncate(64 << 20)
-        subprocess.run(["mkfs.exfat", image], check=True, capture_output=True)
-        device = subprocess.run(["losetup", "-f", "--show", image], capture_output=True, text=True)
-        if device.returncode != 0:
-            self.skipTest("no loop device")
-        self.device = device.stdout.strip()
-        self.addCleanup(subprocess.run, ["losetup", "-d", self.device])
-        self.mount = self.path("stick")
-        os.mkdir(self.mount)
-        if subprocess.run(["mount.exfat-fuse", self.device, self.mount], capture_output=True).returncode != 0:
-            self.skipTest("cannot mount exFAT through FUSE here")
-        self.addCleanup(subprocess.run, ["umount", self.mount])
+        self.mount = mount(self, "exfat", 64)
 
     def test_round_trip_leaves_no_hidden_names(self):
         write_pattern(self.path("data.bin"), 2_500_000)
