@@ -22,17 +22,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../cli/check.sh"
 mkdir "$work/t" && cd "$work/t" || exit 1
-export LC_ALL=C.UTF-8
-unset LC_MESSAGES LANG
-failures=0
-
-check() { # description, expected, actual
-    if [ "$2" != "$3" ]; then
-        printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
-        failures=$((failures + 1))
-    fi
-}
 # A Windows program's standard output and error end their lines in CR LF; the checks compare lines.
 win() {
     wine "$exe" "$@" < /dev/null | tr -d '\r'
