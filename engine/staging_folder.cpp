@@ -74,6 +74,18 @@ StagingFolder StagingFolder::Prepare(const platform::Folder& destination, std::s
     return staging;
 }
 
+bool StagingFolder::RemoveLeftBehind(const platform::Folder& destination, std::string_view baseName)
+{
+    StagingFolder left;
+    left.m_name = NameFor(baseName);
+    left.m_folder = destination.openFolder(left.m_name, false);
+    if (!left.m_folder.isOpen())
+        return false;
+    left.m_destination = &destination;
+    left.remove();
+    return true;
+}
+
 StagingFolder::~StagingFolder()
 {
     remove();

@@ -22,6 +22,9 @@ public:
     // Makes the staging folder of `baseName` in `destination`, emptied of what a killed run left there.
     // isOpen() is false when the destination takes no new entry (errorCode() says why).
     static StagingFolder Prepare(const platform::Folder& destination, std::string_view baseName);
+    // Removes the staging folder of `baseName` in `destination` with what a killed run left in it, as
+    // Prepare() would; false where there was none.
+    static bool RemoveLeftBehind(const platform::Folder& destination, std::string_view baseName);
 
     StagingFolder() = default;
     // Removes the folder with every file in it: what was never published, and what publication replaced.

@@ -199,6 +199,26 @@ class PastTheDescriptorBudget(Folder):
         self.assertEqual(len(self.entries("set")), 401)  # the pieces and the info file, no staging folder
         self.assert_no_partial_pieces(self.path("set"), "small", 1000)
 
+    def test_the_room_a_killed_run_took_is_free_for_the_next(self):
+        # A disk that holds the set once: the pieces a killed run left staged take half of it, and the next
+        # run, which removes them anyway, must count their room as free instead of refusing for want of it.
+        folder = mount(self, "tmpfs", 16)
+        write_pattern(self.path("big.bin"), 100 * 120_000)
+        args = ["divide", "--size", "120000", self.path("big.bin")]
+        limits = (48, 48)  # a few pieces held unnamed, the rest named in the staging folder
+        started = Started(args, folder, 50_000, descriptors=limits)
+        self.assertTrue(started.until_line("big.060"), "the run never reached piece 60")
+        started.send_signal(signal.SIGKILL)
+        self.assertEqual(started.communicate()[0], -signal.SIGKILL)
+        room = os.statvfs(folder)
+        self.assertLess(room.f_bavail * room.f_frsize, 100 * 120_000)
+        result = subprocess.run([CLI, *args], cwd=folder, env=ENV, capture_output=True, text=True,
+                                preexec_fn=lambda: limit_descriptors(*limits))
+        self.assertEqual(last_line(result.stdout), "finished", result.stderr)
+        self.assertEqual(sorted(os.listdir(folder)), [f"big.{n:03d}" for n in range(1, 101)] + ["big.PLK"])
+        self.assert_no_partial_pieces(folder, "big", 120_000)
+
+
 class KilledWhileNamingTheSet(Folder):
     """A run killed while it names its set leaves nothing that starts a join: the new set's first piece is
     named once every other piece is, its info file last, and an older set's two go aside first."""
