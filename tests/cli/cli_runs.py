@@ -69,9 +69,10 @@ class TempFolder(unittest.TestCase):
         return os.path.join(self.dir, *names)
 
 
-def mount(test, kind, size_mib):
+def mount(test, kind, size_mib, options=()):
     """A fresh file system of `kind` (tmpfs, ext4 or exfat, the last through FUSE as removable media are
-    mounted) of `size_mib` MiB, mounted in the test's folder and taken away after it; or a skip."""
+    mounted) of `size_mib` MiB, mounted in the test's folder (a disk's with `options`) and taken away after
+    it; or a skip."""
     if not IS_ROOT:
         test.skipTest("needs root to mount")
     point = tempfile.mkdtemp(prefix=f"pelk-{kind}-", dir=test.dir)
@@ -93,6 +94,8 @@ def mount(test, kind, size_mib):
     test.addCleanup(subprocess.run, ["losetup", "-d", device.stdout.strip()])
     command = ["mount.exfat-fuse", device.stdout.strip(), point] if kind == "exfat" else \
         ["mount", device.stdout.strip(), point]
+    if options:
+        command[1:1] = ["-o", ",".join(options)]
     if subprocess.run(command, capture_output=True).returncode != 0:
         test.skipTest(f"cannot mount {kind} here")
     test.addCleanup(subprocess.run, ["umount", point])

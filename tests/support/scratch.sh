@@ -7,6 +7,11 @@ action=$1
 dir=$2
 
 remove_scratch() {
+    # File systems a test mounted and could not take away (it was killed at its time limit), deepest first.
+    if [ -d "$dir" ] && [ "$(id -u)" -eq 0 ]; then
+        awk -v top="$(realpath "$dir")/" 'index($5, top) == 1 { print $5 }' /proc/self/mountinfo | sort -r |
+            while read -r point; do umount "$point" || umount -l "$point"; done
+    fi
     if [ -L "$dir/on-disk" ]; then
         rm -rf --one-file-system "$(readlink "$dir/on-disk")"
     fi
