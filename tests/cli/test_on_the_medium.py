@@ -44,7 +44,10 @@ def difference(found, expected):
 
 class PacedRun:
     """pelk-cli -v ARGS in CWD, writing each piece's name as the piece begins into a pipe of one page that
-    the test reads: the run gets at most a page of names ahead of what the test has read."""
+    the test reads without a buffer: the run gets at most a page of names (about 370) ahead of what the test
+    has read."""
+
+    LEAD = 400  # names the run may be past the last one the test read
 
     def __init__(self, args, cwd):
         read, write = os.pipe()
@@ -52,10 +55,10 @@ class PacedRun:
         self.process = subprocess.Popen([CLI, args[0], "-v", *args[1:]], cwd=cwd, env=ENV, stdout=write,
                                         stderr=subprocess.PIPE, text=True)
         os.close(write)
-        self.names = os.fdopen(read)
+        self.names = os.fdopen(read, "rb", buffering=0)
 
     def until_line(self, line):
-        return any(shown.rstrip("\n") == line for shown in self.names)
+        return any(shown.rstrip(b"\n") == line.encode() for shown in iter(self.names.readline, b""))
 
     def stop_still(self, device):
         """Stops the run and waits until none of its threads is inside a call and `device` has done every
@@ -65,8 +68,11 @@ class PacedRun:
         while True:
             states = []
             for task in os.listdir(tasks):
-                with open(os.path.join(tasks, task, "stat")) as stat:
-                    states.append(stat.read().rsplit(")", 1)[1].split()[0])
+                try:
+                    with open(os.path.join(tasks, task, "stat")) as stat:
+                        states.append(stat.read().rsplit(")", 1)[1].split()[0])
+                except FileNotFoundError:  # a thread that ended meanwhile
+                    pass
             with open(f"/sys/block/{device}/inflight") as inflight:
                 idle = inflight.read().split() == ["0", "0"]
             if idle and all(state == "T" for state in states):
@@ -77,9 +83,9 @@ class PacedRun:
         self.process.send_signal(signal.SIGCONT)
 
     def finish(self):
-        self.names.read()
-        self.names.close()
-        return self.process.wait(timeout=300), self.process.stderr.read()
+        with self.names, self.process.stderr:
+            self.names.read()
+            return self.process.wait(timeout=300), self.process.stderr.read()
 
 
 @unittest.skipUnless(IS_ROOT and shutil.which("mkfs.ext4") and shutil.which("losetup"),
@@ -137,7 +143,10 @@ class OnTheMedium(TempFolder):
 
     def test_a_division_over_an_older_set_stopped_part_way(self):
         # The machine stops while the run writes its pieces, after some of the flushes it makes on the way
-        # (every 512 files), or as it ends: the disk holds the older set or the new one, whole.
+        # (every 512 files): the disk holds the older set, whole. Stopped near the end, within a page of
+        # names of it, the run may be publishing the new set: the disk then holds either set whole, or
+        # (inside that step) no info file and nothing that starts a join of a mix: no first piece, or the
+        # new one with every other new piece.
         folder = os.path.join(self.disk, "set")
         os.mkdir(folder)
         args = ["divide", "--batch", "-b", "5000", "../../source.bin"]
@@ -156,9 +165,32 @@ class OnTheMedium(TempFolder):
         self.assertEqual(code, 0, err)
         newer = contents(folder)
         for piece, found in copies:
-            self.assertTrue(found in (older, newer), f"stopped at piece {piece}: against the older set, "
-                            f"{difference(found, older)}; against the new one, {difference(found, newer)}")
+            writing = piece + PacedRun.LEAD < 1201
+            publishing = "source.PLK" not in found and (
+                "source.001" not in found or all(found.get(name) == newer[name] for name in newer
+                                                 if name != "source.PLK"))
+            self.assertTrue(found == older or (not writing and (found == newer or publishing)),
+                            f"stopped at piece {piece}: against the older set, {difference(found, older)}; "
+                            f"against the new one, {difference(found, newer)}")
         self.assertSameFiles(self.on_medium("set"), newer)
+
+    def test_a_join_stopped_part_way(self):
+        # Whole or absent: the joined file is in the copy only once the join has ended.
+        folder = os.path.join(self.disk, "set")
+        os.mkdir(folder)
+        write_pattern(self.path("source.bin"), 2 * SOURCE_SIZE, seed=2)
+        self.finished(["divide", "-b", "5000", "../../source.bin"], "set")  # 1,201 pieces
+        paced = PacedRun(["recombine", "-C", "../joined", "source.PLK"], folder)
+        os.mkdir(os.path.join(self.disk, "joined"))
+        device = os.path.basename(os.path.realpath(self.device_of(self.disk)))
+        for piece in (300, 700):
+            self.assertTrue(paced.until_line(f"source.{piece:03d}"), f"the join never reached piece {piece}")
+            paced.stop_still(device)
+            self.assertEqual(self.on_medium("joined"), {}, f"stopped at piece {piece}")
+            paced.resume()
+        code, err = paced.finish()
+        self.assertEqual(code, 0, err)
+        self.assertSameFiles(self.on_medium("joined"), contents(os.path.join(self.disk, "joined")))
 
     def assertSameFiles(self, found, expected):
         self.assertTrue(found == expected, difference(found, expected))
