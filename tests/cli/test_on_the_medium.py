@@ -112,8 +112,8 @@ class OnTheMedium(TempFolder):
             subprocess.run(["umount", point], check=True)
             os.unlink(copy)
 
-    def finished(self, args, folder):
-        result = run(args, os.path.join(self.disk, folder))
+    def finished(self, args, folder, **kwargs):
+        result = run(args, os.path.join(self.disk, folder), **kwargs)
         self.assertEqual(last_line(result.stdout), "finished", result.stderr)
 
     def test_what_a_run_flushes_and_what_it_does_not(self):
@@ -128,14 +128,15 @@ class OnTheMedium(TempFolder):
             (["checksum", "source.PLK"], "set", "source.sha256", "set"),
             (["protect", "-r", "3", "source.PLK"], "set", None, "set"),
             (["repair", "source.PLK"], "set", "source.004", "set"),
+            (["divide", "--checksum", "-b", str(PIECE), "-", "piped"], "piped", None, "piped"),  # the source piped
         ]
         for args, folder, removed, written in cases:
-            with self.subTest(args[0]):
+            with self.subTest(" ".join(args[:-1])), open(self.path("source.bin"), "rb") as source:
                 for made in (folder, written):
                     os.makedirs(os.path.join(self.disk, made), exist_ok=True)
                 if removed:
                     os.unlink(os.path.join(self.disk, folder, removed))
-                self.finished(args, folder)
+                self.finished(args, folder, stdin=source)
                 self.assertSameFiles(self.on_medium(written), contents(os.path.join(self.disk, written)))
         with open(self.path("source.bin"), "rb") as source:
             joined = {"source.bin": hashlib.sha256(source.read()).hexdigest()}
