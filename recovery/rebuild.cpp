@@ -256,8 +256,8 @@ RebuildOutcome Rebuild(const platform::Folder& folder, const RecoveryData& data,
         const FileCondition& condition = assessment.files[f];
         if (condition.whole() || !mayWrite(condition.name))
             continue;
-        platform::PendingFile file =
-            platform::PendingFile::Create(folder, permissions, platform::PendingFile::Access::ReadWrite);
+        platform::PendingFile file = platform::PendingFile::Create(
+            folder, permissions, platform::PendingFile::Access::ReadWrite, condition.name);
         if (!file.isOpen())
             return failed(RebuildOutcome::Status::WriteFailed, condition.name, file.errorCode());
         if (!file.file().cutBackTo(condition.length))

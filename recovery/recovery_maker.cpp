@@ -192,8 +192,10 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
 
     // Each volume: its recovery slice packets, then the index copy.
     for (const VolumePlan& volume : plan.volumes) {
+        // Under a hidden name made from its own where it needs one, which the next run removes if this one
+        // is killed.
         platform::PendingFile file =
-            platform::PendingFile::Create(folder, permissions, platform::PendingFile::Access::ReadWrite);
+            platform::PendingFile::Create(folder, permissions, platform::PendingFile::Access::ReadWrite, volume.name);
         if (!file.isOpen())
             return failed(MakingOutcome::Status::WriteFailed, volume.name, file.errorCode());
         outcome.files.push_back({volume.name, std::move(file)});
@@ -276,7 +278,8 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
                 return failed(MakingOutcome::Status::WriteFailed, plan.volumes[v].name, errno);
         }
     }
-    platform::PendingFile indexFile = platform::PendingFile::Create(folder, permissions);
+    platform::PendingFile indexFile =
+        platform::PendingFile::Create(folder, permissions, platform::PendingFile::Access::WriteOnly, plan.indexName);
     if (!indexFile.isOpen() || indexFile.file().writeFully(index.data(), index.size()).bytes != index.size())
         return failed(MakingOutcome::Status::WriteFailed, plan.indexName,
                       indexFile.isOpen() ? errno : indexFile.errorCode());

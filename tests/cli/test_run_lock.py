@@ -170,18 +170,27 @@ class RemovableMedia(Folder):
                     self.assertEqual(ending(run(args, os.path.join(self.mount, folder))), BUSY)
         self.assertEqual(ending(run(["verify", "a.001"], lower)), "no checksum file: only the sizes were checked")
 
-    def test_a_killed_run_leaves_one_hidden_file_that_the_next_run_removes(self):
+    def test_the_hidden_files_a_killed_run_leaves_are_removed_by_the_next(self):
         folder = os.path.join(self.mount, "d")
         self.divided("k.bin", folder)
         os.rename(os.path.join(folder, "k.bin"), os.path.join(self.mount, "k.original"))
-        for args in (["checksum", "k.PLK"], ["recombine", "--no-sync", "k.PLK"]):
+        # (the run, the piece removed before it)
+        cases = [
+            (["checksum", "k.PLK"], None),
+            (["recombine", "--no-sync", "k.PLK"], None),
+            (["protect", "-r", "2", "--no-sync", "k.PLK"], None),
+            (["repair", "--no-sync", "k.PLK"], "k.002"),
+        ]
+        for args, removed in cases:
             with self.subTest(args[0]):
-                # Killed once its hidden file is there; it is held where that file, complete, would be named.
+                if removed:
+                    os.unlink(os.path.join(folder, removed))
+                # Killed once its hidden files are there; it is held where the first, complete, would be named.
                 with HeldRun(args, folder, "renameat,renameat2,linkat", lock_folder=self.mount) as held:
                     self.assertTrue(held.holds_lock(), held.ended())
                     self.assertTrue(held.wait_until(lambda: any(n.endswith(".part") for n in os.listdir(folder))))
                     held.kill()
-                self.assertEqual(len([n for n in self.hidden_entries(folder) if n.endswith(".part")]), 1)
+                self.assertTrue([n for n in self.hidden_entries(folder) if n.endswith(".part")])
                 self.assertEqual(ending(run(args, folder)), "finished")
                 self.assertEqual(self.hidden_entries(folder), [])
                 self.assertEqual(self.hidden_entries(self.mount), [])
