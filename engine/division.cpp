@@ -254,7 +254,7 @@ void Division::beginTransfer()
     const unsigned workers = m_request.workers != 0 ? m_request.workers : PieceWriter::WorkerCount(m_request.pieceSize);
     const PieceWriter::Layout layout{m_source.size,         m_request.pieceSize, m_pieceCount,
                                      m_source.permissions, m_source.times,      m_publisher->unnamedPieces()};
-    if (workers > 1 && layout.unnamedUpTo < m_pieceCount)
+    if (workers > 1)
         m_staging.makeWriterFolders(workers);
     m_writer = PieceWriter::Create(m_staging, m_input, layout, workers);
 }

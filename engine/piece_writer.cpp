@@ -12,6 +12,10 @@ namespace {
 
 // Measured on 16 processors (bench/README.md): 15 writers divide 1 GiB in 0.06 s, 8 in 0.08 s, 4 in 0.14 s.
 constexpr unsigned kMostWorkers = 16;
+// Small pieces make a file every few kilobytes at most, and every file's creation and close takes the
+// process's descriptor table's lock, which all writers share: on 15 processors 8 writers made 10,000 pieces
+// of 1,000 bytes in 0.84 times the time 15 took, with half their processor time (bench/README.md).
+constexpr unsigned kMostBatchWorkers = 8;
 
 } // namespace
 
@@ -23,7 +27,9 @@ unsigned PieceWriter::WorkerCount(std::uint64_t pieceSize)
     // processors 0.93 times as long (bench/README.md).
     const unsigned processors = platform::AvailableProcessors();
     const bool batched = PiecesPerBatch(pieceSize) > 1;
-    return std::min(processors <= 2 || batched ? processors : processors - 1, kMostWorkers);
+    if (batched)
+        return std::min(processors, kMostBatchWorkers);
+    return std::min(processors <= 2 ? processors : processors - 1, kMostWorkers);
 }
 
 platform::PendingFile PieceWriter::CreatePieceFile(const StagingFolder& staging, const Layout& layout, std::int64_t n,
@@ -31,7 +37,7 @@ platform::PendingFile PieceWriter::CreatePieceFile(const StagingFolder& staging,
 {
     if (n > layout.unnamedUpTo)
         return platform::PendingFile::CreateNamed(staging.writerFolder(writer), StagedName(n), layout.permissions);
-    return platform::PendingFile::Create(staging.folder(), layout.permissions);
+    return platform::PendingFile::Create(staging.writerFolder(writer), layout.permissions);
 }
 
 int PieceWriter::FinishPieceFile(platform::PendingFile& file, const Layout& layout, std::int64_t n)

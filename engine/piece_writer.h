@@ -53,7 +53,7 @@ public:
     // The name in its writer's folder of piece `n` past `unnamedUpTo`: a plain number would be a name the
     // publisher gives, a name of the set would join what the folder holds.
     static std::string StagedName(std::int64_t n) { return "p" + std::to_string(n); }
-    // The file of piece `n`, unnamed or named as the layout says; a named one in the folder of `writer`.
+    // The file of piece `n`, unnamed or named as the layout says, in the folder of `writer`.
     static platform::PendingFile CreatePieceFile(const StagingFolder& staging, const Layout& layout, std::int64_t n,
                                                  unsigned writer);
     // Stamps piece `n`'s complete file with the source's times and closes a named one: 0, or the errno of a

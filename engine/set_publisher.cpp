@@ -235,13 +235,10 @@ Publication SetPublisher::stageHeld()
             m_open.push_back(std::move(held.file));
             continue;
         }
-        const std::uint64_t number = nextStagedNumber();
-        if (held.file.publishWithoutReplacing(std::to_string(number)) != platform::PendingFile::Publication::Published)
-            return Failed(nameOf(held.name), held.file.errorCode());
-        // A close that fails can mean bytes that never arrived (on a network file system).
-        if (const platform::Done closed = held.file.file().close(); !closed)
-            return Failed(nameOf(held.name), closed.error);
-        m_staged.push_back({number, held.name, false, held.nameTaken, false});
+        Staged staged{0, held.name, true, held.nameTaken, false};
+        if (Publication named = nameAndClose(held.file, staged); !named.done())
+            return named;
+        m_staged.push_back(staged);
     }
     m_held.clear();
     m_heldBytes = 0;
@@ -453,16 +450,30 @@ Publication SetPublisher::place(std::size_t index)
     if (!staged.open)
         return placeNamed(index, staged.nameTaken);
     // A name is needed to trade places with what holds the name.
-    platform::PendingFile& file = m_open[staged.place];
+    if (Publication named = nameAndClose(m_open[staged.place], staged); !named.done())
+        return named;
+    return placeNamed(index, true);
+}
+
+// Names an open file in the folder it was made in, and closes it: a piece in its writer's folder under the
+// name its writer gives a piece, any other file in the staging folder under the next number.
+Publication SetPublisher::nameAndClose(platform::PendingFile& file, Staged& staged)
+{
+    const bool byWriter = staged.name.kind == NameRef::Kind::Piece && file.folder() != &m_staging;
+    const std::uint64_t place = byWriter ? staged.name.index : nextStagedNumber();
     const std::string name = nameOf(staged.name);
-    const std::uint64_t number = nextStagedNumber();
-    if (file.publishWithoutReplacing(std::to_string(number)) != platform::PendingFile::Publication::Published)
+    const std::string stagedName = byWriter ? PieceWriter::StagedName(static_cast<std::int64_t>(place))
+                                            : std::to_string(place);
+    if (file.publishWithoutReplacing(stagedName) != platform::PendingFile::Publication::Published)
         return Failed(name, file.errorCode());
     staged.open = false;
-    staged.place = number;
+    staged.place = place;
+    staged.byWriter = byWriter;
+    staged.folder = byWriter ? writerFolderIndex(file.folder()) : 0;
+    // A close that fails can mean bytes that never arrived (on a network file system).
     if (const platform::Done closed = file.file().close(); !closed)
         return Failed(name, closed.error);
-    return placeNamed(index, true);
+    return {};
 }
 
 // Moves the staged file from the staging folder to its name.

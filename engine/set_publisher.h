@@ -109,7 +109,7 @@ private:
         NameRef name;
         bool open;
         bool nameTaken;
-        bool byWriter; // closed under the name its writer gave it, PieceWriter::StagedName(place)
+        bool byWriter; // closed in its writer's folder under PieceWriter::StagedName(place)
         std::uint8_t folder = 0; // byWriter: where, in m_writerFolders
     };
     // How a link of a staged file went: the errno of the link that failed (EEXIST: the name is taken; a
@@ -137,6 +137,7 @@ private:
     Publication placeFirst(std::size_t count);
     LinkOutcome linkFresh(std::size_t index, FileCloser* closer);
     Publication place(std::size_t staged);
+    Publication nameAndClose(platform::PendingFile& file, Staged& staged);
     Publication placeNamed(std::size_t staged, bool taken);
     Publication takeAway(NameRef name);
     Publication refusedOrSafe(const platform::Folder& folder, const std::string& stagedName, const std::string& name);

@@ -38,13 +38,12 @@ public:
     int errorCode() const { return m_error; }
     const platform::Folder& folder() const { return m_folder; }
 
-    // Makes a folder inside this one for each of `writers` writers that make pieces under names of their
-    // own, so that writers on several processors do not all wait for one folder's lock (tmpfs: 5,100 pieces
-    // on four threads took 26 ms in four folders, 38 ms in one). A writer whose folder cannot be made uses
-    // this one. Called once, before any writer starts.
+    // Makes a folder inside this one for each of `writers` writers to make its pieces in, so that writers on
+    // several processors do not all wait for one folder's lock (tmpfs: 5,100 named pieces on four threads
+    // took 26 ms in four folders, 38 ms in one; even an unnamed file takes its folder's entry lock). A
+    // writer whose folder cannot be made uses this one. Called once, before any writer starts.
     void makeWriterFolders(unsigned writers);
-    // The folder writer `writer` (0 to writers - 1) makes its named pieces in: this one without writer
-    // folders.
+    // The folder writer `writer` (0 to writers - 1) makes its pieces in: this one without writer folders.
     const platform::Folder& writerFolder(unsigned writer) const;
 
     // Removes the folder now; the destructor then has nothing left to do.

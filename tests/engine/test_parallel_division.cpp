@@ -164,17 +164,27 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseLabel());
 
 // Where the file system makes no unnamed files, every writer gives its pieces hidden names of their own at
-// the same time (a race there shows under ThreadSanitizer); the run is still the one-thread run.
+// the same time (a race there shows under ThreadSanitizer), in its own folder, and the publication finds
+// them there, into an empty folder and over an older set; the run is still the one-thread run.
 TEST_F(ParallelDivisionTest, HiddenNamesOnSeveralThreadsWriteWhatOneThreadDoes)
 {
+    const auto olderSet = [] {
+        test::WriteFile("out/source.PLK", "source.bin\r\n400\r\n");
+        for (int n = 1; n <= 400; ++n)
+            test::WriteFile("out/" + MakePieceName("source", n), "older");
+    };
     platform::PendingFile::SetUnnamedAllowed(false);
     const std::string content = test::PatternBytes(400 * 1000, 17);
-    const Result single = divide(content, 1000, 1);
-    const Result parallel = divide(content, 1000, 8);
+    for (const bool overOlderSet : {false, true}) {
+        SCOPED_TRACE(overOlderSet ? "over an older set" : "into an empty folder");
+        const std::function<void()> arrange = overOlderSet ? olderSet : std::function<void()>{};
+        const Result single = divide(content, 1000, 1, arrange);
+        const Result parallel = divide(content, 1000, 8, arrange);
+        EXPECT_EQ(single.outcome, MessageId::IDS_FINISHED);
+        EXPECT_EQ(parallel.events, single.events);
+        EXPECT_EQ(parallel.files, single.files);
+    }
     platform::PendingFile::SetUnnamedAllowed(true);
-    EXPECT_EQ(single.outcome, MessageId::IDS_FINISHED);
-    EXPECT_EQ(parallel.events, single.events);
-    EXPECT_EQ(parallel.files, single.files);
 }
 
 // A write that fails in every writer (a file-size limit below the piece size) ends the run at piece 1, for a
