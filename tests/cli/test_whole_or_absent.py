@@ -20,14 +20,6 @@ PIECE = 16_000_000
 SOURCE_SIZE = 24 * PIECE  # big enough that a signal sent at piece 3 lands long before the end
 
 
-def memory_available():
-    with open("/proc/meminfo") as meminfo:
-        for line in meminfo:
-            if line.startswith("MemAvailable:"):
-                return int(line.split()[1]) * 1024
-    return 0
-
-
 def limit_descriptors(soft, hard=None):
     """Both limits unless `hard` is given: pelk-cli raises its soft limit up to the hard one."""
     resource.setrlimit(resource.RLIMIT_NOFILE, (soft, soft if hard is None else hard))
@@ -424,18 +416,16 @@ class DamagedSets(Folder):
 
 
 class LargeSources(unittest.TestCase):
-    """A source past 4 GiB divides into FAT32-sized pieces and joins back (sparse: the run reads every byte,
-    about 5 GiB, which takes a few seconds in memory)."""
+    """A source past 4 GiB divides into FAT32-sized pieces and joins back. The source is sparse, but its
+    pieces and the joined file are not: 10 GiB in all, so they go to the scratch folder's disk, never to
+    memory that other work shares."""
 
     def setUp(self):
-        base = tempfile.gettempdir()  # the test run's scratch folder, on tmpfs
-        if shutil.disk_usage(base).free < 12 << 30:
-            self.skipTest(f"{base} has too little room for a 5 GiB source and its pieces")
-        # On tmpfs the pieces and the joined file are memory: without enough of it, the kernel would end
-        # pelk-cli part-way, which says nothing about pelk-cli.
-        on_tmpfs = subprocess.run(["stat", "-f", "-c", "%T", base], capture_output=True, text=True).stdout.strip() == "tmpfs"
-        if on_tmpfs and memory_available() < 12 << 30:
-            self.skipTest("too little memory free for 10 GiB of pieces and joined file on tmpfs")
+        base = os.path.join(tempfile.gettempdir(), "on-disk")
+        if not os.path.isdir(base):
+            self.skipTest("the test run has no on-disk scratch folder")
+        if shutil.disk_usage(base).free < 16 << 30:
+            self.skipTest(f"{base} has too little room for a 5 GiB source, its pieces and the joined file")
         self.dir = tempfile.mkdtemp(prefix="pelk-large-", dir=base)
         self.addCleanup(shutil.rmtree, self.dir, True)
 
