@@ -3,8 +3,8 @@
 
 #include <QApplication>
 
-#include "engine/set_publisher.h"
-#include "engine/status_messages.h"
+#include "engine/publish/set_publisher.h"
+#include "engine/messages/status_messages.h"
 #include "shell/command_line.h"
 #include "shell/interrupt_watch.h"
 #include "shell/main_frame.h"

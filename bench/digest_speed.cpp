@@ -23,9 +23,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "engine/digest_jobs.h"
-#include "engine/sequential_digest.h"
-#include "engine/sha256.h"
+#include "engine/digest/digest_jobs.h"
+#include "engine/digest/sequential_digest.h"
+#include "engine/digest/sha256.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <cstdio>
 
-#include "engine/set_publisher.h"
+#include "engine/publish/set_publisher.h"
 #include "forms/bun_view.h"
 #include "res/resource_ids.h"
 #include "ui/dialog_builder.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/set_recovery.h"
+#include "engine/recover/set_recovery.h"
 #include "texts.h"
 
 namespace pelk::cli {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "commands.h"
-#include "engine/display_text.h"
-#include "engine/set_publisher.h"
+#include "engine/messages/display_text.h"
+#include "engine/publish/set_publisher.h"
 #include "platform/interruption.h"
 #include "platform/terminal.h"
 

@@ -1,6 +1,6 @@
 #include "outcome.h"
 
-#include "engine/display_text.h"
+#include "engine/messages/display_text.h"
 #include "texts.h"
 
 namespace pelk::cli {

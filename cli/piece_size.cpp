@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/size_words.h"
+#include "engine/set/size_words.h"
 
 namespace pelk::cli {
 namespace {

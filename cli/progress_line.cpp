@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/status_messages.h"
+#include "engine/messages/status_messages.h"
 #include "platform/terminal.h"
 
 namespace pelk::cli {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/display_sinks.h"
+#include "engine/messages/display_sinks.h"
 #include "platform/terminal.h"
 #include "progress_text.h"
 

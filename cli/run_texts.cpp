@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/display_text.h"
+#include "engine/messages/display_text.h"
 #include "human_size.h"
 
 namespace pelk::cli {

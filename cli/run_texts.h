@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/status_messages.h"
+#include "engine/messages/status_messages.h"
 
 namespace pelk::cli {
 

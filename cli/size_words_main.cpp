@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/display_text.h"
-#include "engine/size_words.h"
+#include "engine/messages/display_text.h"
+#include "engine/set/size_words.h"
 
 namespace {
 

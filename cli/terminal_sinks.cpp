@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/display_text.h"
+#include "engine/messages/display_text.h"
 #include "platform/free_space.h"
 #include "progress_line.h"
 #include "run_texts.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/status_messages.h"
+#include "engine/messages/status_messages.h"
 
 namespace pelk::cli {
 

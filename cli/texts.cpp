@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "engine/display_text.h"
+#include "engine/messages/display_text.h"
 #include "platform/file_system.h"
 
 namespace pelk::cli {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/status_messages.h"
+#include "engine/messages/status_messages.h"
 #include "piece_size.h"
 
 namespace pelk::cli {

@@ -2,6 +2,9 @@
 # layers listed before it, and its include path holds only its own folder, so including a folder that the
 # library does not link fails to compile.
 set(PELK_LAYERS language platform recovery engine cli res ui forms shell)
+# The engine's rooms, lowest first, each a library pelk_engine_ROOM in engine/ROOM under the same rule; the
+# layer pelk_engine is all of them.
+set(PELK_ENGINE_ROOMS messages set write digest publish checksums recover verify divide join)
 
 # Gives `target` an include root of its own that holds one entry, its folder (the current one, or the one
 # given), so that its users write "folder/file.h" and reach nothing else of the source tree through it.
@@ -17,21 +20,47 @@ function(pelk_export_own_folder target)
     target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
 endfunction()
 
+# Gives the engine's room `target` (pelk_engine_ROOM, made in engine/ROOM) an include root that holds only
+# engine/ROOM, so that its users write "engine/ROOM/file.h" and reach no room they do not link.
+function(pelk_export_room target)
+    get_filename_component(room ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(root ${PROJECT_BINARY_DIR}/include/${target})
+    file(MAKE_DIRECTORY ${root}/engine)
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/engine/${room} SYMBOLIC)
+    target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
+endfunction()
+
 # Refuses a layer that links a layer above it, reaches past its include root with "../", or includes a
 # system call's header outside platform/.
 function(pelk_check_layers)
     set(below "")
+    set(checked "")
     foreach(layer IN LISTS PELK_LAYERS)
-        if(NOT TARGET pelk_${layer})
-            list(APPEND below pelk_${layer})
+        if(layer STREQUAL "engine")
+            foreach(room IN LISTS PELK_ENGINE_ROOMS)
+                list(APPEND checked engine/${room})
+            endforeach()
+        endif()
+        list(APPEND checked ${layer})
+    endforeach()
+    foreach(layer IN LISTS checked)
+        string(REPLACE "/" "_" target pelk_${layer})
+        if(NOT TARGET ${target})
+            list(APPEND below ${target})
             continue()
         endif()
-        get_target_property(links pelk_${layer} LINK_LIBRARIES)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+        else()
+            get_target_property(links ${target} LINK_LIBRARIES)
+        endif()
         foreach(link IN LISTS links)
             if(link MATCHES "^pelk_" AND NOT link STREQUAL "pelk_flags" AND NOT link IN_LIST below)
-                message(FATAL_ERROR "pelk_${layer} links ${link}, which is not a layer below it")
+                message(FATAL_ERROR "${target} links ${link}, which is not a layer below it")
             endif()
         endforeach()
+        string(REGEX REPLACE "/.*" "" top ${layer})
         file(GLOB sources ${PROJECT_SOURCE_DIR}/${layer}/*.h ${PROJECT_SOURCE_DIR}/${layer}/*.cpp)
         foreach(source IN LISTS sources)
             file(STRINGS ${source} escapes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\./")
@@ -39,7 +68,7 @@ function(pelk_check_layers)
                 message(FATAL_ERROR "${source} includes through \"../\": include \"folder/file.h\" instead")
             endif()
             # The system's own calls are the platform layer's: every other layer goes through it.
-            if(NOT layer STREQUAL "platform")
+            if(NOT top STREQUAL "platform")
                 file(STRINGS ${source} system_calls REGEX
                     "^[ \t]*#[ \t]*include[ \t]*<(unistd|fcntl|io|dirent|sched|windows|sys/[a-z_]+)\\.h>")
                 if(system_calls)
@@ -48,6 +77,6 @@ function(pelk_check_layers)
                 endif()
             endif()
         endforeach()
-        list(APPEND below pelk_${layer})
+        list(APPEND below ${target})
     endforeach()
 endfunction()

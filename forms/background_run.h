@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "engine/display_sinks.h"
+#include "engine/messages/display_sinks.h"
 
 namespace pelk {
 

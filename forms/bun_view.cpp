@@ -3,9 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 
-#include "engine/division.h"
-#include "engine/size_words.h"
-#include "engine/split_path.h"
+#include "engine/divide/division.h"
+#include "engine/set/size_words.h"
+#include "engine/set/split_path.h"
 #include "forms/field_text.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"

@@ -1,8 +1,8 @@
 #include "ketsu_view.h"
 
-#include "engine/recombination.h"
-#include "engine/split_path.h"
-#include "engine/split_set_files.h"
+#include "engine/join/recombination.h"
+#include "engine/set/split_path.h"
+#include "engine/set/split_set_files.h"
 #include "forms/field_text.h"
 #include "res/resource_ids.h"
 

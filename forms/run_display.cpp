@@ -7,7 +7,7 @@
 #include <QProgressBar>
 #include <QRegion>
 
-#include "engine/display_text.h"
+#include "engine/messages/display_text.h"
 
 namespace pelk {
 namespace {

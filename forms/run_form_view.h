@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "engine/display_sinks.h"
+#include "engine/messages/display_sinks.h"
 #include "ui/drop_edit.h"
 #include "ui/form_view.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/display_sinks.h"
+#include "engine/messages/display_sinks.h"
 
 namespace pelk {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "engine/size_words.h"
+#include "engine/set/size_words.h"
 #include "resource_ids.h"
 
 namespace pelk::res {

@@ -9,7 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "engine/split_path.h"
+#include "engine/set/split_path.h"
 #include "forms/background_run.h"
 #include "forms/bun_view.h"
 #include "forms/ketsu_view.h"

@@ -17,9 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/block_transfer.h"
-#include "engine/division.h"
-#include "engine/recombination.h"
+#include "engine/write/block_transfer.h"
+#include "engine/divide/division.h"
+#include "engine/join/recombination.h"
 #include "platform/file_system.h"
 #include "support/labelled_cases.h"
 #include "support/recording_sinks.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/checksum_file.h"
+#include "engine/checksums/checksum_file.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 

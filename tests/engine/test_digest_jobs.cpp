@@ -21,9 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/digest_jobs.h"
-#include "engine/sequential_digest.h"
-#include "engine/digest_queue.h"
+#include "engine/digest/digest_jobs.h"
+#include "engine/digest/sequential_digest.h"
+#include "engine/digest/digest_queue.h"
 #include "support/temp_dir.h"
 
 namespace pelk {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/division.h"
-#include "engine/split_path.h"
+#include "engine/divide/division.h"
+#include "engine/set/split_path.h"
 #include "platform/interruption.h"
 #include "support/labelled_cases.h"
 #include "support/recording_sinks.h"

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/division.h"
-#include "engine/staging_folder.h"
+#include "engine/divide/division.h"
+#include "engine/write/staging_folder.h"
 #include "platform/interruption.h"
 #include "support/labelled_cases.h"
 #include "support/recording_sinks.h"

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/division.h"
-#include "engine/split_path.h"
-#include "engine/split_set_files.h"
+#include "engine/divide/division.h"
+#include "engine/set/split_path.h"
+#include "engine/set/split_set_files.h"
 #include "platform/interruption.h"
 #include "platform/pending_file.h"
 #include "support/labelled_cases.h"

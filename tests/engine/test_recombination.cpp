@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/division.h"
-#include "engine/recombination.h"
-#include "engine/split_path.h"
-#include "engine/split_set_files.h"
+#include "engine/divide/division.h"
+#include "engine/join/recombination.h"
+#include "engine/set/split_path.h"
+#include "engine/set/split_set_files.h"
 #include "platform/interruption.h"
 #include "support/labelled_cases.h"
 #include "support/recording_sinks.h"

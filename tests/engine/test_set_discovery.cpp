@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/set_discovery.h"
+#include "engine/set/set_discovery.h"
 #include "support/labelled_cases.h"
 #include "support/temp_dir.h"
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/file_system_flusher.h"
-#include "engine/piece_writer.h"
-#include "engine/set_publisher.h"
-#include "engine/staging_folder.h"
+#include "engine/publish/file_system_flusher.h"
+#include "engine/write/piece_writer.h"
+#include "engine/publish/set_publisher.h"
+#include "engine/write/staging_folder.h"
 #include "platform/pending_file.h"
 #include "support/labelled_cases.h"
 #include "support/temp_dir.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/set_discovery.h"
-#include "engine/set_verification.h"
+#include "engine/set/set_discovery.h"
+#include "engine/verify/set_verification.h"
 #include "platform/interruption.h"
 #include "support/recording_sinks.h"
 #include "support/temp_dir.h"

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/sha256.h"
+#include "engine/digest/sha256.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 

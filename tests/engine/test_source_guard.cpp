@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/source_guard.h"
+#include "engine/set/source_guard.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/split_path.h"
+#include "engine/set/split_path.h"
 #include "support/labelled_cases.h"
 
 namespace pelk {

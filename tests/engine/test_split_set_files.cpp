@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/split_set_files.h"
+#include "engine/set/split_set_files.h"
 #include "support/labelled_cases.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/status_messages.h"
+#include "engine/messages/status_messages.h"
 
 namespace pelk {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/split_set_files.h"
+#include "engine/set/split_set_files.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/split_set_files.h"
+#include "engine/set/split_set_files.h"
 #include "fuzz_check.h"
 #include "reference_strtoul.h"
 

@@ -13,8 +13,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/split_path.h"
-#include "engine/split_set_files.h"
+#include "engine/set/split_path.h"
+#include "engine/set/split_set_files.h"
 #include "fuzz_check.h"
 #include "reference_strtoul.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/split_path.h"
+#include "engine/set/split_path.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include <sys/stat.h>
 
-#include "engine/set_recovery.h"
-#include "engine/status_messages.h"
+#include "engine/recover/set_recovery.h"
+#include "engine/messages/status_messages.h"
 #include "forms/ketsu_view.h"
 #include "gui_test_support.h"
 #include "res/resource_ids.h"

@@ -6,7 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "engine/status_messages.h"
+#include "engine/messages/status_messages.h"
 #include "program_fixture.h"
 #include "ui/file_dialog.h"
 #include "shell/pelk_doc.h"

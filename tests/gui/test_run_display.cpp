@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "engine/block_transfer.h"
+#include "engine/write/block_transfer.h"
 #include "forms/run_display.h"
 #include "forms/run_report.h"
 #include "gui_test_support.h"

@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QWindow>
 
-#include "engine/status_messages.h"
+#include "engine/messages/status_messages.h"
 #include "platform/interruption.h"
 #include "program_fixture.h"
 #include "shell/interrupt_watch.h"

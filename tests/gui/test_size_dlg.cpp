@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "engine/status_messages.h"
+#include "engine/messages/status_messages.h"
 #include "forms/size_dlg.h"
 #include "gui_test_support.h"
 #include "res/resource_ids.h"

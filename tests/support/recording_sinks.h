@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/display_sinks.h"
+#include "engine/messages/display_sinks.h"
 
 namespace pelk::test {
 

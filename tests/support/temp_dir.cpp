@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/status_messages.h"
+#include "engine/messages/status_messages.h"
 
 namespace pelk::test {
 

@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-#include "engine/status_messages.h"
+#include "engine/messages/status_messages.h"
 #include "platform/file_system.h"
 
 namespace pelk::test {

@@ -1,0 +1,102 @@
+#pragma once
+
+// The checksum file of a split set in the text format of GNU sha256sum, so that `sha256sum -c` checks a set
+// without PELK: one line per file, "<64 lower-case hex digits>  <name>\n". A name holding a backslash, a
+// line feed or a carriage return is written as sha256sum writes it: the line starts with a backslash and the
+// name spells them `\\`, `\n` and `\r`.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/digest/sha256.h"
+
+namespace pelk {
+
+// True when `name` goes into its line escaped.
+bool ChecksumNameNeedsEscape(std::string_view name);
+
+// The line sha256sum writes for a file called `name` with this digest, line feed included. A file name
+// holds no NUL byte; a `name` that does gives a line no reader accepts.
+std::string ChecksumLine(const Sha256Digest& digest, std::string_view name);
+
+struct ChecksumEntry {
+    Sha256Digest digest{};
+    std::string name;          // unescaped
+    bool binaryMarker = false; // the line marked the file binary: " *name" instead of "  name"
+    std::size_t line = 0;      // 1-based line number in the file
+};
+
+struct ChecksumFileError {
+    enum class Kind {
+        CannotRead,     // the file could not be read (errorCode holds errno)
+        LineTooLong,    // a line longer than any checksum line can be: no checksum file of a set
+        TooManyLines,   // more lines than the caller's limit: no checksum file of this set
+        NoLines,        // no checksum line at all (empty, or only blank and comment lines)
+        BadDigest,      // the line does not start with exactly 64 hexadecimal digits
+        NoSeparator,    // the digest is not followed by a blank and then a blank or '*'
+        NoName,         // nothing after the separator
+        BadEscape,      // an escaped line holds a backslash not followed by '\\', 'n' or 'r'
+        NulByte,        // the line holds a NUL byte
+        ConflictingLine // the name was given before with another digest (otherLine)
+    };
+    Kind kind = Kind::NoLines;
+    std::size_t line = 0;      // 1-based line the fault is on; 0 for faults of the file as a whole
+    std::size_t otherLine = 0; // ConflictingLine: the earlier line of that name
+    int errorCode = 0;         // CannotRead: errno
+};
+
+// The lines of a checksum file, in their order, with a look-up by name. Move-only: the index points into
+// the entries.
+class ChecksumList {
+public:
+    ChecksumList() = default;
+    explicit ChecksumList(std::vector<ChecksumEntry> entries);
+    ChecksumList(ChecksumList&&) = default;
+    ChecksumList& operator=(ChecksumList&&) = default;
+    ChecksumList(const ChecksumList&) = delete;
+    ChecksumList& operator=(const ChecksumList&) = delete;
+
+    const std::vector<ChecksumEntry>& entries() const { return m_entries; }
+    // The first line for `name` (the unescaped file name); null when the file has none.
+    const ChecksumEntry* find(std::string_view name) const;
+
+private:
+    std::vector<ChecksumEntry> m_entries;
+    std::unordered_map<std::string_view, std::size_t> m_byName; // views into m_entries' names
+};
+
+struct ChecksumParse {
+    ChecksumList list;                      // complete only when error is empty
+    std::optional<ChecksumFileError> error; // the first fault found
+};
+
+// Reads the text of a checksum file as `sha256sum -c` does: lines end in LF or CR LF (the last may lack
+// its end), blank lines and lines starting with '#' are skipped, blanks before the digest are allowed, the
+// digest may be in either case. Stricter than sha256sum, it refuses a file with any line it cannot read
+// (sha256sum warns and goes on), the one-blank form "<digest> <name>", a NUL byte, and a name given twice
+// with two digests. Never throws for any text.
+ChecksumParse ParseChecksumText(std::string_view text);
+
+// The longest line a set's checksum file can need: a backslash, the digest, two blanks, a 255-byte name
+// with every byte escaped, CR LF.
+inline constexpr std::size_t kLongestChecksumLine = 1 + 64 + 2 + 2 * 255 + 2;
+
+// Reads the file open on `fd` from offset 0 (its offset is left alone) line by line, as ParseChecksumText
+// reads a text, and hands each checksum line to `visit` in order, in memory for one line whatever the file
+// holds. Stops at the first fault: a read error, a line longer than kLongestChecksumLine, more than
+// `mostLines` lines of any kind, a line ParseChecksumText refuses, or the fault `visit` returns. A name
+// given twice is for the visitor to judge: only it knows which names count.
+std::optional<ChecksumFileError> ScanChecksumFile(
+    int fd, std::uint64_t mostLines, const std::function<std::optional<ChecksumFileError>(const ChecksumEntry&)>& visit);
+
+// The most lines the checksum file of a set with that many pieces may have: one per piece, the joined
+// file's, and room for comments and blank lines.
+std::uint64_t ChecksumFileLineLimit(std::int64_t pieceCount);
+
+} // namespace pelk

@@ -1,0 +1,72 @@
+#pragma once
+
+// SHA-256 of a stream of bytes, and the hexadecimal form digests take in checksum files. Computed by this
+// program's own code where the processor has the SHA instructions (it can hash two messages of the same
+// bytes together), else by libcrypto.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/digest/sha256_message.h"
+
+struct evp_md_ctx_st;
+
+namespace pelk {
+
+// An incremental digest: update() any number of times, then finish(). One object belongs to one thread at a
+// time; objects on different threads are independent.
+class Sha256 {
+public:
+    enum class Implementation {
+        Library,        // libcrypto (the system's cryptography API on Windows)
+        ShaInstructions // Sha256Message
+    };
+    // ShaInstructions where the processor has them, else Library.
+    static Implementation Fastest();
+    // Whether a digest can be set up at all: not where the processor lacks the SHA instructions and
+    // libcrypto cannot be loaded. A run that needs digests asks first, and refuses before it writes.
+    static bool Available();
+
+    // ShaInstructions falls back to Library where the processor lacks them. Throws std::bad_alloc when the
+    // library cannot set a digest up (out of memory, or a library configured without SHA-256): there is
+    // nothing a caller could do instead.
+    explicit Sha256(Implementation implementation = Fastest());
+    ~Sha256();
+    Sha256(Sha256&& other) noexcept;
+    Sha256& operator=(Sha256&& other) noexcept;
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    // Appends `size` bytes at `data` to the message.
+    void update(const void* data, std::size_t size);
+    void update(std::string_view bytes) { update(bytes.data(), bytes.size()); }
+
+    // first.update(data, size) and second.update(data, size), in about two thirds of the time of both
+    // where both hash with the SHA instructions.
+    static void UpdateBoth(Sha256& first, Sha256& second, const void* data, std::size_t size);
+
+    // The digest of every byte given since construction or the last finish(); the object then starts a new,
+    // empty message.
+    Sha256Digest finish();
+
+    // The digest of `bytes` in one call.
+    static Sha256Digest Of(std::string_view bytes);
+
+    Implementation implementation() const { return m_context ? Implementation::Library : Implementation::ShaInstructions; }
+
+private:
+    evp_md_ctx_st* m_context = nullptr; // the library's digest; none with the SHA instructions
+    Sha256Message m_message;
+};
+
+// The 64 lower-case hexadecimal digits of `digest`, as sha256sum prints them.
+std::string ToHex(const Sha256Digest& digest);
+
+// The digest that exactly 64 hexadecimal digits of either case spell; empty for anything else.
+std::optional<Sha256Digest> DigestFromHex(std::string_view hex);
+
+} // namespace pelk

@@ -1,0 +1,51 @@
+#pragma once
+
+// What a division will write and remove in its folder, and every refusal that can be known before its
+// first piece: names too long for the folder, a source that is a file of its own set, a checksum file that
+// is not the set's, a folder under a name the set must publish.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/messages/display_sinks.h"
+#include "platform/file_system.h"
+#include "platform/folder.h"
+#include "engine/messages/status_messages.h"
+
+namespace pelk {
+
+struct DivisionPlanRequest {
+    platform::FileInfo source;
+    std::string sourceName; // the source's own name, without its folder
+    std::string baseName;
+    std::int64_t pieceCount = 0;
+    bool makeBatch = false;
+    bool checksum = false;
+};
+
+struct DivisionPlan {
+    std::vector<std::int64_t> takenPieces; // ascending: numbers whose names an entry holds now
+    bool infoTaken = false;
+    bool batchTaken = false;
+    bool checksumTaken = false;
+    // Files of an older set that the new one does not have: its batch or checksum file when the run makes
+    // none, its recovery files, its pieces above the new count up to the count its info file gives. A new
+    // file under one of these names replaces it instead (the division takes it off the list).
+    std::vector<std::string> removals;
+};
+
+struct DivisionRefusal {
+    MessageId id;
+    FailureDetail detail;
+    std::string insert; // for a message with a %1
+};
+
+// True when `name` is piece n of `baseName` for some n from 1 to `upTo`, letter case of A to Z aside.
+bool IsPieceNameOf(std::string_view name, std::string_view baseName, std::int64_t upTo);
+
+std::variant<DivisionPlan, DivisionRefusal> PlanDivision(const platform::Folder& folder,
+                                                         const DivisionPlanRequest& request);
+
+} // namespace pelk

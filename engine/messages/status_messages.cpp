@@ -1,0 +1,186 @@
+#include "engine/messages/status_messages.h"
+
+#include "engine/messages/display_text.h"
+
+namespace pelk {
+namespace {
+
+struct MessageText {
+    std::string_view english;
+    std::string_view japanese;
+};
+
+// The texts of message `id`; every id has a case, so a new id without its texts is a -Wswitch warning.
+MessageText TextsOf(MessageId id)
+{
+    using enum MessageId;
+    switch (id) {
+    case IDS_NOFILENAME:
+        return {"file not specified", "ファイル名不明"};
+    case IDS_NOFILE:
+        return {"no such file existing", "ファイルなし"};
+    case IDS_ISDIRECTORY:
+        return {"You cannot specify a directory.", "ディレクトリは指定できません"};
+    case IDS_TOOLARGE:
+        return {"Error:over divide file size", "分割ファイルサイズ容量オーバー"};
+    case IDS_SMALLERTHANSIZE:
+        return {"%1 smaller than dividing size", "ファイルサイズ %1 分割サイズ以下"};
+    case IDS_NOSPACEINFO:
+        return {"cannot refer drive space", "ドライブ容量参照不可"};
+    case IDS_DRIVESPACE:
+        return {"drive space %1", "ドライブ容量 %1"};
+    case IDS_NOTENOUGHSPACE:
+        return {"not enough drive space (%1 byte necessary)", "ドライブ容量不足 必要容量 %1"};
+    case IDS_OPENERROR:
+        return {"file open error", "ファイルオープンエラー"};
+    case IDS_DIVIDEERROR:
+        return {"failed to divide file", "分割ファイル作成エラー"};
+    case IDS_FINISHED:
+        return {"finished", "終了"};
+    case IDS_TARGETEXISTS:
+        return {"recombined file exists already", "結合ファイル存在"};
+    case IDS_DISKSIZEERROR:
+        return {"Error:disk size", "ディスク容量エラー"};
+    case IDS_ZEROSIZE:
+        return {"dividing size must be at least 1 byte", "分割サイズは1バイト以上必要"};
+    case IDS_SOURCEINSET:
+        return {"the file would be overwritten by its own pieces", "分割ファイルが元のファイルを上書きします"};
+    case IDS_NAMEBREAKSINFO:
+        return {"file name contains a line break", "ファイル名に改行が含まれています"};
+    case IDS_NAMEBREAKSBATCH:
+        return {"file name cannot be used in a batch file", "ファイル名はバッチファイルに使用できません"};
+    case IDS_MISSINGPIECE:
+        return {"piece %1 not found", "分割ファイル %1 なし"};
+    case IDS_NOPIECES:
+        return {"no pieces to recombine", "結合する分割ファイルなし"};
+    case IDS_NOTARGETNAME:
+        return {"recombined file name not specified", "結合ファイル名不明"};
+    case IDS_TARGETCREATEERROR:
+        return {"cannot create recombined file", "結合ファイル作成エラー"};
+    case IDS_PIECEREADERROR:
+        return {"failed to read %1", "%1 読み込みエラー"};
+    case IDS_NOTINFOFILE:
+        return {"not an info file (.PLK)", "情報ファイル(.PLK)ではありません"};
+    case IDS_INTERRUPTED:
+        return {"interrupted", "中断しました"};
+    case IDS_SETBUSY:
+        return {"another run is using these pieces", "ほかの処理がこの分割ファイルを使用中です"};
+    case IDS_SOURCECHANGED:
+        return {"the file changed while it was divided", "分割中にファイルが変更されました"};
+    case IDS_PIECENOTREGULAR:
+        return {"piece %1 is not a regular file", "分割ファイル %1 は通常のファイルではありません"};
+    case IDS_PIECESHAPE:
+        return {"piece %1 has the wrong size", "分割ファイル %1 のサイズが不正です"};
+    case IDS_NAMETOOLONG:
+        return {"file name is too long for its pieces", "ファイル名が長すぎます"};
+    case IDS_BADTARGETNAME:
+        return {"the info file names no usable file", "情報ファイルの結合ファイル名が不正です"};
+    case IDS_NOTREGULAR:
+        return {"not a regular file", "通常のファイルではありません"};
+    case IDS_TOOMANYPIECES:
+        return {"more than 2147483647 pieces", "分割ファイルが2147483647個を超えます"};
+    case IDS_FOLDERERROR:
+        return {"cannot use the folder", "フォルダを使用できません"};
+    case IDS_PIECEDAMAGED:
+        return {"piece %1 is damaged", "分割ファイル %1 が壊れています"};
+    case IDS_JOINEDDAMAGED:
+        return {"the joined file does not match its checksum", "結合ファイルがチェックサムと一致しません"};
+    case IDS_CHECKSUMUNUSABLE:
+        return {"checksum file %1 cannot be used", "チェックサムファイル %1 を使用できません"};
+    case IDS_CHECKSUMLACKS:
+        return {"the checksum file has no line for %1", "チェックサムファイルに %1 の行がありません"};
+    case IDS_PIECEOK:
+        return {"%1: OK", "%1: OK"};
+    case IDS_SIZESONLY:
+        return {"no checksum file: only the sizes were checked", "チェックサムファイルなし: サイズのみ確認しました"};
+    case IDS_SETWHOLE:
+        return {"every piece is whole", "すべての分割ファイルが正常です"};
+    case IDS_SETDAMAGED:
+        return {"the set is damaged", "分割ファイルに異常があります"};
+    case IDS_SOURCEISSETFILE:
+        return {"the file has a name its own pieces use", "ファイル名が分割ファイルの名前と重なります"};
+    case IDS_CHECKSUMNOTSET:
+        return {"%1 is not a checksum file of these pieces", "%1 はこの分割ファイルのチェックサムファイルではありません"};
+    case IDS_NOTFIRSTPIECE:
+        return {"the first piece is %1", "最初の分割ファイルは %1 です"};
+    case IDS_MISSINGPIECES:
+        return {"pieces %1 not found", "分割ファイル %1 がありません"};
+    case IDS_MOREMISSING:
+        return {"%1 more pieces not found", "ほかに分割ファイル %1 個なし"};
+    case IDS_RECOVERYSLICES:
+        return {"recovery slices in the recovery files: %1", "リカバリファイルのリカバリスライス: %1 個"};
+    case IDS_SLICESWHOLE:
+        return {"every slice matches the recovery files", "すべてのスライスがリカバリファイルと一致します"};
+    case IDS_CANREBUILD:
+        return {"missing or damaged slices: %1, all can be rebuilt", "欠けたか壊れたスライス: %1 個 (すべて復元できます)"};
+    case IDS_CANNOTREBUILD:
+        return {"cannot rebuild: recovery slices still needed: %1", "復元できません: 不足するリカバリスライス %1 個"};
+    case IDS_PIECESREBUILT:
+        return {"pieces rebuilt: %1", "復元した分割ファイル: %1 個"};
+    case IDS_RECOVERYUNUSABLE:
+        return {"the recovery files cannot be used", "リカバリファイルを使用できません"};
+    case IDS_NOTPROTECTED:
+        return {"piece %1 is not in the recovery files", "分割ファイル %1 はリカバリファイルにありません"};
+    case IDS_PIECESTOOSMALL:
+        return {"the pieces are too small for recovery files", "分割ファイルが小さすぎてリカバリファイルを作れません"};
+    case IDS_TOOMANYFORRECOVERY:
+        return {"too many pieces for recovery files", "分割ファイルが多すぎてリカバリファイルを作れません"};
+    case IDS_RECOVERYBEYONDSET:
+        return {"the set has only %1 pieces", "分割ファイルは %1 個しかありません"};
+    case IDS_NORECOVERY:
+        return {"recovery file %1 not found", "リカバリファイル %1 なし"};
+    case IDS_REBUILDFAILED:
+        return {"piece %1 could not be rebuilt", "分割ファイル %1 を復元できません"};
+    case IDS_TOOMUCHLOST:
+        return {"too many slices lost to rebuild at once: %1", "一度に復元するには失われたスライスが多すぎます: %1 個"};
+    case IDS_RECOVERYNOTBUILT:
+        return {"recovery files are not supported by this build", "このビルドはリカバリファイルに対応していません"};
+    case IDS_NODIGESTLIBRARY:
+        return {"recovery files need the libcrypto library (libcrypto.so.3), which cannot be loaded",
+                "リカバリファイルには libcrypto ライブラリ (libcrypto.so.3) が必要ですが、読み込めません"};
+    case IDS_NOSHA256LIBRARY:
+        return {"checksums need the libcrypto library (libcrypto.so.3), which cannot be loaded",
+                "チェックサムには libcrypto ライブラリ (libcrypto.so.3) が必要ですが、読み込めません"};
+    case IDS_FINISHEDREBUILT:
+        return {"finished (pieces rebuilt: %1)", "終了 (復元した分割ファイル: %1 個)"};
+    }
+    return {}; // a number that names no message
+}
+
+} // namespace
+
+std::string LoadStatusMessage(MessageId id, Language language)
+{
+    const MessageText texts = TextsOf(id);
+    return std::string(language == Language::Japanese ? texts.japanese : texts.english);
+}
+
+std::string LoadStatusMessage(MessageId id)
+{
+    return LoadStatusMessage(id, CurrentLanguage());
+}
+
+std::string FormatStatusMessage(MessageId id, std::string_view insert)
+{
+    return ReplaceMarker(LoadStatusMessage(id), "%1", insert);
+}
+
+MessageId ShowMessage(StatusSink& status, MessageId id)
+{
+    if (auto* worded = dynamic_cast<MessageSink*>(&status))
+        worded->showMessage(id, {});
+    else
+        status.showStatus(LoadStatusMessage(id));
+    return id;
+}
+
+MessageId ShowMessage(StatusSink& status, MessageId id, std::string_view insert)
+{
+    if (auto* worded = dynamic_cast<MessageSink*>(&status))
+        worded->showMessage(id, insert);
+    else
+        status.showStatus(FormatStatusMessage(id, insert));
+    return id;
+}
+
+} // namespace pelk
