@@ -270,10 +270,12 @@ constexpr Text kProtectHelp{
 Writes recovery files beside the pieces of an existing set, in the PAR 2.0 format that par2 reads, so
 that any N missing or damaged pieces can be rebuilt later (pelk-cli repair, or 'par2 repair NAME.par2' in
 the set's folder). NAME.par2 describes every piece; the volumes NAME.volFIRST+COUNT.par2, named as par2
-names them (NAME.vol00+06.par2, ...), hold the recovery data, and none is larger than a piece: a piece
-counts as 8 slices and a volume holds the 7 slices that fit where a piece fits, so N pieces take 8N slices
-in 8N/7 volumes, rounded up: 2 volumes for 1 piece, 3 for 2, 8 for 7 (more slices per piece when the
-index would not fit beside them). Older recovery files of the set are replaced.
+names them (NAME.vol00+6.par2, ...), hold the recovery data, each with a copy of that index, so that any
+of them rebuilds what its slices cover even when NAME.par2 is lost. A piece counts as 8 slices, and a
+volume holds as many as fit beside the index where a piece fits, so with pieces over twice the index no
+volume is larger than a piece: N pieces take 8N slices in 8N/7 volumes, rounded up (2 for 1 piece, 3 for
+2, 8 for 7). With smaller pieces a volume holds about the index's size in slices, and none is larger than
+twice the index. Pieces of any size, down to 1 byte, can be protected. Older recovery files of the set are replaced.
 
 Options:
   -r, --recovery N     rebuild up to N pieces; P% rebuilds that share of the pieces, rounded up
@@ -290,10 +292,13 @@ Examples:
 既存の分割ファイルの隣に、par2 が読める PAR 2.0 形式のリカバリファイルを書きます。あとで欠けたか壊れた
 分割ファイルを N 個まで復元できます (pelk-cli repair、または分割ファイルのフォルダで
 'par2 repair NAME.par2')。NAME.par2 は各分割ファイルを記述し、par2 と同じ名前のボリューム
-NAME.volFIRST+COUNT.par2 (NAME.vol00+06.par2, ...) がリカバリデータを持ちます。どれも分割ファイルより
-大きくなりません。分割ファイル 1 個を 8 スライスとし、ボリュームには分割ファイルの大きさに収まる
-7 スライスを入れるので、N 個分は 8N スライスで 8N/7 (切り上げ) 個のボリュームになります: 1 個分で 2 個、
-2 個分で 3 個、7 個分で 8 個 (索引が収まらなければ分割ファイルあたりのスライスを増やします)。
+NAME.volFIRST+COUNT.par2 (NAME.vol00+6.par2, ...) がリカバリデータを持ち、どのボリュームにも索引の
+写しがあるので、NAME.par2 が失われても各ボリュームのスライスで復元できます。分割ファイル 1 個を
+8 スライスとし、ボリュームには分割ファイルの大きさに索引と並んで収まるだけのスライスを入れます。
+分割ファイルが索引の 2 倍より大きければ、どのボリュームも分割ファイルより大きくならず、N 個分は
+8N スライスで 8N/7 (切り上げ) 個のボリュームになります (1 個分で 2 個、2 個分で 3 個、7 個分で 8 個)。
+それより小さい分割ファイルでは、ボリュームは索引とほぼ同じ大きさのスライスを持ち、索引の 2 倍より
+大きくなりません。1 バイトからどの大きさの分割ファイルも保護できます。
 以前のリカバリファイルは置き換えます。
 
 オプション:

@@ -87,60 +87,47 @@ std::variant<RecoveryPlan, PlanRefusal> PlanRecovery(const std::string& baseName
         return slices;
     };
     const auto sliceSizeFor = [&](std::uint64_t perPiece) { return PaddedLength((pieceSize + perPiece - 1) / perPiece); };
-    // Each volume must fit where a piece fits: the slices and, where it fits too, the index copy.
-    const auto perVolume = [&](std::uint64_t sliceSize, bool withIndex) -> std::uint64_t {
-        const std::uint64_t fixed = withIndex ? IndexSize(pieces, sliceSize) : 0;
-        return fixed >= pieceSize ? 0 : (pieceSize - fixed) / (kRecoverySliceLead + sliceSize);
-    };
+    std::uint64_t perPiece = kSlicesPerPiece;
+    while (perPiece > 2 && inputSlicesAt(sliceSizeFor(perPiece)) > kMostInputSlices)
+        --perPiece; // fewer slices per piece where the set would pass the count the constants allow
+    const std::uint64_t sliceSize = sliceSizeFor(perPiece);
+    if (inputSlicesAt(sliceSize) > kMostInputSlices)
+        return PlanRefusal::TooManyPieces;
+    const std::uint64_t recoverySlices = Slices(pieceSize, sliceSize) * recoveryPieces;
+    if (recoverySlices > kMostRecoverySlices)
+        return PlanRefusal::TooManyPieces;
 
-    std::optional<RecoveryPlan> chosen;
-    for (const bool withIndex : {true, false}) {
-        std::uint64_t perPiece = kSlicesPerPiece;
-        while (perPiece > 2 && inputSlicesAt(sliceSizeFor(perPiece)) > kMostInputSlices)
-            --perPiece; // fewer slices per piece where the set would pass the count the constants allow
-        for (; !chosen && perPiece <= kMostInputSlices; perPiece *= 2) {
-            const std::uint64_t sliceSize = sliceSizeFor(perPiece);
-            if (inputSlicesAt(sliceSize) > kMostInputSlices)
-                break;
-            if (perVolume(sliceSize, withIndex) == 0)
-                continue; // smaller slices leave more of a volume for the index copy
-            const std::uint64_t recoverySlices = Slices(pieceSize, sliceSize) * recoveryPieces;
-            if (recoverySlices > kMostRecoverySlices)
-                return PlanRefusal::TooManyPieces;
-            RecoveryPlan plan;
-            plan.indexName = IndexFileName(baseName);
-            plan.sliceSize = sliceSize;
-            plan.inputSlices = static_cast<std::uint32_t>(inputSlicesAt(sliceSize));
-            plan.recoverySlices = static_cast<std::uint32_t>(recoverySlices);
-            plan.volumesCarryIndex = withIndex;
-            plan.indexSize = IndexSize(pieces, sliceSize);
-            chosen = plan;
-        }
-        if (chosen)
-            break;
-    }
-    if (!chosen)
-        return inputSlicesAt(sliceSizeFor(2)) > kMostInputSlices ? PlanRefusal::TooManyPieces
-                                                                  : PlanRefusal::PiecesTooSmall;
+    RecoveryPlan plan;
+    plan.indexName = IndexFileName(baseName);
+    plan.sliceSize = sliceSize;
+    plan.inputSlices = static_cast<std::uint32_t>(inputSlicesAt(sliceSize));
+    plan.recoverySlices = static_cast<std::uint32_t>(recoverySlices);
+    plan.indexSize = IndexSize(pieces, sliceSize);
+    // Every volume carries the index, so that any one of them can rebuild what its slices cover. Where the
+    // index takes at most half a piece, a volume holds the slices that fit beside it in a piece; where it
+    // takes more, about as many bytes of slices as the index, so that copies of the index stay at most
+    // half of what the volumes hold.
+    const std::uint64_t unit = kRecoverySliceLead + sliceSize;
+    const std::uint64_t fit = plan.indexSize * 2 <= pieceSize ? (pieceSize - plan.indexSize) / unit
+                                                              : std::max<std::uint64_t>(1, plan.indexSize / unit);
 
     // As many volumes as the fit asks for, the slices spread evenly over them.
-    const std::uint64_t fit = perVolume(chosen->sliceSize, chosen->volumesCarryIndex);
-    const auto volumes = static_cast<std::uint32_t>((chosen->recoverySlices + fit - 1) / fit);
-    const std::uint32_t base = chosen->recoverySlices / volumes;
-    const std::uint32_t extra = chosen->recoverySlices % volumes;
+    const auto volumes = static_cast<std::uint32_t>((plan.recoverySlices + fit - 1) / fit);
+    const std::uint32_t base = plan.recoverySlices / volumes;
+    const std::uint32_t extra = plan.recoverySlices % volumes;
     std::uint32_t first = 0;
     for (std::uint32_t v = 0; v < volumes; ++v) {
         const std::uint32_t count = base + (v < extra ? 1 : 0);
-        chosen->volumes.push_back({first, count, {}});
+        plan.volumes.push_back({first, count, {}});
         first += count;
     }
     // Named as par2 names its volumes: the first exponent as wide as the total, the count as the largest.
-    const unsigned firstDigits = Digits(chosen->recoverySlices);
+    const unsigned firstDigits = Digits(plan.recoverySlices);
     const unsigned countDigits = Digits(base + (extra > 0 ? 1 : 0));
-    for (VolumePlan& volume : chosen->volumes)
+    for (VolumePlan& volume : plan.volumes)
         volume.name = baseName + ".vol" + Padded(volume.firstExponent, firstDigits) + "+" +
                       Padded(volume.count, countDigits) + ".par2";
-    return *chosen;
+    return plan;
 }
 
 MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const ProtectedFile> pieces,
@@ -271,12 +258,10 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
         if (errors[t] != 0)
             return failed(MakingOutcome::Status::WriteFailed, *slots[t].volume, errors[t]);
     }
-    if (plan.volumesCarryIndex) {
-        for (std::size_t v = 0; v < plan.volumes.size(); ++v) {
-            const std::uint64_t end = std::uint64_t{plan.volumes[v].count} * (kRecoverySliceLead + plan.sliceSize);
-            if (!WriteAt(outcome.files[v].file.file().descriptor(), index.data(), index.size(), end))
-                return failed(MakingOutcome::Status::WriteFailed, plan.volumes[v].name, errno);
-        }
+    for (std::size_t v = 0; v < plan.volumes.size(); ++v) {
+        const std::uint64_t end = std::uint64_t{plan.volumes[v].count} * (kRecoverySliceLead + plan.sliceSize);
+        if (!WriteAt(outcome.files[v].file.file().descriptor(), index.data(), index.size(), end))
+            return failed(MakingOutcome::Status::WriteFailed, plan.volumes[v].name, errno);
     }
     platform::PendingFile indexFile =
         platform::PendingFile::Create(folder, permissions, platform::PendingFile::Access::WriteOnly, plan.indexName);

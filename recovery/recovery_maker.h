@@ -1,8 +1,8 @@
 #pragma once
 
 // Making the recovery files of a set of pieces: NAME.par2, the index that describes every piece and its
-// slices, and the volumes NAME.volFIRST+COUNT.par2 that hold the recovery slices (each with a copy of the
-// index where it fits), none larger than a piece, together able to rebuild any `recoveryPieces` pieces.
+// slices, and the volumes NAME.volFIRST+COUNT.par2 that hold the recovery slices, each with a copy of the
+// index, together able to rebuild any `recoveryPieces` pieces.
 
 #include <cstdint>
 #include <optional>
@@ -34,20 +34,20 @@ struct RecoveryPlan {
     std::uint64_t sliceSize = 0;
     std::uint32_t inputSlices = 0;
     std::uint32_t recoverySlices = 0;
-    bool volumesCarryIndex = true; // false when a copy of the index would not fit beside a slice
     std::uint64_t indexSize = 0;
     std::vector<VolumePlan> volumes;
 };
 
 enum class PlanRefusal {
-    TooManyPieces, // more pieces than the recovery slices can number
-    PiecesTooSmall // not even one slice and its packet fit in a piece
+    TooManyPieces // more pieces than the recovery slices can number
 };
 
-// Slice size rule: a full piece is cut into 8 slices (fewer when the set would pass 32,768 input slices,
-// more when a piece's slack cannot hold the index copy), so a volume holds the 7 slices and the index copy
-// that fit in a piece, and `recoveryPieces` pieces take 8 * recoveryPieces recovery slices in about
-// 8/7 * recoveryPieces volumes. `pieceSize` is the size of every piece but the last.
+// Slice size rule: a full piece is cut into 8 slices (fewer when the set would pass 32,768 input slices), and
+// `recoveryPieces` pieces take 8 * recoveryPieces recovery slices. Every volume holds a copy of the index
+// after its slices: as many slices as fit beside it in a piece where the index takes at most half a piece
+// (with large pieces, 7 of the 8, so about 8/7 * recoveryPieces volumes, none larger than a piece), else
+// about the index's size in slices (no volume larger than twice the index). `pieceSize` is the size of
+// every piece but the last.
 std::variant<RecoveryPlan, PlanRefusal> PlanRecovery(const std::string& baseName,
                                                      std::span<const ProtectedFile> pieces,
                                                      std::uint64_t pieceSize, std::uint32_t recoveryPieces);

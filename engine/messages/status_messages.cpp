@@ -121,8 +121,6 @@ MessageText TextsOf(MessageId id)
         return {"the recovery files cannot be used", "リカバリファイルを使用できません"};
     case IDS_NOTPROTECTED:
         return {"piece %1 is not in the recovery files", "分割ファイル %1 はリカバリファイルにありません"};
-    case IDS_PIECESTOOSMALL:
-        return {"the pieces are too small for recovery files", "分割ファイルが小さすぎてリカバリファイルを作れません"};
     case IDS_TOOMANYFORRECOVERY:
         return {"too many pieces for recovery files", "分割ファイルが多すぎてリカバリファイルを作れません"};
     case IDS_RECOVERYBEYONDSET:

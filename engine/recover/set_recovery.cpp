@@ -131,9 +131,8 @@ MessageId ProtectSet(const NamedSet& set, const RecoveryAmount& amount, StatusSi
     }
     const auto planned =
         recovery::PlanRecovery(set.pieceBase, protectedFiles, pieces.pieceSize, static_cast<std::uint32_t>(wanted));
-    if (const auto* refusal = std::get_if<recovery::PlanRefusal>(&planned))
-        return ShowMessage(status, *refusal == recovery::PlanRefusal::TooManyPieces ? MessageId::IDS_TOOMANYFORRECOVERY
-                                                                                     : MessageId::IDS_PIECESTOOSMALL);
+    if (std::holds_alternative<recovery::PlanRefusal>(planned))
+        return ShowMessage(status, MessageId::IDS_TOOMANYFORRECOVERY);
     const recovery::RecoveryPlan& plan = std::get<recovery::RecoveryPlan>(planned);
     recovery::MakingOutcome made = recovery::MakeRecoveryFiles(folder, protectedFiles, plan, pieces.first.permissions,
                                                                platform::AvailableProcessors());
@@ -270,9 +269,8 @@ DivisionRecovery::DivisionRecovery(const std::string& baseName, std::uint64_t so
         m_state->pieces.push_back({MakePieceName(baseName, n), -1, std::min(pieceSize, sourceSize - offset), offset});
     }
     auto planned = recovery::PlanRecovery(baseName, m_state->pieces, pieceSize, static_cast<std::uint32_t>(wanted));
-    if (const auto* refused = std::get_if<recovery::PlanRefusal>(&planned))
-        m_refusal = *refused == recovery::PlanRefusal::TooManyPieces ? MessageId::IDS_TOOMANYFORRECOVERY
-                                                                      : MessageId::IDS_PIECESTOOSMALL;
+    if (std::holds_alternative<recovery::PlanRefusal>(planned))
+        m_refusal = MessageId::IDS_TOOMANYFORRECOVERY;
     else
         m_state->plan = std::get<recovery::RecoveryPlan>(std::move(planned));
 }
@@ -284,8 +282,7 @@ std::uint64_t DivisionRecovery::bytes() const
     if (!m_state->plan)
         return 0;
     const recovery::RecoveryPlan& plan = *m_state->plan;
-    const std::uint64_t copies = plan.volumesCarryIndex ? plan.volumes.size() : 0;
-    return plan.indexSize * (copies + 1) + std::uint64_t{plan.recoverySlices} * (recovery::kRecoverySliceLead + plan.sliceSize);
+    return plan.indexSize * (plan.volumes.size() + 1) + std::uint64_t{plan.recoverySlices} * (recovery::kRecoverySliceLead + plan.sliceSize);
 }
 
 void DivisionRecovery::start(const platform::Folder& folder, const platform::File& source, mode_t permissions)

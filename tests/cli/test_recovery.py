@@ -57,7 +57,7 @@ class Recovery(TempFolder):
         result = run(["divide", "-b", str(piece), "data.bin"], self.dir)
         self.assertEqual(lines(result)[-1], "finished", result.stdout)
         os.rename(self.path("data.bin"), self.path("original"))
-        self.pieces = sorted(n for n in os.listdir(self.dir) if n.startswith("data.0"))
+        self.pieces = sorted(n for n in os.listdir(self.dir) if n.startswith("data.") and n[5:].isdigit())
         if recovery is not None:
             result = run(["protect", "--recovery", recovery, "data.PLK"], self.dir)
             self.assertEqual(lines(result)[-1], "finished", result.stdout + result.stderr)
@@ -84,6 +84,40 @@ class Recovery(TempFolder):
             self.assertLessEqual(os.path.getsize(self.path(name)), PIECE, name)
         with open(self.path("data.vol00+6.par2"), "rb") as f:
             self.assertEqual(f.read(8), b"PAR2\0PKT")
+
+    def test_every_volume_carries_the_index_whatever_the_piece_size(self):
+        # (piece size, file size, recovery pieces): large pieces whose index is small, and pieces smaller
+        # than the index, down to one byte.
+        shapes = [(PIECE, 3 * PIECE + 7, 2), (1000, 6500, 2), (1024, 300 * 1024, 2), (100, 4000, 1),
+                  (72, 700, 2), (1, 7, 1)]
+        for piece, size, recovery in shapes:
+            with self.subTest(piece=piece, size=size):
+                for entry in os.listdir(self.dir):
+                    shutil.rmtree(self.path(entry)) if os.path.isdir(self.path(entry)) else os.unlink(self.path(entry))
+                self.divide(size=size, piece=piece, recovery=str(recovery))
+                with open(self.path("data.par2"), "rb") as f:
+                    index = f.read()
+                self.assertNotIn(b"PAR 2.0\0RecvSlic", index)  # the index alone
+                volumes = sorted(n for n in os.listdir(self.dir) if n.startswith("data.vol"))
+                for name in volumes:
+                    self.assertLessEqual(os.path.getsize(self.path(name)), max(piece, 2 * len(index)), name)
+                # The index and the first volumes lost with a piece: the last ones alone rebuild it.
+                os.unlink(self.path("data.par2"))
+                os.unlink(self.path(self.pieces[1]))
+                kept, count = [], 0
+                for name in reversed(volumes):
+                    if count >= min(8, recovery * 8):
+                        os.unlink(self.path(name))
+                        continue
+                    kept.append(name)
+                    count += int(name.split("+")[1].split(".")[0])
+                if PAR2 is not None:
+                    verify = subprocess.run([PAR2, "verify", kept[-1]], cwd=self.dir, capture_output=True, text=True)
+                    self.assertEqual(verify.returncode, 1, verify.stdout)  # damaged, and repairable
+                    self.assertIn("Repair is possible", verify.stdout)
+                result = run(["repair", "data.PLK"], self.dir)
+                self.assertEqual(lines(result)[-2:], ["pieces rebuilt: 1", "finished"], result.stdout + result.stderr)
+                self.assertEqual(self.pieces_bytes(), self.content)
 
     @unittest.skipIf(PAR2 is None, "par2 is not installed")
     def test_par2_verifies_and_repairs_with_pelk_files(self):
