@@ -280,7 +280,7 @@ twice the index. Pieces of any size, down to 1 byte, can be protected. Older rec
 Options:
   -r, --recovery N     rebuild up to N pieces; P% rebuilds that share of the pieces, rounded up
       --no-sync        say "finished" without waiting for the files to reach the medium
-  -q, --quiet          print only the last message
+  -q, --quiet          print nothing on standard output
   -v, --verbose        also print each file's name as it is written
   -h, --help           show this help
 
@@ -304,7 +304,7 @@ NAME.volFIRST+COUNT.par2 (NAME.vol00+6.par2, ...) がリカバリデータを持
 オプション:
   -r, --recovery N     N 個まで復元できるようにする。P% は分割ファイルのその割合 (切り上げ)
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
-  -q, --quiet          最後のメッセージだけを表示する
+  -q, --quiet          標準出力に何も表示しない
   -v, --verbose        書き込む各ファイルの名前も表示する
   -h, --help           このヘルプを表示する
 
@@ -322,7 +322,7 @@ and the message says how many more recovery slices it would take. FILE as for re
 
 Options:
       --no-sync        say "finished" without waiting for the files to reach the medium
-  -q, --quiet          print only the last message
+  -q, --quiet          print nothing on standard output
   -v, --verbose        also print each file's name as it is written
   -h, --help           show this help
 
@@ -337,7 +337,7 @@ NAME.vol*.par2) から、欠けた、壊れた、サイズの違う分割ファ�
 
 オプション:
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
-  -q, --quiet          最後のメッセージだけを表示する
+  -q, --quiet          標準出力に何も表示しない
   -v, --verbose        書き込む各ファイルの名前も表示する
   -h, --help           このヘルプを表示する
 
