@@ -43,6 +43,13 @@ struct FileInfo {
     bool isSameFileAs(const FileInfo& other) const { return device == other.device && inode == other.inode; }
 };
 
+// The permission bits for a file that is data, never a program (an info, checksum or recovery file): `bits`
+// without the execute ones, which only pieces and the joined file carry over.
+constexpr mode_t WithoutExecute(mode_t bits)
+{
+    return bits & 0666;
+}
+
 // What a stat call found, as FileInfo.
 FileInfo InfoFromStat(const struct stat& st);
 

@@ -114,7 +114,7 @@ PendingFile PendingFile::Create(const Folder& folder, mode_t permissions, Access
     const int accessMode = access == Access::ReadWrite ? O_RDWR : O_WRONLY;
     PendingFile pending;
     pending.m_folder = &folder;
-    permissions &= 0666;
+    permissions &= 0777; // never setuid, setgid or sticky
     int fd = -1;
     if (UnnamedAllowed()) {
         fd = RetryingOnSignal(
@@ -142,7 +142,7 @@ PendingFile PendingFile::CreateNamed(const Folder& folder, const std::string& na
     pending.m_way = Way::HiddenName;
     const int fd = RetryingOnSignal([&] {
         return ::openat(folder.descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        permissions & 0666);
+                        permissions & 0777);
     });
     pending.m_error = fd < 0 ? errno : 0;
     if (fd >= 0)

@@ -37,11 +37,11 @@ public:
 
     enum class Access { WriteOnly, ReadWrite };
 
-    // Creates an empty pending file in `folder` with the permission bits `permissions` (under the umask),
-    // open for writing (and reading, for a reader that follows what is written). The folder must stay open
-    // until the file is published or discarded. errorCode() tells why it failed. A hidden name follows from
-    // `finalName` when one is given (the caller holds the run lock of that name, so no other run uses it):
-    // what a killed run left under it is then replaced by the next run that writes that name.
+    // Creates an empty pending file in `folder` with the permission bits `permissions` (under the umask;
+    // setuid, setgid and sticky never), open for writing (and reading, for a reader that follows what is
+    // written). The folder must stay open until the file is published or discarded. errorCode() tells why it failed. A
+    // hidden name follows from `finalName` when one is given (the caller holds the run lock of that name, so no other
+    // run uses it): what a killed run left under it is then replaced by the next run that writes that name.
     static PendingFile Create(const Folder& folder, mode_t permissions, Access access = Access::WriteOnly,
                               std::string_view finalName = {});
     // Creates an empty file under `name` in `folder`, open for writing, in one call; fails where the name

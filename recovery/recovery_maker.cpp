@@ -181,8 +181,8 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
     for (const VolumePlan& volume : plan.volumes) {
         // Under a hidden name made from its own where it needs one, which the next run removes if this one
         // is killed.
-        platform::PendingFile file =
-            platform::PendingFile::Create(folder, permissions, platform::PendingFile::Access::ReadWrite, volume.name);
+        platform::PendingFile file = platform::PendingFile::Create(
+            folder, platform::WithoutExecute(permissions), platform::PendingFile::Access::ReadWrite, volume.name);
         if (!file.isOpen())
             return failed(MakingOutcome::Status::WriteFailed, volume.name, file.errorCode());
         outcome.files.push_back({volume.name, std::move(file)});
@@ -263,8 +263,8 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
         if (!WriteAt(outcome.files[v].file.file().descriptor(), index.data(), index.size(), end))
             return failed(MakingOutcome::Status::WriteFailed, plan.volumes[v].name, errno);
     }
-    platform::PendingFile indexFile =
-        platform::PendingFile::Create(folder, permissions, platform::PendingFile::Access::WriteOnly, plan.indexName);
+    platform::PendingFile indexFile = platform::PendingFile::Create(
+        folder, platform::WithoutExecute(permissions), platform::PendingFile::Access::WriteOnly, plan.indexName);
     if (!indexFile.isOpen() || indexFile.file().writeFully(index.data(), index.size()).bytes != index.size())
         return failed(MakingOutcome::Status::WriteFailed, plan.indexName,
                       indexFile.isOpen() ? errno : indexFile.errorCode());

@@ -85,7 +85,7 @@ std::optional<Sha256Digest> SetChecksumLines::piece(std::int32_t n)
 ChecksumWriter::ChecksumWriter(const platform::Folder& folder, const platform::File& source, std::uint64_t sourceSize,
                                mode_t permissions)
     : m_source(source)
-    , m_file(platform::PendingFile::Create(folder, permissions))
+    , m_file(platform::PendingFile::Create(folder, platform::WithoutExecute(permissions)))
     , m_pieces(source.descriptor(), SequentialDigest::Parts{true, true})
     , m_sourceSize(sourceSize)
 {

@@ -278,8 +278,11 @@ std::optional<MessageId> Division::writePieces()
         m_recoveryMade = m_recovery->finish();
         if (m_recoveryMade->failure && Changed(m_source, m_input)) // a source cut short fails its reads too
             return stop(MessageId::IDS_SOURCECHANGED, {m_request.sourcePath, 0});
-        if (m_recoveryMade->failure)
-            return stop(*m_recoveryMade->failure, m_recoveryMade->detail);
+        if (m_recoveryMade->failure) { // copied: stop() lets go of what the recovery made first
+            const MessageId failure = *m_recoveryMade->failure;
+            const FailureDetail detail = m_recoveryMade->detail;
+            return stop(failure, detail);
+        }
     }
     if (Changed(m_source, m_input)) // the pieces staged are never published: they may mix two versions
         return stop(MessageId::IDS_SOURCECHANGED, {m_request.sourcePath, 0});
@@ -357,7 +360,8 @@ std::optional<MessageId> Division::handOver(platform::PendingFile file, const st
 
 std::optional<MessageId> Division::writeTextFile(const std::string& name, const std::string& text, bool nameTaken)
 {
-    platform::PendingFile file = platform::PendingFile::Create(m_staging.folder(), m_source.permissions);
+    platform::PendingFile file =
+        platform::PendingFile::Create(m_staging.folder(), platform::WithoutExecute(m_source.permissions));
     if (!file.isOpen())
         return stop(MessageId::IDS_DIVIDEERROR, {name, file.errorCode()});
     if (const platform::Moved written = file.file().writeFully(text.data(), text.size()); written.bytes != text.size())

@@ -273,8 +273,8 @@ MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durabl
 
     const std::string name = ChecksumFileName(set.pieceBase);
     status.showStatus(name);
-    platform::PendingFile file =
-        platform::PendingFile::Create(folder, pieces.first.permissions, platform::PendingFile::Access::WriteOnly, name);
+    platform::PendingFile file = platform::PendingFile::Create(
+        folder, platform::WithoutExecute(pieces.first.permissions), platform::PendingFile::Access::WriteOnly, name);
     if (!file.isOpen())
         return lines.failed(MessageId::IDS_DIVIDEERROR, name, file.errorCode());
     if (const std::optional<MessageId> failure = lines.write(folder, file.file(), name))

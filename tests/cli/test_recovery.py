@@ -9,7 +9,7 @@ import struct
 import subprocess
 import unittest
 
-from cli_runs import CLI, ENV, TempFolder, flip_byte, run
+from cli_runs import CLI, ENV, TempFolder, flip_byte, mount, run
 from without_libcrypto import hiding_prefix
 
 PAR2 = shutil.which("par2")
@@ -348,6 +348,36 @@ class Recovery(TempFolder):
         self.assertEqual(run(["protect", "-r", "1", "data.PLK"], self.dir).returncode, 0)
         names = sorted(n for n in os.listdir(self.dir) if n.endswith(".par2"))
         self.assertEqual(names, ["data.par2", "data.vol0+4.par2", "data.vol4+4.par2"])
+
+    def test_a_disk_that_fills_while_they_are_written_fails_the_run_by_their_name(self):
+        # The free-space check counts the pieces and the recovery data; a few pages more (the checksum,
+        # batch and info files, the recovery files' rounding) run out while the volumes are written.
+        disk = mount(self, "tmpfs", 8)
+        size = 2_000_000
+        with open(self.path("data.bin"), "wb") as f:
+            f.write(os.urandom(size))
+        needed = size + (256 << 10) + 4096
+        outcomes = set()
+        for spare in range(0, 64 << 10, 4096):
+            with open(os.path.join(disk, "filler"), "wb") as filler:
+                filler.truncate(0)
+                room = os.statvfs(disk)
+                filler.write(b"\0" * (room.f_bavail * room.f_frsize - needed - spare))
+            result = run(["divide", "--checksum", "--batch", "-r", "1", "-b", "256K", self.path("data.bin")], disk)
+            self.assertNotIn("Sanitizer", result.stderr)
+            if result.returncode == 0:
+                self.assertEqual(result.stdout.strip().splitlines()[-1], "finished")
+                for name in os.listdir(disk):
+                    if name != "filler":
+                        os.unlink(os.path.join(disk, name))
+                continue
+            self.assertEqual(result.returncode, 1, result.stderr)
+            message = result.stderr.strip().splitlines()[-1]
+            if "not enough free space" not in message:
+                self.assertRegex(message, r"^pelk-cli: cannot write: data\.[A-Za-z0-9+.]+: No space left on device$")
+                outcomes.add(message.split(": ")[2].endswith(".par2"))
+            self.assertEqual(os.listdir(disk), ["filler"], message)
+        self.assertIn(True, outcomes, "no run of the band failed on a recovery file")
 
     @unittest.skipIf(os.environ.get("PELK_SANITIZED") == "1", "a sanitizer's own memory would count")
     def test_peak_memory_stays_bounded(self):

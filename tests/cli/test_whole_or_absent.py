@@ -328,14 +328,28 @@ class SharedNames(Folder):
         self.assertNotIn("big.PLK", self.entries())
 
     def test_pieces_and_joined_file_keep_the_sources_permissions(self):
-        write_pattern(self.path("secret.bin"), 2500)
-        os.chmod(self.path("secret.bin"), 0o600)
-        os.mkdir(self.path("out"))
-        self.assertEqual(run(["divide", "--batch", "--size", "1000", "../secret.bin"], self.path("out")).returncode, 0)
-        for name in ("secret.001", "secret.003", "secret.PLK", "secret.BAT"):
-            self.assertEqual(stat.S_IMODE(os.stat(self.path("out", name)).st_mode), 0o600, name)
-        self.assertEqual(run(["recombine", "secret.PLK"], self.path("out")).returncode, 0)
-        self.assertEqual(stat.S_IMODE(os.stat(self.path("out", "secret.bin")).st_mode), 0o600)
+        # (the source's bits, the umask, the pieces' bits, the text files' bits): execute bits travel with the
+        # pieces to the joined file, the info, batch and checksum files are never programs, and setuid,
+        # setgid and sticky bits are never copied.
+        cases = [(0o600, 0o022, 0o600, 0o600), (0o755, 0o022, 0o755, 0o644), (0o777, 0o027, 0o750, 0o640),
+                 (0o4755, 0o022, 0o755, 0o644), (0o2750, 0o022, 0o750, 0o640), (0o1700, 0o077, 0o700, 0o600)]
+        for source_mode, umask, piece_mode, text_mode in cases:
+            with self.subTest(source=oct(source_mode), umask=oct(umask)):
+                out = tempfile.mkdtemp(dir=self.dir)
+                write_pattern(os.path.join(out, "secret.bin"), 2500)
+                os.chmod(os.path.join(out, "secret.bin"), source_mode)
+                os.mkdir(os.path.join(out, "set"))
+                with_umask = {"preexec_fn": lambda: os.umask(umask)}
+                divided = run(["divide", "--batch", "--checksum", "--size", "1000", "../secret.bin"],
+                              os.path.join(out, "set"), **with_umask)
+                self.assertEqual(divided.returncode, 0, divided.stderr)
+                modes = {name: stat.S_IMODE(os.stat(os.path.join(out, "set", name)).st_mode)
+                         for name in ("secret.001", "secret.003", "secret.PLK", "secret.BAT", "secret.sha256")}
+                self.assertEqual(modes, {"secret.001": piece_mode, "secret.003": piece_mode, "secret.PLK": text_mode,
+                                         "secret.BAT": text_mode, "secret.sha256": text_mode})
+                joined = run(["recombine", "secret.PLK"], os.path.join(out, "set"), **with_umask)
+                self.assertEqual(joined.returncode, 0, joined.stderr)
+                self.assertEqual(stat.S_IMODE(os.stat(os.path.join(out, "set", "secret.bin")).st_mode), piece_mode)
 
 
 class NonRegularEntries(Folder):
