@@ -84,6 +84,8 @@ RunOutcome Outcome(const Options& options, MessageId id, std::string_view insert
     outcome.message = RunMessageText(id, insert, KindOfNamedFile(options), freeBytes);
     if (outcome.finished)
         return outcome;
+    if (id == MessageId::IDS_FILEINTHEWAY)
+        return outcome; // the message names the file and its owner
     if (id == MessageId::IDS_NOTFIRSTPIECE)
         detail.file.clear();
     if (detail.file.empty())

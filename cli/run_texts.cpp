@@ -65,6 +65,8 @@ constexpr std::array kWordings{
     Wording{IDS_SOURCEISSETFILE, "the file has a name its own pieces use", "ファイル名が分割ファイルの名前と重なります"},
     Wording{IDS_CHECKSUMNOTSET, "not a checksum file of these pieces",
             "この分割ファイルのチェックサムファイルではありません"},
+    Wording{IDS_FILEINTHEWAY, "a file that is not this run's is in the way: %1",
+            "この処理のものではないファイルがあります: %1"},
     Wording{IDS_NOTFIRSTPIECE, "not the first piece: the set begins with %1",
             "最初の分割ファイルではありません (最初は %1)"},
 };

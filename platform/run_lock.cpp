@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -17,7 +18,6 @@ namespace pelk::platform {
 namespace {
 
 constexpr char kLockFileName[] = ".pelk.lock";
-constexpr char kLockFileNameUpper[] = ".PELK.LOCK"; // found too where the file system ignores letter case
 constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
 constexpr int kMostAttempts = 1000; // only a storm of runs ending and starting at once goes this far
 
@@ -130,6 +130,42 @@ bool HeldByLeavingRun(int fd, off_t byte, short type)
     return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK && range.l_start == 0 && range.l_len == 0;
 }
 
+std::string UpperCase(std::string name)
+{
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
+// The user's name, or their number where the system knows no name for it.
+std::string UserName(uid_t uid)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    return "uid " + std::to_string(uid);
+}
+
+// The entry `name` of `folder` that keeps a run from its lock: its path, as the kernel spells the folder's,
+// and its owner.
+RunLock::Obstacle ObstacleAt(int folder, const std::string& name)
+{
+    RunLock::Obstacle obstacle;
+    char link[4096];
+    const std::string procName = "/proc/self/fd/" + std::to_string(folder);
+    const ssize_t length = ::readlink(procName.c_str(), link, sizeof link);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof link)
+        obstacle.path.assign(link, static_cast<std::size_t>(length));
+    obstacle.path += (obstacle.path.empty() || obstacle.path.back() != '/' ? "/" : "") + name;
+    struct stat found {};
+    if (::fstatat(folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0)
+        obstacle.owner = UserName(found.st_uid);
+    return obstacle;
+}
+
 } // namespace
 
 const char* RunLock::FileName()
@@ -137,10 +173,23 @@ const char* RunLock::FileName()
     return kLockFileName;
 }
 
+std::string RunLock::PersonalFileName()
+{
+    return ".pelk-" + std::to_string(::geteuid()) + ".lock";
+}
+
+void RunLock::obstruct(Obstacle obstacle)
+{
+    m_state = State::Obstructed;
+    m_obstacle = std::move(obstacle);
+}
+
 RunLock::RunLock(RunLock&& other) noexcept
     : m_file(std::move(other.m_file))
     , m_folder(std::move(other.m_folder))
+    , m_name(std::move(other.m_name))
     , m_state(std::exchange(other.m_state, State::Unavailable))
+    , m_obstacle(std::move(other.m_obstacle))
 {
 }
 
@@ -150,7 +199,9 @@ RunLock& RunLock::operator=(RunLock&& other) noexcept
         release();
         m_file = std::move(other.m_file);
         m_folder = std::move(other.m_folder);
+        m_name = std::move(other.m_name);
         m_state = std::exchange(other.m_state, State::Unavailable);
+        m_obstacle = std::move(other.m_obstacle);
     }
     return *this;
 }
@@ -160,43 +211,47 @@ RunLock RunLock::Acquire(const Folder& folder, std::string_view key, Mode mode)
     RunLock lock;
     LockPlace place = PlaceOf(folder);
     const int at = place.folder.get();
-    if (at < 0)
+    struct stat folderStatus {};
+    if (at < 0 || ::fstat(at, &folderStatus) != 0)
         return lock;
+    const bool sticky = (folderStatus.st_mode & S_ISVTX) != 0;
+    const std::string name = sticky ? PersonalFileName() : kLockFileName;
     const short type = mode == Mode::Shared ? F_RDLCK : F_WRLCK;
     constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
-        Descriptor file(::openat(at, kLockFileName, kOpenFlags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR));
+        Descriptor file(::openat(at, name.c_str(), kOpenFlags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR));
         const bool created = file.isOpen();
         if (created) {
-            GiveFolderWriters(file.get(), at);
+            if (!sticky)
+                GiveFolderWriters(file.get(), at);
         } else if (errno == EEXIST) {
-            file = Descriptor(::openat(at, kLockFileName, kOpenFlags));
+            file = Descriptor(::openat(at, name.c_str(), kOpenFlags));
             if (!file.isOpen() && errno == ENOENT)
                 continue; // its last holder removed it meanwhile
             if (!file.isOpen()) {
-                // Another user's lock file, or something else put under its name, in a folder this user may
-                // write: only a writer of the folder could have put it there, and that writer's run may hold it.
-                const bool mayWrite = ::faccessat(at, ".", W_OK, AT_EACCESS) == 0;
-                lock.m_state = mayWrite ? State::Busy : State::Unavailable;
+                // Something this user cannot open as a lock file (another user's 0600 file, a folder, a
+                // symbolic link) in a folder this user may write: only a writer of the folder put it there.
+                if (::faccessat(at, ".", W_OK, AT_EACCESS) == 0)
+                    lock.obstruct(ObstacleAt(at, name));
                 return lock;
             }
         } else {
             return lock; // not a folder this user may write into
         }
         struct stat opened {};
-        if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            lock.m_state = State::Busy; // something else under the name, put there by one who may write here
+        if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || (sticky && opened.st_uid != ::geteuid())) {
+            lock.obstruct(ObstacleAt(at, name));
             return lock;
         }
         const bool foldsCase = [&] {
             struct stat other {};
-            return ::fstatat(at, kLockFileNameUpper, &other, AT_SYMLINK_NOFOLLOW) == 0;
+            return ::fstatat(at, UpperCase(name).c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0;
         }();
         const off_t byte = ByteOf(place.path, key, foldsCase);
         if (!LockByte(file.get(), byte, 1, type)) {
             if (errno != EAGAIN && errno != EACCES) {
                 if (created)
-                    ::unlinkat(at, kLockFileName, 0);
+                    ::unlinkat(at, name.c_str(), 0);
                 return lock; // a file system without locks
             }
             if (HeldByLeavingRun(file.get(), byte, type)) {
@@ -207,10 +262,11 @@ RunLock RunLock::Acquire(const Folder& folder, std::string_view key, Mode mode)
             return lock;
         }
         struct stat named {};
-        if (::fstatat(at, kLockFileName, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, opened))
+        if (::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, opened))
             continue; // removed or replaced before the byte was ours: that file no longer counts
         lock.m_file = std::move(file);
         lock.m_folder = std::move(place.folder);
+        lock.m_name = name;
         lock.m_state = State::Held;
         return lock;
     }
@@ -227,8 +283,8 @@ void RunLock::release()
         struct stat mine {};
         struct stat named {};
         if (::fstat(m_file.get(), &mine) == 0 &&
-            ::fstatat(m_folder.get(), kLockFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(mine, named))
-            ::unlinkat(m_folder.get(), kLockFileName, 0);
+            ::fstatat(m_folder.get(), m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(mine, named))
+            ::unlinkat(m_folder.get(), m_name.c_str(), 0);
     }
     m_file.close(); // the byte is let go with the last descriptor of its open file description
     m_folder.close();

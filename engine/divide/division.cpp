@@ -188,7 +188,7 @@ std::optional<MessageId> Division::openSet()
     // pieces.
     if (const std::optional<RunRefusal> refused = OpenSetFolder(m_request.destination, m_request.baseName,
                                                                 platform::RunLock::Mode::Exclusive, m_folder, m_lock))
-        return stop(refused->id, refused->detail);
+        return stop(refused->id, refused->detail, refused->insert);
     const DivisionPlanRequest planned{m_source,     m_sourceName,        m_request.baseName,
                                       m_pieceCount, m_request.makeBatch, m_request.checksum};
     std::variant<DivisionPlan, DivisionRefusal> plan = PlanDivision(m_folder, planned);

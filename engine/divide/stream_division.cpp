@@ -250,7 +250,9 @@ MessageId StreamDivision::run()
     platform::RunLock lock;
     if (const std::optional<RunRefusal> refused =
             LockRun(m_folder, request.baseName, platform::RunLock::Mode::Exclusive, lock))
-        return fail(refused->id, request.sourceName, 0); // the set has no file yet: its name stands for it
+        return refused->id == MessageId::IDS_SETBUSY
+                   ? fail(refused->id, request.sourceName, 0) // the set has no file yet: its name stands for it
+                   : fail(refused->id, refused->detail.file, refused->detail.error, refused->insert);
     m_staging = StagingFolder::Prepare(m_folder, request.baseName);
     if (!m_staging.isOpen())
         return fail(MessageId::IDS_DIVIDEERROR, request.destination, m_staging.errorCode());

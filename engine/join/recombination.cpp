@@ -140,7 +140,7 @@ std::optional<MessageId> Recombination::openFolders()
     for (auto [folder, path] :
          {std::pair{&m_pieces, &m_request.piecesFolder}, std::pair{&m_destination, &m_request.destination}}) {
         if (const std::optional<RunRefusal> refused = OpenRunFolder(*path, *folder))
-            return stop(refused->id, refused->detail);
+            return stop(refused->id, refused->detail, refused->insert);
     }
     // The same lock a division of this set takes: a join never reads pieces that are being written. Two
     // joins into one name take turns, so that the second finds the first's file where the file system can
@@ -148,7 +148,7 @@ std::optional<MessageId> Recombination::openFolders()
     for (auto [lock, folder, key] : {std::tuple{&m_setLock, &m_pieces, m_pieceBase},
                                      std::tuple{&m_targetLock, &m_destination, JoinedFileLockKey(m_target)}}) {
         if (const std::optional<RunRefusal> refused = LockRun(*folder, key, platform::RunLock::Mode::Exclusive, *lock))
-            return stop(refused->id, refused->detail);
+            return stop(refused->id, refused->detail, refused->insert);
     }
     if (m_destination.entry(m_target))
         return stop(MessageId::IDS_TARGETEXISTS);

@@ -143,7 +143,7 @@ MessageId StreamRecombination::run()
     platform::RunLock lock;
     if (const std::optional<RunRefusal> refused =
             OpenSetFolder(request.piecesFolder, request.pieceBase, platform::RunLock::Mode::Shared, m_folder, lock))
-        return fail(refused->id, refused->detail.file, refused->detail.error);
+        return ShowRefusal(m_sinks.status, *refused, m_detail);
     m_set = LookUpAllPieces(m_folder, request.pieceBase, request.pieceCount, request.layout);
     if (m_set.problem)
         return fail(*m_set.problem, m_set.problemPiece, 0);

@@ -139,6 +139,8 @@ MessageText TextsOf(MessageId id)
     case IDS_NOSHA256LIBRARY:
         return {"checksums need the libcrypto library (libcrypto.so.3), which cannot be loaded",
                 "チェックサムには libcrypto ライブラリ (libcrypto.so.3) が必要ですが、読み込めません"};
+    case IDS_FILEINTHEWAY:
+        return {"a file that is not this run's is in the way: %1", "この処理のものではないファイルがあります: %1"};
     case IDS_FINISHEDREBUILT:
         return {"finished (pieces rebuilt: %1)", "終了 (復元した分割ファイル: %1 個)"};
     }

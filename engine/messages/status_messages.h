@@ -81,6 +81,8 @@ enum class MessageId : std::uint16_t {
     IDS_RECOVERYNOTBUILT = 61314,
     IDS_NODIGESTLIBRARY = 61315,
     IDS_NOSHA256LIBRARY = 61316,
+    // Another user's file, or something that is no file of this program's, under a name a run needs.
+    IDS_FILEINTHEWAY = 61317,
 };
 
 // The message's text in the current language; empty for an id that names no message.

@@ -2,11 +2,16 @@
 
 namespace pelk {
 
+std::string ObstacleInsert(const std::string& path, const std::string& owner)
+{
+    return owner.empty() ? path : path + " (" + owner + ")";
+}
+
 std::optional<RunRefusal> OpenRunFolder(const std::string& path, platform::Folder& folder)
 {
     folder = platform::Folder::Open(path);
     if (!folder.isOpen())
-        return RunRefusal{MessageId::IDS_FOLDERERROR, {path, folder.errorCode()}};
+        return RunRefusal{MessageId::IDS_FOLDERERROR, {path, folder.errorCode()}, path};
     return std::nullopt;
 }
 
@@ -15,8 +20,21 @@ std::optional<RunRefusal> LockRun(const platform::Folder& folder, std::string_vi
 {
     lock = platform::RunLock::Acquire(folder, key, mode);
     if (lock.state() == platform::RunLock::State::Busy)
-        return RunRefusal{MessageId::IDS_SETBUSY, {}};
+        return RunRefusal{MessageId::IDS_SETBUSY, {}, {}};
+    if (lock.state() == platform::RunLock::State::Obstructed) {
+        RunRefusal refusal{MessageId::IDS_FILEINTHEWAY, {}, {}};
+        refusal.detail.file = lock.obstacle().path;
+        refusal.insert = ObstacleInsert(lock.obstacle().path, lock.obstacle().owner);
+        return refusal;
+    }
     return std::nullopt;
+}
+
+MessageId ShowRefusal(StatusSink& status, const RunRefusal& refusal, FailureDetail* detail)
+{
+    if (detail)
+        *detail = refusal.detail;
+    return ShowMessage(status, refusal.id, refusal.insert);
 }
 
 std::optional<RunRefusal> OpenSetFolder(const std::string& path, std::string_view key, platform::RunLock::Mode mode,

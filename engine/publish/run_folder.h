@@ -14,20 +14,29 @@
 
 namespace pelk {
 
-// Why a run cannot start: its message, and the file and system error that message is about.
+// Why a run cannot start: its message, the file and system error that message is about, and its insert.
 struct RunRefusal {
     MessageId id;
     FailureDetail detail;
+    std::string insert;
 };
+
+// The insert of IDS_FILEINTHEWAY: the file that is not this run's, and its owner's name when known.
+std::string ObstacleInsert(const std::string& path, const std::string& owner);
 
 // Opens the folder at `path` into `folder`: empty, or IDS_FOLDERERROR about the folder with the system's
 // error.
 std::optional<RunRefusal> OpenRunFolder(const std::string& path, platform::Folder& folder);
 
-// Takes the lock of `key` in `folder` into `lock`: empty, or IDS_SETBUSY while another run holds it. A
+// Takes the lock of `key` in `folder` into `lock`: empty, IDS_SETBUSY while another run holds it, or
+// IDS_FILEINTHEWAY about what lies under the lock file's name when it is no lock file of this user's. A
 // folder without locks (platform/run_lock.h) lets the run go on unguarded.
 std::optional<RunRefusal> LockRun(const platform::Folder& folder, std::string_view key, platform::RunLock::Mode mode,
                                   platform::RunLock& lock);
+
+// Shows the refusal on `status` with its insert, and puts its detail into `detail` if given: a run that
+// cannot start ends with `return ShowRefusal(...)`.
+MessageId ShowRefusal(StatusSink& status, const RunRefusal& refusal, FailureDetail* detail = nullptr);
 
 // OpenRunFolder, then LockRun on the set named `key`.
 std::optional<RunRefusal> OpenSetFolder(const std::string& path, std::string_view key, platform::RunLock::Mode mode,

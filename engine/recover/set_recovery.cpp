@@ -107,7 +107,7 @@ MessageId ProtectSet(const NamedSet& set, const RecoveryAmount& amount, StatusSi
     platform::RunLock lock;
     if (const std::optional<RunRefusal> refused =
             OpenSetFolder(set.folder, set.pieceBase, platform::RunLock::Mode::Exclusive, folder, lock))
-        return Failed(status, detail, refused->id, refused->detail.file, refused->detail.error);
+        return ShowRefusal(status, *refused, detail);
     const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount, set.layout);
     if (pieces.problem)
         return Failed(status, detail, *pieces.problem, pieces.problemPiece, 0);
@@ -176,7 +176,7 @@ MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, Failu
     platform::RunLock lock;
     if (const std::optional<RunRefusal> refused =
             OpenSetFolder(set.folder, set.pieceBase, platform::RunLock::Mode::Exclusive, folder, lock))
-        return Failed(status, detail, refused->id, refused->detail.file, refused->detail.error);
+        return ShowRefusal(status, *refused, detail);
     const RecoveryState state = ReadAndAssess(folder, set);
     if (state.data.fileNames.empty())
         return Failed(status, detail, MessageId::IDS_NORECOVERY, recovery::IndexFileName(set.pieceBase), 0);

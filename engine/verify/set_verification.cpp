@@ -148,7 +148,7 @@ MessageId Verification::run()
     platform::RunLock lock;
     if (const std::optional<RunRefusal> refused =
             OpenSetFolder(m_set.folder, m_set.pieceBase, platform::RunLock::Mode::Shared, m_folder, lock))
-        return ShowMessage(m_status, refused->id);
+        return ShowRefusal(m_status, *refused);
     auto checksums = std::make_unique<SetChecksumLines>(m_folder, m_set.pieceBase, m_set.layout, m_set.pieceCount,
                                                         m_set.targetName);
     if (checksums->error())
@@ -266,7 +266,7 @@ MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durabl
     platform::RunLock lock;
     if (const std::optional<RunRefusal> refused =
             OpenSetFolder(set.folder, set.pieceBase, platform::RunLock::Mode::Exclusive, folder, lock))
-        return lines.failed(refused->id, refused->detail.file, refused->detail.error);
+        return ShowRefusal(status, *refused, detail);
     const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount, set.layout);
     if (pieces.problem)
         return lines.failed(*pieces.problem, pieces.problemPiece, 0);

@@ -51,6 +51,11 @@ const char* RunLock::FileName()
     return ".pelk.lock"; // never made on Windows; named for the callers that skip it in a listing
 }
 
+std::string RunLock::PersonalFileName()
+{
+    return FileName();
+}
+
 RunLock::RunLock(RunLock&& other) noexcept
     : m_file(std::move(other.m_file))
     , m_folder(std::move(other.m_folder))

@@ -81,9 +81,16 @@ TEST_F(RunLockTest, TheLockFileGivesReadAndWriteToTheFoldersWritersOnly)
 {
     struct Case {
         mode_t folderMode;
+        std::string fileName;
         mode_t fileMode;
     };
-    const Case cases[] = {{0700, 0600}, {0755, 0600}, {0775, 0660}, {01777, 0666}};
+    // Where the sticky bit keeps others from removing this user's files, nobody else needs the lock.
+    const Case cases[] = {{0700, RunLock::FileName(), 0600},
+                          {0755, RunLock::FileName(), 0600},
+                          {0775, RunLock::FileName(), 0660},
+                          {0777, RunLock::FileName(), 0666},
+                          {01777, RunLock::PersonalFileName(), 0600},
+                          {01775, RunLock::PersonalFileName(), 0600}};
     for (const Case& c : cases) {
         ASSERT_EQ(::mkdir("f", 0700), 0);
         ASSERT_EQ(::chmod("f", c.folderMode), 0);
@@ -92,17 +99,38 @@ TEST_F(RunLockTest, TheLockFileGivesReadAndWriteToTheFoldersWritersOnly)
             const RunLock lock = RunLock::Acquire(inner, "a");
             ASSERT_EQ(lock.state(), State::Held);
             struct stat st {};
-            ASSERT_EQ(::stat((std::string("f/") + RunLock::FileName()).c_str(), &st), 0);
+            ASSERT_EQ(::stat(("f/" + c.fileName).c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, c.fileMode) << std::oct << c.folderMode;
         }
         ASSERT_EQ(::rmdir("f"), 0);
     }
 }
 
-TEST_F(RunLockTest, SomethingElseUnderTheLockFilesNameIsBusy)
+// What is not a lock file is never waited on nor written through: the run is told what it is and whose.
+TEST_F(RunLockTest, SomethingElseUnderTheLockFilesNameIsAnObstacleNamedWithItsOwner)
 {
-    ASSERT_EQ(::mkdir(RunLock::FileName(), 0755), 0);
-    EXPECT_EQ(RunLock::Acquire(folder, "a").state(), State::Busy);
+    const std::string name = RunLock::FileName();
+    struct Case {
+        const char* label;
+        int (*make)(const char* name);
+    };
+    const Case cases[] = {
+        {"folder", [](const char* n) { return ::mkdir(n, 0700); }},
+        {"FIFO", [](const char* n) { return ::mkfifo(n, 0600); }},
+        {"symbolic link to a file", [](const char* n) { return ::symlink("target", n); }},
+        {"dangling symbolic link", [](const char* n) { return ::symlink("nowhere", n); }},
+    };
+    test::WriteFile("target", "");
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.make(name.c_str()), 0) << c.label;
+        const RunLock lock = RunLock::Acquire(folder, "a");
+        EXPECT_EQ(lock.state(), State::Obstructed) << c.label;
+        const std::string& path = lock.obstacle().path;
+        EXPECT_EQ(path.substr(path.size() - name.size() - 1), "/" + name) << c.label;
+        EXPECT_FALSE(lock.obstacle().owner.empty()) << c.label;
+        EXPECT_EQ(test::ReadFile("target"), "") << c.label;
+        ASSERT_EQ(::remove(name.c_str()), 0) << c.label;
+    }
 }
 
 } // namespace
