@@ -186,6 +186,27 @@ bool IsPieceNameOf(std::string_view name, std::string_view baseName, std::int64_
     return MakePieceName(baseName, n).size() == name.size(); // ".01" and ".0001" are not piece 1's ".001"
 }
 
+std::vector<std::string> OlderSetRemovals(const platform::Folder& folder, const std::string& baseName,
+                                          std::int64_t pieceCount, bool makeBatch, bool checksum)
+{
+    const OlderSet older = ReadOlderSet(folder, baseName);
+    DivisionPlan plan;
+    const std::string batch = JoinBatchName(baseName);
+    if (const std::optional<FileInfo> entry = folder.entry(batch); !makeBatch && entry && !entry->isDirectory)
+        plan.removals.push_back(batch);
+    const std::string sums = ChecksumFileName(baseName);
+    if (const std::optional<FileInfo> entry = folder.entry(sums);
+        !checksum && entry && entry->isRegular &&
+        IsSetChecksumFile(folder, sums, baseName, std::max(pieceCount, older.pieceCount)))
+        plan.removals.push_back(sums);
+    PlanRecoveryFiles(folder, baseName, plan);
+    if (older.pieceCount > pieceCount) {
+        std::vector<std::string> above = PiecesPresent(folder, baseName, pieceCount + 1, older.pieceCount);
+        plan.removals.insert(plan.removals.end(), above.begin(), above.end());
+    }
+    return std::move(plan.removals);
+}
+
 std::variant<DivisionPlan, DivisionRefusal> PlanDivision(const platform::Folder& folder,
                                                          const DivisionPlanRequest& request)
 {

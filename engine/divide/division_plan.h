@@ -45,6 +45,12 @@ struct DivisionRefusal {
 // True when `name` is piece n of `baseName` for some n from 1 to `upTo`, letter case of A to Z aside.
 bool IsPieceNameOf(std::string_view name, std::string_view baseName, std::int64_t upTo);
 
+// The files of an older set of `baseName` in `folder` that a new set of `pieceCount` pieces, with or without
+// its batch and checksum files, does not replace: what a division removes in its publication (its
+// DivisionPlan::removals), for a division that learns its count only at the end (of a stream).
+std::vector<std::string> OlderSetRemovals(const platform::Folder& folder, const std::string& baseName,
+                                          std::int64_t pieceCount, bool makeBatch, bool checksum);
+
 std::variant<DivisionPlan, DivisionRefusal> PlanDivision(const platform::Folder& folder,
                                                          const DivisionPlanRequest& request);
 

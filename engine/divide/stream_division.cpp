@@ -7,19 +7,20 @@
 #include <vector>
 
 #include "engine/checksums/checksum_file.h"
+#include "engine/digest/sha256.h"
+#include "engine/divide/division_plan.h"
+#include "engine/publish/run_folder.h"
+#include "engine/publish/set_publisher.h"
+#include "engine/set/source_guard.h"
+#include "engine/set/split_set_files.h"
 #include "engine/write/page_aligned_buffer.h"
+#include "engine/write/staging_folder.h"
 #include "platform/descriptor.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/interruption.h"
 #include "platform/pending_file.h"
 #include "platform/run_lock.h"
-#include "engine/publish/run_folder.h"
-#include "engine/publish/set_publisher.h"
-#include "engine/digest/sha256.h"
-#include "engine/set/source_guard.h"
-#include "engine/set/split_set_files.h"
-#include "engine/write/staging_folder.h"
 
 namespace pelk {
 namespace {
@@ -197,13 +198,11 @@ std::optional<MessageId> StreamDivision::publish()
                 return fail(MessageId::IDS_SOURCEINSET, name, 0);
         }
     }
-    // The older checksum and batch files of the base name go with the publication (the info file is
-    // replaced by the new one in it).
-    std::vector<std::string> removals;
-    for (const std::string& name : {ChecksumFileName(base), JoinBatchName(base)}) {
-        if (const std::optional<platform::FileInfo> entry = m_folder.entry(name); entry && !entry->isDirectory)
-            removals.push_back(name);
-    }
+    // What an older set of the base name has beyond the new one goes with the publication, as in a division
+    // of a file: its pieces above the new count, its recovery files, its batch and checksum files where
+    // the new set has none (the new set's files replace the others).
+    std::vector<std::string> removals =
+        OlderSetRemovals(m_folder, base, m_pieceCount, m_request.makeBatch, m_whole != nullptr);
     const auto textFile = [&](const std::string& name, const std::string& text) -> std::optional<MessageId> {
         platform::PendingFile file = platform::PendingFile::Create(m_staging.folder(), 0666);
         if (!file.isOpen())
@@ -212,8 +211,6 @@ std::optional<MessageId> StreamDivision::publish()
             written.bytes != text.size())
             return fail(MessageId::IDS_DIVIDEERROR, name, written.error);
         const bool taken = m_folder.entry(name).has_value();
-        if (taken)
-            std::erase(removals, name); // replaced, not removed
         return failed(m_publisher->add(std::move(file), name, text.size(), taken));
     };
     if (m_request.makeBatch) {

@@ -185,24 +185,27 @@ class EarlyRefusals(Folder):
 class Shrinking(Folder):
     """A re-division into fewer pieces leaves only the new set: what the older info file counted goes."""
 
-    def test_with_and_without_batch(self):
-        for batch in (False, True):
-            with self.subTest(batch=batch):
-                for name in os.listdir(self.dir):
-                    os.unlink(self.path(name))
-                write_pattern(self.path("s"), 450, seed=1)
-                self.assertEqual(run(["divide", "--batch", "--checksum", "-b", "100", "s"], self.dir).returncode, 0)
-                write_pattern(self.path("s"), 250, seed=2)
-                args = ["--batch"] if batch else []
-                self.assertEqual(run(["divide", *args, "-b", "100", "s"], self.dir).returncode, 0)
-                expected = {"s", "s.001", "s.002", "s.003", "s.PLK"} | ({"s.BAT"} if batch else set())
-                self.assertEqual(set(os.listdir(self.dir)), expected)
-                joined = b"".join(open(self.path(f"s.00{n}"), "rb").read() for n in (1, 2, 3))
-                self.assertEqual(joined, open(self.path("s"), "rb").read())
-                if batch:
-                    self.assertEqual(open(self.path("s.BAT"), "rb").read(),
-                                     b'copy /b "s.001"+"s.002"+"s.003" "s"\r\n')
-
+    def test_from_a_file_and_from_a_pipe_with_and_without_batch(self):
+        for from_pipe in (False, True):
+            for batch in (False, True):
+                with self.subTest(from_pipe=from_pipe, batch=batch):
+                    for name in os.listdir(self.dir):
+                        os.unlink(self.path(name))
+                    write_pattern(self.path("s"), 450, seed=1)
+                    older = run(["divide", "--batch", "--checksum", "-r", "100%", "-b", "100", "s"], self.dir)
+                    self.assertEqual(older.returncode, 0, older.stderr)
+                    write_pattern(self.path("s"), 250, seed=2)
+                    args = (["--batch"] if batch else []) + ["-b", "100"] + (["-", "s"] if from_pipe else ["s"])
+                    with open(self.path("s"), "rb") as source:
+                        newer = run(["divide", *args], self.dir, stdin=source if from_pipe else None)
+                    self.assertEqual(newer.returncode, 0, newer.stderr)
+                    expected = {"s", "s.001", "s.002", "s.003", "s.PLK"} | ({"s.BAT"} if batch else set())
+                    self.assertEqual(set(os.listdir(self.dir)), expected)
+                    joined = b"".join(open(self.path(f"s.00{n}"), "rb").read() for n in (1, 2, 3))
+                    self.assertEqual(joined, open(self.path("s"), "rb").read())
+                    if batch:
+                        self.assertEqual(open(self.path("s.BAT"), "rb").read(),
+                                         b'copy /b "s.001"+"s.002"+"s.003" "s"\r\n')
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
