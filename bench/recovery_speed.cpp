@@ -1,5 +1,5 @@
 // The building blocks of the recovery files against the machine's memory bandwidth: memcpy on one and on
-// every thread, GF(2^16) region multiplication by the portable table routine and by gf-complete, MD5 and
+// every thread, GF(2^16) region multiplication by every routine this processor runs, MD5 and
 // CRC-32. Usage: pelk-recovery-bench [--mib N] [--rounds N] (defaults 256, 5). Prints median GB/s (10^9 B/s).
 
 #include <algorithm>
@@ -58,11 +58,14 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < bytes; ++i)
         source[i] = static_cast<unsigned char>(i * 131 + 7);
     const unsigned all = pelk::platform::AvailableProcessors();
-    const auto memcpyWork = [&](std::size_t at, std::size_t n) { std::memcpy(dest.data() + at, source.data() + at, n); };
+    const auto memcpyWork = [&](std::size_t at, std::size_t n) {
+        std::memcpy(dest.data() + at, source.data() + at, n);
+    };
     const auto regionWork = [&](const pelk::recovery::RegionMultiplier& m) {
         return [&](std::size_t at, std::size_t n) {
             for (std::size_t done = 0; done < n; done += 1 << 16) // stretches as the coder uses them
-                m.multiplyAdd(source.data() + at + done, dest.data() + at + done, 0xBEEF, std::min<std::size_t>(1 << 16, n - done));
+                m.multiplyAdd(source.data() + at + done, dest.data() + at + done, 0xBEEF,
+                              std::min<std::size_t>(1 << 16, n - done));
         };
     };
     std::printf("| what | 1 thread GB/s | %u threads GB/s |\n|---|---|---|\n", all);
@@ -70,9 +73,24 @@ int main(int argc, char** argv)
         std::printf("| %s | %.2f | %.2f |\n", what, Rate(bytes, 1, rounds, work), Rate(bytes, all, rounds, work));
     };
     row("memcpy (reads and writes each byte once)", memcpyWork);
-    row("region multiply-add, table routine", regionWork(pelk::recovery::TableRegionMultiplier()));
-    if (const auto* simd = pelk::recovery::SimdRegionMultiplier())
-        row("region multiply-add, gf-complete", regionWork(*simd));
+    for (const auto* routine : pelk::recovery::RegionMultipliers())
+        row((std::string("region multiply-add, ") + routine->name()).c_str(), regionWork(*routine));
+    // As the coder works: four 16 KiB stretches of sources added into 64 targets' stretches (1 MiB, in the
+    // core's cache), one pass over each target for the four; the bytes counted are the sources' times targets.
+    for (const auto* routine : pelk::recovery::RegionMultipliers()) {
+        row((std::string("in cache, 4 sources x 64 targets, ") + routine->name()).c_str(),
+            [&, routine](std::size_t, std::size_t n) {
+                constexpr std::size_t kStretch = 16384;
+                std::vector<unsigned char> targets(64 * kStretch, 3);
+                const std::uint8_t* sources[4] = {source.data(), source.data() + kStretch, source.data() + 2 * kStretch,
+                                                  source.data() + 3 * kStretch};
+                const std::uint16_t factors[4] = {0xBEEF, 0x1234, 0x8001, 0x00FF};
+                for (std::size_t done = 0; done < n; done += 4 * 64 * kStretch) {
+                    for (std::size_t t = 0; t < 64; ++t)
+                        routine->multiplyAddSum(sources, factors, targets.data() + t * kStretch, kStretch);
+                }
+            });
+    }
     row("MD5 (OpenSSL)", [&](std::size_t at, std::size_t n) {
         volatile auto digest = pelk::recovery::Md5Of(source.data() + at, n)[0];
         (void)digest;

@@ -1,13 +1,9 @@
 #include "galois16.h"
 
 #include <array>
-#include <climits>
-#include <cstring>
-#include <mutex>
+#include <vector>
 
-extern "C" {
-#include <gf_complete.h>
-}
+#include "region_kernels.h"
 
 namespace pelk::recovery {
 namespace {
@@ -68,55 +64,186 @@ public:
     const char* name() const override { return "table"; }
 };
 
-void AddOrTable(const void* source, void* dest, Gf16 factor, std::size_t bytes)
-{
-    if (factor != 1) {
-        TableRegionMultiplier().multiplyAdd(source, dest, factor, bytes);
-        return;
+// A kernel's form of a factor is linear in the factor, so it is the sum of the forms of the factor's four
+// nibbles, each taken from a table made once: a few loads and XORs, where the coder asks for one for every
+// source, target and stretch.
+template <typename Form> class NibbleForms {
+public:
+    explicit NibbleForms(Form (*make)(Gf16))
+    {
+        for (unsigned k = 0; k < 4; ++k) {
+            for (unsigned n = 0; n < 16; ++n)
+                m_forms[k][n] = make(static_cast<Gf16>(n << (4 * k)));
+        }
     }
-    const auto* in = static_cast<const unsigned char*>(source);
-    auto* out = static_cast<unsigned char*>(dest);
-    for (std::size_t at = 0; at < bytes; ++at)
-        out[at] ^= in[at];
+    Form of(Gf16 factor) const
+    {
+        Form form = m_forms[0][factor & 15];
+        for (unsigned k = 1; k < 4; ++k)
+            AddInto(form, m_forms[k][(factor >> (4 * k)) & 15]);
+        return form;
+    }
+
+private:
+    static void AddInto(Form& into, const Form& other)
+    {
+        auto* a = reinterpret_cast<unsigned char*>(&into);
+        const auto* b = reinterpret_cast<const unsigned char*>(&other);
+        for (std::size_t i = 0; i < sizeof(Form); ++i)
+            a[i] ^= b[i];
+    }
+    std::array<std::array<Form, 16>, 4> m_forms{};
+};
+
+kernels::NibbleTables MakeNibbleTables(Gf16 factor)
+{
+    kernels::NibbleTables tables{};
+    for (unsigned k = 0; k < 4; ++k) {
+        for (unsigned n = 0; n < 16; ++n) {
+            const Gf16 product = GfMultiply(factor, static_cast<Gf16>(n << (4 * k)));
+            tables.low[k][n] = static_cast<std::uint8_t>(product & 0xFF);
+            tables.high[k][n] = static_cast<std::uint8_t>(product >> 8);
+        }
+    }
+    return tables;
 }
 
-class SimdMultiplier final : public RegionMultiplier {
+// The 8x8 block of the product's bit matrix from input byte `from` (0 low, 1 high) to output byte `to`.
+std::uint64_t Block(Gf16 factor, unsigned to, unsigned from)
+{
+    std::uint64_t matrix = 0;
+    for (unsigned i = 0; i < 8; ++i) { // output bit
+        std::uint64_t row = 0;
+        for (unsigned j = 0; j < 8; ++j) { // input bit
+            const Gf16 column = GfMultiply(factor, static_cast<Gf16>(1u << (8 * from + j)));
+            row |= static_cast<std::uint64_t>((column >> (8 * to + i)) & 1u) << j;
+        }
+        matrix |= row << (8 * (7 - i));
+    }
+    return matrix;
+}
+
+kernels::BitMatrices MakeBitMatrices(Gf16 factor)
+{
+    return {Block(factor, 0, 0), Block(factor, 0, 1), Block(factor, 1, 0), Block(factor, 1, 1)};
+}
+
+const NibbleForms<kernels::NibbleTables>& NibbleTablesForms()
+{
+    static const NibbleForms<kernels::NibbleTables> forms(MakeNibbleTables);
+    return forms;
+}
+
+const NibbleForms<kernels::BitMatrices>& BitMatricesForms()
+{
+    static const NibbleForms<kernels::BitMatrices> forms(MakeBitMatrices);
+    return forms;
+}
+
+using ShuffleKernel = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t, const kernels::NibbleTables&);
+
+// The whole blocks of a region by a kernel, the rest by the table routine.
+class ShuffleMultiplier final : public RegionMultiplier {
 public:
-    bool setUp()
+    ShuffleMultiplier(ShuffleKernel kernel, std::size_t block, const char* name)
+        : m_kernel(kernel)
+        , m_block(block)
+        , m_name(name)
     {
-        // SPLIT 16,4 is the region method with SSSE3/AVX2 shuffles; the standard word mapping keeps the
-        // words where the recovery files have them (little-endian, as this machine).
-        return gf_init_hard(&m_field, 16, GF_MULT_SPLIT_TABLE, GF_REGION_DEFAULT, GF_DIVIDE_DEFAULT, kPolynomial,
-                            16, 4, nullptr, nullptr) != 0;
     }
     void multiplyAdd(const void* source, void* dest, Gf16 factor, std::size_t bytes) const override
     {
         if (factor == 0)
             return;
-        if (factor == 1 || bytes < 64) {
-            // The library's own adding of a region (factor 1) reads past the end of short regions.
-            AddOrTable(source, dest, factor, bytes);
-            return;
-        }
-        auto* field = const_cast<gf_t*>(&m_field); // the library takes a non-const handle it only reads
-        constexpr std::size_t kLargestCall = std::size_t{1} << 30;
-        const auto* in = static_cast<const unsigned char*>(source);
-        auto* out = static_cast<unsigned char*>(dest);
-        while (bytes > 0) {
-            const std::size_t now = bytes < kLargestCall ? bytes : kLargestCall;
-            field->multiply_region.w32(field, const_cast<unsigned char*>(in), out, factor, static_cast<int>(now), 1);
-            in += now;
-            out += now;
-            bytes -= now;
-        }
+        const auto* in = static_cast<const std::uint8_t*>(source);
+        auto* out = static_cast<std::uint8_t*>(dest);
+        const std::size_t whole = bytes / m_block * m_block;
+        if (whole > 0)
+            m_kernel(in, out, whole, NibbleTablesForms().of(factor));
+        if (whole < bytes)
+            TableRegionMultiplier().multiplyAdd(in + whole, out + whole, factor, bytes - whole);
     }
-    const char* name() const override { return "gf-complete"; }
+    const char* name() const override { return m_name; }
 
 private:
-    gf_t m_field{};
+    ShuffleKernel m_kernel;
+    std::size_t m_block;
+    const char* m_name;
 };
 
+class GfniMultiplier final : public RegionMultiplier {
+public:
+    void multiplyAdd(const void* source, void* dest, Gf16 factor, std::size_t bytes) const override
+    {
+        const auto* in = static_cast<const std::uint8_t*>(source);
+        multiplyAddSum(std::span(&in, 1), std::span(&factor, 1), dest, bytes);
+    }
+    void multiplyAddSum(std::span<const std::uint8_t* const> sources, std::span<const Gf16> factors, void* dest,
+                        std::size_t bytes) const override
+    {
+        auto* out = static_cast<std::uint8_t*>(dest);
+        const std::size_t whole = bytes / kernels::kGfniBlock * kernels::kGfniBlock;
+        std::array<const std::uint8_t*, kernels::kGfniMostSources> group{};
+        std::array<kernels::BitMatrices, kernels::kGfniMostSources> matrices{};
+        std::size_t held = 0;
+        const auto flush = [&] {
+            kernels::MultiplyAddGfni(group.data(), matrices.data(), held, out, whole);
+            held = 0;
+        };
+        for (std::size_t k = 0; k < sources.size(); ++k) {
+            if (factors[k] == 0)
+                continue;
+            if (whole < bytes)
+                TableRegionMultiplier().multiplyAdd(sources[k] + whole, out + whole, factors[k], bytes - whole);
+            if (whole == 0)
+                continue;
+            group[held] = sources[k];
+            matrices[held] = BitMatricesForms().of(factors[k]);
+            if (++held == group.size())
+                flush();
+        }
+        if (held > 0)
+            flush();
+    }
+    const char* name() const override { return "avx512-gfni"; }
+};
+
+// Asked once: the processor's features, including whether the system saves the wide registers.
+std::vector<const RegionMultiplier*> Available()
+{
+    std::vector<const RegionMultiplier*> found;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    if (avx512 && __builtin_cpu_supports("gfni")) {
+        static const GfniMultiplier gfni;
+        found.push_back(&gfni);
+    }
+    if (avx512) {
+        static const ShuffleMultiplier wide(kernels::MultiplyAddAvx512, kernels::kAvx512Block, "avx512bw");
+        found.push_back(&wide);
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        static const ShuffleMultiplier avx2(kernels::MultiplyAddAvx2, kernels::kAvx2Block, "avx2");
+        found.push_back(&avx2);
+    }
+    if (__builtin_cpu_supports("ssse3")) {
+        static const ShuffleMultiplier ssse3(kernels::MultiplyAddSsse3, kernels::kSsse3Block, "ssse3");
+        found.push_back(&ssse3);
+    }
+#endif
+    found.push_back(&TableRegionMultiplier());
+    return found;
+}
+
 } // namespace
+
+void RegionMultiplier::multiplyAddSum(std::span<const std::uint8_t* const> sources, std::span<const Gf16> factors,
+                                      void* dest, std::size_t bytes) const
+{
+    for (std::size_t k = 0; k < sources.size(); ++k)
+        multiplyAdd(sources[k], dest, factors[k], bytes);
+}
 
 Gf16 GfMultiply(Gf16 a, Gf16 b)
 {
@@ -149,17 +276,15 @@ const RegionMultiplier& TableRegionMultiplier()
     return multiplier;
 }
 
-const RegionMultiplier* SimdRegionMultiplier()
+std::span<const RegionMultiplier* const> RegionMultipliers()
 {
-    static SimdMultiplier multiplier;
-    static const bool ready = multiplier.setUp();
-    return ready ? &multiplier : nullptr;
+    static const std::vector<const RegionMultiplier*> multipliers = Available();
+    return multipliers;
 }
 
 const RegionMultiplier& FastestRegionMultiplier()
 {
-    const RegionMultiplier* simd = SimdRegionMultiplier();
-    return simd ? *simd : TableRegionMultiplier();
+    return *RegionMultipliers().front();
 }
 
 } // namespace pelk::recovery

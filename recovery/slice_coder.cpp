@@ -1,6 +1,7 @@
 #include "slice_coder.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +19,10 @@ namespace {
 constexpr std::size_t kSmallestStretch = 4096;
 constexpr std::size_t kLargestStretch = std::size_t{1} << 20;
 constexpr std::size_t kAlignment = 64;
+// Sources read before they are added into the targets, which the region routine then passes over once.
+constexpr std::size_t kSourceBatch = 4;
+// The buffers of one worker when the budget allows: about the second-level cache of a core.
+constexpr std::size_t kCacheBlock = std::size_t{1} << 20;
 
 struct AlignedFree {
     void operator()(std::uint8_t* p) const { std::free(p); }
@@ -26,8 +31,8 @@ using Buffer = std::unique_ptr<std::uint8_t, AlignedFree>;
 
 Buffer Allocate(std::size_t bytes)
 {
-    return Buffer(static_cast<std::uint8_t*>(std::aligned_alloc(kAlignment, (bytes + kAlignment - 1) / kAlignment *
-                                                                                kAlignment)));
+    return Buffer(
+        static_cast<std::uint8_t*>(std::aligned_alloc(kAlignment, (bytes + kAlignment - 1) / kAlignment * kAlignment)));
 }
 
 // False when a read failed; `got` falls short of `count` where the file ended first.
@@ -47,18 +52,24 @@ class Coding {
 public:
     Coding(std::span<const SliceSource> sources, std::span<const SliceTarget> targets, const CodingFactors& factors,
            std::uint64_t bytes, unsigned workers, std::size_t budget, const RegionMultiplier& multiplier)
-        : m_sources(sources), m_targets(targets), m_factors(factors), m_bytes(bytes), m_multiplier(multiplier)
+        : m_sources(sources)
+        , m_targets(targets)
+        , m_factors(factors)
+        , m_bytes(bytes)
+        , m_multiplier(multiplier)
     {
         m_workers = std::max(1u, workers);
-        // Each worker holds one stretch of every target of its group and one of a source; a stretch is no
-        // longer than a slice.
-        const std::size_t perWorker = std::max<std::size_t>(budget / m_workers, 2 * kSmallestStretch);
-        const std::size_t perSlot = perWorker / (targets.size() + 1);
+        // Each worker holds one stretch of every target of its group and of a batch of sources; a stretch is no
+        // longer than a slice. They are sized to stay in the core's cache while every source of the batch is
+        // added into every target, unless the budget is smaller.
+        const std::size_t perWorker =
+            std::max<std::size_t>(std::min(budget / m_workers, kCacheBlock), (kSourceBatch + 1) * kSmallestStretch);
+        const std::size_t perSlot = perWorker / (targets.size() + kSourceBatch);
         m_stretch = std::clamp(perSlot / kSmallestStretch * kSmallestStretch, kSmallestStretch, kLargestStretch);
         m_stretch = static_cast<std::size_t>(
             std::min<std::uint64_t>(m_stretch, (bytes + kAlignment - 1) / kAlignment * kAlignment));
         m_stretch = std::max(m_stretch, kAlignment);
-        m_group = std::max<std::size_t>(1, perWorker / m_stretch - 1);
+        m_group = std::max<std::size_t>(1, perWorker / m_stretch - kSourceBatch);
         m_group = std::min(m_group, targets.size());
         m_stretches = (bytes + m_stretch - 1) / m_stretch;
         // Short slices make fewer stretches than workers: the targets are split into more groups (each reads
@@ -92,11 +103,15 @@ private:
 
     void work()
     {
-        Buffer input = Allocate(m_stretch);
+        Buffer inputs = Allocate(m_stretch * kSourceBatch);
         Buffer sums = Allocate(m_stretch * m_group);
-        std::vector<Gf16> column(m_group);
-        if (!input || !sums)
+        if (!inputs || !sums)
             return fail({CodingOutcome::Status::ReadFailed, ENOMEM, 0});
+        std::vector<Gf16> columns(kSourceBatch * m_group);
+        std::vector<Gf16> factors(kSourceBatch);
+        std::array<const std::uint8_t*, kSourceBatch> batch{};
+        for (std::size_t k = 0; k < kSourceBatch; ++k)
+            batch[k] = inputs.get() + k * m_stretch;
         const std::uint64_t items = m_stretches * m_groups;
         for (std::uint64_t item = m_next++; item < items && !m_failed; item = m_next++) {
             if (platform::InterruptingSignal() != 0)
@@ -106,22 +121,39 @@ private:
             const std::size_t targetCount = std::min(m_group, m_targets.size() - firstTarget);
             const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(m_stretch, m_bytes - start));
             std::memset(sums.get(), 0, m_stretch * targetCount);
-            for (std::size_t s = 0; s < m_sources.size(); ++s) {
-                if (!read(s, start, length, input.get()))
-                    return;
-                m_factors.column(s, firstTarget, std::span(column).first(targetCount));
-                for (std::size_t t = 0; t < targetCount; ++t)
-                    m_multiplier.multiplyAdd(input.get(), sums.get() + t * m_stretch, column[t], length);
+            for (std::size_t first = 0; first < m_sources.size(); first += kSourceBatch) {
+                const std::size_t count = std::min(kSourceBatch, m_sources.size() - first);
+                for (std::size_t k = 0; k < count; ++k) {
+                    if (!read(first + k, start, length, inputs.get() + k * m_stretch))
+                        return;
+                    m_factors.column(first + k, firstTarget, std::span(columns).subspan(k * m_group, targetCount));
+                }
+                for (std::size_t t = 0; t < targetCount; ++t) {
+                    for (std::size_t k = 0; k < count; ++k)
+                        factors[k] = columns[k * m_group + t];
+                    m_multiplier.multiplyAddSum(std::span(batch).first(count), std::span(factors).first(count),
+                                                sums.get() + t * m_stretch, length);
+                }
             }
-            for (std::size_t t = 0; t < targetCount; ++t) {
-                const SliceTarget& target = m_targets[firstTarget + t];
-                if (target.fd < 0 || start >= target.length)
-                    continue;
-                const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(length, target.length - start));
-                if (!WriteAt(target.fd, sums.get() + t * m_stretch, count, target.offset + start))
-                    return fail({CodingOutcome::Status::WriteFailed, errno, 0});
+            if (!write(firstTarget, targetCount, start, length, sums.get()))
+                return;
+        }
+    }
+
+    // The stretches of targets [first, first + count) at `start`, from `sums` (m_stretch bytes apart).
+    bool write(std::size_t first, std::size_t count, std::uint64_t start, std::size_t length, const std::uint8_t* sums)
+    {
+        for (std::size_t t = 0; t < count; ++t) {
+            const SliceTarget& target = m_targets[first + t];
+            if (target.fd < 0 || start >= target.length)
+                continue;
+            const auto bytes = static_cast<std::size_t>(std::min<std::uint64_t>(length, target.length - start));
+            if (!WriteAt(target.fd, sums + t * m_stretch, bytes, target.offset + start)) {
+                fail({CodingOutcome::Status::WriteFailed, errno, 0});
+                return false;
             }
         }
+        return true;
     }
 
     // The stretch [start, start + length) of source s, zeros past its length.
@@ -163,7 +195,8 @@ private:
 class MatrixFactors final : public CodingFactors {
 public:
     MatrixFactors(std::span<const Gf16> coefficients, std::size_t sources)
-        : m_coefficients(coefficients), m_sources(sources)
+        : m_coefficients(coefficients)
+        , m_sources(sources)
     {
     }
     void column(std::size_t source, std::size_t firstTarget, std::span<Gf16> into) const override

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev libx11-dev
-    libgtest-dev libcli11-dev libssl-dev zlib1g-dev libgf-complete-dev par2
+    libgtest-dev libcli11-dev libssl-dev zlib1g-dev par2
     clang libclang-rt-14-dev
     fonts-liberation fonts-ipafont-gothic qt6-translations-l10n
     xvfb xauth desktop-file-utils

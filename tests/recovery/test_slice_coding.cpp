@@ -1,5 +1,5 @@
-// The field, the coder and the solver against oracles no shortcut shares: the portable table routine
-// against the SIMD library, products against shift-and-add, and rebuilt slices against the originals.
+// The field, the coder and the solver against oracles no shortcut shares: products against shift-and-add,
+// every processor's region routine against the portable table routine, and coded slices word by word.
 
 #include <cstring>
 #include <random>
@@ -60,26 +60,104 @@ TEST(Galois16, ProductsInversesAndPowersAgreeWithShiftAndAdd)
     }
 }
 
-TEST(Galois16, TableAndSimdRegionsAgreeOnEveryLengthAndAlignment)
+// Word i of `bytes` bytes at `at`, little-endian.
+Gf16 WordAt(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t i)
 {
-    const RegionMultiplier* simd = SimdRegionMultiplier();
-    ASSERT_NE(simd, nullptr) << "gf-complete could not be set up for the field";
-    const std::vector<std::uint8_t> source = RandomBytes(70000, 1);
-    for (const std::size_t length : {2u, 6u, 30u, 64u, 66u, 4096u, 65538u}) {
-        for (const std::size_t shift : {0u, 2u, 16u}) {
-            for (const Gf16 factor : {Gf16{1}, Gf16{2}, Gf16{0x8000}, Gf16{0xBEEF}}) {
-                std::vector<std::uint8_t> byTable = RandomBytes(length + shift, 2);
-                std::vector<std::uint8_t> bySimd = byTable;
-                TableRegionMultiplier().multiplyAdd(source.data() + shift, byTable.data() + shift, factor, length);
-                simd->multiplyAdd(source.data() + shift, bySimd.data() + shift, factor, length);
-                ASSERT_EQ(byTable, bySimd) << "length " << length << " shift " << shift << " factor " << factor;
-                // Word i of the result is factor times word i, little-endian, added to what was there.
-                const std::vector<std::uint8_t> before = RandomBytes(length + shift, 2);
-                const std::size_t word = length / 2 - 1;
-                const auto in = static_cast<Gf16>(source[shift + 2 * word] | source[shift + 2 * word + 1] << 8);
-                const auto was = static_cast<Gf16>(before[shift + 2 * word] | before[shift + 2 * word + 1] << 8);
-                const auto now = static_cast<Gf16>(byTable[shift + 2 * word] | byTable[shift + 2 * word + 1] << 8);
-                ASSERT_EQ(now, was ^ SlowMultiply(factor, in));
+    return static_cast<Gf16>(bytes[at + 2 * i] | bytes[at + 2 * i + 1] << 8);
+}
+
+TEST(Galois16, TheTableRoutineAddsShiftAndAddProducts)
+{
+    const std::vector<std::uint8_t> source = RandomBytes(4098, 1);
+    for (const Gf16 factor : {Gf16{0}, Gf16{1}, Gf16{2}, Gf16{0x8000}, Gf16{0xBEEF}}) {
+        const std::vector<std::uint8_t> before = RandomBytes(4100, 2);
+        std::vector<std::uint8_t> after = before;
+        TableRegionMultiplier().multiplyAdd(source.data() + 1, after.data() + 1, factor, 4096);
+        EXPECT_EQ(after[0], before[0]);
+        EXPECT_EQ(std::vector(after.begin() + 4097, after.end()), std::vector(before.begin() + 4097, before.end()));
+        for (std::size_t i = 0; i < 2048; ++i)
+            ASSERT_EQ(WordAt(after, 1, i), WordAt(before, 1, i) ^ SlowMultiply(factor, WordAt(source, 1, i)))
+                << "factor " << factor << " word " << i;
+    }
+}
+
+// Every routine this processor runs, against the table routine: the kernels' whole blocks, their remainders
+// and every alignment of source and destination; nothing outside the region may change.
+struct RegionCase {
+    const char* label;
+    std::vector<std::size_t> lengths;
+    std::vector<std::size_t> sourceShifts;
+    std::vector<std::size_t> destShifts;
+};
+
+std::vector<std::size_t> EvenLengthsTo(std::size_t last)
+{
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= last; length += 2)
+        lengths.push_back(length);
+    return lengths;
+}
+
+class RegionRoutines : public ::testing::TestWithParam<RegionCase> {};
+
+TEST_P(RegionRoutines, AgreeWithTheTableRoutine)
+{
+    const RegionCase c = GetParam();
+    constexpr std::size_t kGuard = 80;
+    const std::vector<Gf16> factors{0, 1, 2, 0x8000, 0xBEEF, 0x1234, 0xFFFF};
+    for (const RegionMultiplier* routine : RegionMultipliers()) {
+        SCOPED_TRACE(routine->name());
+        for (const std::size_t length : c.lengths) {
+            const std::vector<std::uint8_t> source = RandomBytes(length + 64 + kGuard, static_cast<unsigned>(length));
+            for (const std::size_t from : c.sourceShifts) {
+                for (const std::size_t to : c.destShifts) {
+                    for (const Gf16 factor : factors) {
+                        std::vector<std::uint8_t> expected = RandomBytes(length + to + kGuard, 3);
+                        std::vector<std::uint8_t> got = expected;
+                        TableRegionMultiplier().multiplyAdd(source.data() + from, expected.data() + to, factor, length);
+                        routine->multiplyAdd(source.data() + from, got.data() + to, factor, length);
+                        ASSERT_EQ(got, expected) << "length " << length << " source at +" << from << " dest at +" << to
+                                                 << " factor " << factor;
+                    }
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RegionRoutines,
+                         ::testing::Values(RegionCase{"every_short_length", EvenLengthsTo(640), {0, 2}, {0, 6}},
+                                           RegionCase{"every_alignment",
+                                                      {126, 128, 4096, 4098},
+                                                      {0, 1, 2, 3, 17, 31, 63},
+                                                      {0, 1, 2, 33, 62}},
+                                           RegionCase{"long_regions", {65536, 65538, 262142}, {0, 1}, {0, 3}}),
+                         test::CaseLabel());
+
+// Several sources added in one pass, more of them than a kernel's group, with zero factors among them.
+TEST(RegionRoutines, SumsOfSeveralSourcesAgreeWithOneAtATime)
+{
+    constexpr std::size_t kLength = 4096 + 190;
+    std::vector<std::vector<std::uint8_t>> data;
+    std::vector<const std::uint8_t*> sources;
+    std::vector<Gf16> factors;
+    for (unsigned k = 0; k < 9; ++k) {
+        data.push_back(RandomBytes(kLength + 1, 20 + k));
+        factors.push_back(k % 4 == 2 ? Gf16{0} : static_cast<Gf16>(0x9E37 * (k + 1)));
+    }
+    for (const RegionMultiplier* routine : RegionMultipliers()) {
+        SCOPED_TRACE(routine->name());
+        for (std::size_t count = 0; count <= data.size(); ++count) {
+            for (const std::size_t shift : {0u, 1u}) {
+                sources.clear();
+                for (std::size_t k = 0; k < count; ++k)
+                    sources.push_back(data[k].data() + shift);
+                std::vector<std::uint8_t> expected = RandomBytes(kLength + 8, 4);
+                std::vector<std::uint8_t> got = expected;
+                for (std::size_t k = 0; k < count; ++k)
+                    TableRegionMultiplier().multiplyAdd(sources[k], expected.data() + 2, factors[k], kLength);
+                routine->multiplyAddSum(sources, std::span(factors).first(count), got.data() + 2, kLength);
+                ASSERT_EQ(got, expected) << count << " sources, shifted " << shift;
             }
         }
     }
@@ -163,28 +241,32 @@ TEST_P(SliceCoder, EveryWorkerAndBudgetGivesTheWordByWordSums)
         for (std::size_t s = 0; s < c.sources; ++s)
             coefficients.push_back(static_cast<Gf16>(random()));
     }
-    const CodingOutcome outcome =
-        CodeSlices(sources, targets, coefficients, c.slice, c.workers, c.budget, TableRegionMultiplier());
-    ASSERT_EQ(outcome.status, CodingOutcome::Status::Done);
+    std::vector<std::vector<Gf16>> sums(c.targets, std::vector<Gf16>(c.slice / 2));
     for (std::size_t t = 0; t < c.targets; ++t) {
-        const std::vector<std::uint8_t> got = file.read(c.sources + t, c.slice);
         for (std::size_t w = 0; w < c.slice / 2; ++w) {
-            Gf16 sum = 0;
             for (std::size_t s = 0; s < c.sources; ++s)
-                sum ^= SlowMultiply(coefficients[t * c.sources + s],
-                                    static_cast<Gf16>(data[s][2 * w] | data[s][2 * w + 1] << 8));
-            ASSERT_EQ(got[2 * w] | got[2 * w + 1] << 8, sum) << "target " << t << " word " << w;
+                sums[t][w] ^= SlowMultiply(coefficients[t * c.sources + s], WordAt(data[s], 0, w));
+        }
+    }
+    for (const RegionMultiplier* routine : {&TableRegionMultiplier(), &FastestRegionMultiplier()}) {
+        SCOPED_TRACE(routine->name());
+        const CodingOutcome outcome =
+            CodeSlices(sources, targets, coefficients, c.slice, c.workers, c.budget, *routine);
+        ASSERT_EQ(outcome.status, CodingOutcome::Status::Done);
+        for (std::size_t t = 0; t < c.targets; ++t) {
+            const std::vector<std::uint8_t> got = file.read(c.sources + t, c.slice);
+            for (std::size_t w = 0; w < c.slice / 2; ++w)
+                ASSERT_EQ(WordAt(got, 0, w), sums[t][w]) << "target " << t << " word " << w;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, SliceCoder,
-    ::testing::Values(CoderCase{"one_source_one_target", 1, 1, 4, 4, 1 << 20, 1},
-                      CoderCase{"short_last_source", 5, 3, 12000, 6, 1 << 20, 4},
-                      CoderCase{"stretches_shorter_than_a_slice", 4, 2, 20004, 20004, 16384, 3},
-                      CoderCase{"targets_in_groups", 3, 40, 8192, 100, 32768, 2}),
-    test::CaseLabel());
+INSTANTIATE_TEST_SUITE_P(Shapes, SliceCoder,
+                         ::testing::Values(CoderCase{"one_source_one_target", 1, 1, 4, 4, 1 << 20, 1},
+                                           CoderCase{"short_last_source", 5, 3, 12000, 6, 1 << 20, 4},
+                                           CoderCase{"stretches_shorter_than_a_slice", 4, 2, 20004, 20004, 16384, 3},
+                                           CoderCase{"targets_in_groups", 3, 40, 8192, 100, 32768, 2}),
+                         test::CaseLabel());
 
 TEST(SliceCoder, ASourceShorterThanPromisedIsReportedNotZeroFilled)
 {
