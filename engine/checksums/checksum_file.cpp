@@ -54,28 +54,87 @@ ChecksumFileError LineError(ChecksumFileError::Kind kind, std::size_t line)
     return {kind, line, 0, 0};
 }
 
-// One line without its end. Fills `entry` or says what is wrong with the line.
-std::optional<ChecksumFileError::Kind> ParseLine(std::string_view text, ChecksumEntry& entry)
+// Where `text` has exactly 64 hexadecimal digits from `at` on; they are the digest.
+bool DigestAt(std::string_view text, std::size_t at, ChecksumEntry& entry)
+{
+    const std::size_t end = at + kHexDigits;
+    if (text.size() < end || !std::all_of(text.begin() + at, text.begin() + end, IsHexDigit) ||
+        (end < text.size() && IsHexDigit(text[end])))
+        return false;
+    entry.digest = *DigestFromHex(text.substr(at, kHexDigits));
+    return true;
+}
+
+// The tagged form after its algorithm, "(NAME) = DIGEST" (sha256sum --tag); the name is what lies between
+// the first '(' and the ')' before the digest, so it may hold parentheses itself.
+std::optional<ChecksumFileError::Kind> ParseTagged(std::string_view text, std::string_view& name, ChecksumEntry& entry)
 {
     using Kind = ChecksumFileError::Kind;
+    if (text.size() < kHexDigits || !DigestAt(text, text.size() - kHexDigits, entry) ||
+        (text.size() > kHexDigits && IsHexDigit(text[text.size() - kHexDigits - 1])))
+        return Kind::BadDigest;
+    std::size_t close = text.size() - kHexDigits;
+    while (close > 0 && IsBlank(text[close - 1]))
+        --close;
+    if (close == 0 || text[close - 1] != '=')
+        return Kind::NoSeparator;
+    --close;
+    while (close > 0 && IsBlank(text[close - 1]))
+        --close;
+    if (close < 2 || text[close - 1] != ')')
+        return Kind::NoSeparator;
+    name = text.substr(1, close - 2);
+    return std::nullopt;
+}
+
+// The GNU form after its digest: a blank, then ' ' (text) or '*' (binary) when either is there, then the name.
+std::optional<ChecksumFileError::Kind> ParseUntagged(std::string_view text, std::string_view& name,
+                                                     ChecksumEntry& entry)
+{
+    using Kind = ChecksumFileError::Kind;
+    if (text.empty() || !IsBlank(text[0]))
+        return Kind::NoSeparator;
+    std::size_t at = 1;
+    if (at < text.size() && (text[at] == ' ' || text[at] == '*')) {
+        entry.binaryMarker = text[at] == '*';
+        ++at;
+    }
+    name = text.substr(at);
+    return std::nullopt;
+}
+
+// One line (or record) without its end. Fills `entry` or says what is wrong with the line. `zeroEnded`
+// records (sha256sum -z) hold their names raw: no escapes.
+std::optional<ChecksumFileError::Kind> ParseLine(std::string_view text, bool zeroEnded, ChecksumEntry& entry)
+{
+    using Kind = ChecksumFileError::Kind;
+    constexpr std::string_view kTag = "SHA256";
     if (text.find('\0') != std::string_view::npos)
         return Kind::NulByte;
     std::size_t i = 0;
     while (i < text.size() && IsBlank(text[i]))
         ++i;
-    const bool escaped = i < text.size() && text[i] == '\\';
+    const bool escaped = !zeroEnded && i < text.size() && text[i] == '\\';
     if (escaped)
         ++i;
-    const std::size_t digestEnd = i + kHexDigits;
-    if (text.size() < digestEnd || !std::all_of(text.begin() + i, text.begin() + digestEnd, IsHexDigit) ||
-        (digestEnd < text.size() && IsHexDigit(text[digestEnd])))
+    std::string_view name;
+    std::optional<Kind> fault;
+    if (text.substr(i, kTag.size()) == kTag) {
+        i += kTag.size();
+        if (i < text.size() && text[i] == ' ')
+            ++i;
+        if (i == text.size() || text[i] != '(')
+            return Kind::BadDigest;
+        fault = ParseTagged(text.substr(i), name, entry);
+    } else if (!DigestAt(text, i, entry)) {
         return Kind::BadDigest;
-    entry.digest = *DigestFromHex(text.substr(i, kHexDigits));
-    if (text.size() < digestEnd + 2 || !IsBlank(text[digestEnd]) ||
-        (text[digestEnd + 1] != ' ' && text[digestEnd + 1] != '*'))
-        return Kind::NoSeparator;
-    entry.binaryMarker = text[digestEnd + 1] == '*';
-    const std::string_view name = text.substr(digestEnd + 2);
+    } else {
+        fault = ParseUntagged(text.substr(i + kHexDigits), name, entry);
+    }
+    if (fault)
+        return fault;
+    while (name.starts_with("./")) // the folder itself: sha256sum ./r.001 writes it
+        name.remove_prefix(2);
     if (name.empty())
         return Kind::NoName;
     if (!escaped) {
@@ -87,6 +146,22 @@ std::optional<ChecksumFileError::Kind> ParseLine(std::string_view text, Checksum
         return Kind::BadEscape;
     entry.name = std::move(*unescaped);
     return std::nullopt;
+}
+
+// What ends a file's records: NUL when the first record ends in one (sha256sum -z), else LF. (A NUL-ended
+// file whose first name holds a LF reads as lines, and is then refused for the NUL in its second line.)
+char RecordEnd(std::string_view text)
+{
+    const std::size_t end = text.find_first_of(std::string_view("\n\0", 2));
+    return end != std::string_view::npos && text[end] == '\0' ? '\0' : '\n';
+}
+
+// A record without its end: a line loses one CR before its LF; a NUL-ended record keeps every byte.
+std::string_view RecordText(std::string_view record, char end)
+{
+    if (end == '\n' && !record.empty() && record.back() == '\r')
+        record.remove_suffix(1);
+    return record;
 }
 
 } // namespace
@@ -147,18 +222,17 @@ ChecksumParse ParseChecksumText(std::string_view text)
     ChecksumParse parse;
     std::vector<ChecksumEntry> entries;
     std::size_t lineNumber = 0;
+    const char recordEnd = RecordEnd(text);
     while (!text.empty()) {
         ++lineNumber;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
+        const std::size_t end = text.find(recordEnd);
+        const std::string_view line = RecordText(text.substr(0, end), recordEnd);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         if (line.empty() || line.front() == '#')
             continue;
         ChecksumEntry entry;
         entry.line = lineNumber;
-        if (const std::optional<Kind> fault = ParseLine(line, entry)) {
+        if (const std::optional<Kind> fault = ParseLine(line, recordEnd == '\0', entry)) {
             parse.error = LineError(*fault, lineNumber);
             return parse;
         }
@@ -190,8 +264,11 @@ std::optional<ChecksumFileError> ScanChecksumFile(
     std::uint64_t lineNumber = 0;
     std::uint64_t checksumLines = 0;
     bool atEnd = false;
+    std::optional<char> recordEnd; // known once the first record's end, or the file's, is seen
     for (;;) {
-        std::size_t end = buffer.find('\n', start);
+        if (!recordEnd && (atEnd || buffer.find_first_of(std::string_view("\n\0", 2)) != std::string::npos))
+            recordEnd = RecordEnd(buffer);
+        std::size_t end = recordEnd ? buffer.find(*recordEnd, start) : std::string::npos;
         if (end == std::string::npos && !atEnd) {
             if (buffer.size() - start >= kLongestChecksumLine) // no line end where the longest line has one
                 return LineError(Kind::LineTooLong, lineNumber + 1);
@@ -216,15 +293,13 @@ std::optional<ChecksumFileError> ScanChecksumFile(
             return LineError(Kind::TooManyLines, lineNumber);
         if (end - start + 1 > kLongestChecksumLine) // its line end counted
             return LineError(Kind::LineTooLong, lineNumber);
-        std::string_view line(buffer.data() + start, end - start);
+        const std::string_view line = RecordText(std::string_view(buffer.data() + start, end - start), *recordEnd);
         start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         if (line.empty() || line.front() == '#')
             continue;
         ChecksumEntry entry;
         entry.line = lineNumber;
-        if (const std::optional<Kind> fault = ParseLine(line, entry))
+        if (const std::optional<Kind> fault = ParseLine(line, *recordEnd == '\0', entry))
             return LineError(*fault, lineNumber);
         ++checksumLines;
         if (std::optional<ChecksumFileError> refused = visit(entry))

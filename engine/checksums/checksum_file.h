@@ -38,11 +38,12 @@ struct ChecksumFileError {
         LineTooLong,    // a line longer than any checksum line can be: no checksum file of a set
         TooManyLines,   // more lines than the caller's limit: no checksum file of this set
         NoLines,        // no checksum line at all (empty, or only blank and comment lines)
-        BadDigest,      // the line does not start with exactly 64 hexadecimal digits
-        NoSeparator,    // the digest is not followed by a blank and then a blank or '*'
+        BadDigest,      // the line does not start with exactly 64 hexadecimal digits, nor is a tagged line
+                        // ending in them
+        NoSeparator,    // the digest is not followed by a blank, or a tagged name not by ") = "
         NoName,         // nothing after the separator
         BadEscape,      // an escaped line holds a backslash not followed by '\\', 'n' or 'r'
-        NulByte,        // the line holds a NUL byte
+        NulByte,        // a line holds a NUL byte (in a file whose first line ends in LF)
         ConflictingLine // the name was given before with another digest (otherLine)
     };
     Kind kind = Kind::NoLines;
@@ -76,16 +77,19 @@ struct ChecksumParse {
     std::optional<ChecksumFileError> error; // the first fault found
 };
 
-// Reads the text of a checksum file as `sha256sum -c` does: lines end in LF or CR LF (the last may lack
-// its end), blank lines and lines starting with '#' are skipped, blanks before the digest are allowed, the
-// digest may be in either case. Stricter than sha256sum, it refuses a file with any line it cannot read
-// (sha256sum warns and goes on), the one-blank form "<digest> <name>", a NUL byte, and a name given twice
-// with two digests. Never throws for any text.
+// Reads the text of a checksum file in every form `sha256sum -c` reads: "DIGEST  NAME", "DIGEST *NAME" and
+// "DIGEST NAME" (any blank, tab too, after the digest), the tagged "SHA256 (NAME) = DIGEST" of
+// `sha256sum --tag`, either with a leading backslash for an escaped name; lines end in LF or CR LF (the last
+// may lack its end), or every record in NUL when the first one does (`sha256sum -z`, whose names are never
+// escaped). Blank lines and lines starting with '#' are skipped, blanks before the digest are allowed, the
+// digest may be in either case, and a leading "./" is not part of the name. Stricter than sha256sum, it
+// refuses a file with any line it cannot read (sha256sum warns and goes on), a NUL byte inside a line, and a
+// name given twice with two digests. Never throws for any text.
 ChecksumParse ParseChecksumText(std::string_view text);
 
-// The longest line a set's checksum file can need: a backslash, the digest, two blanks, a 255-byte name
-// with every byte escaped, CR LF.
-inline constexpr std::size_t kLongestChecksumLine = 1 + 64 + 2 + 2 * 255 + 2;
+// The longest line a set's checksum file can need: the tagged form's, with a backslash, "SHA256 (", "./", a
+// 255-byte name with every byte escaped, ") = ", the digest, CR LF.
+inline constexpr std::size_t kLongestChecksumLine = 1 + 8 + 2 + 2 * 255 + 4 + 64 + 2;
 
 // Reads the file open on `fd` from offset 0 (its offset is left alone) line by line, as ParseChecksumText
 // reads a text, and hands each checksum line to `visit` in order, in memory for one line whatever the file

@@ -70,6 +70,12 @@ bool SetChecksumLines::load(std::int32_t first)
     return !m_error;
 }
 
+std::string SetChecksumLines::faultPlace() const
+{
+    const std::string name = ChecksumFileName(m_pieceBase);
+    return m_error && m_error->line != 0 ? name + ":" + std::to_string(m_error->line) : name;
+}
+
 std::optional<Sha256Digest> SetChecksumLines::piece(std::int32_t n)
 {
     if (!m_present || m_error || n < 1 || n > m_pieceCount)
@@ -144,15 +150,17 @@ std::optional<MessageId> ChecksumCheck::load(const platform::Folder& folder, con
     auto lines = std::make_unique<SetChecksumLines>(folder, pieceBase, layout, pieceCount, targetName);
     if (!lines->present())
         return std::nullopt;
-    insert = ChecksumFileName(pieceBase);
+    insert = lines->faultPlace();
     if (lines->error())
         return MessageId::IDS_CHECKSUMUNUSABLE;
     if (!Sha256::Available())
         return MessageId::IDS_NOSHA256LIBRARY;
     for (std::int32_t n = 1; n <= pieceCount; ++n) {
         if (!lines->piece(n)) {
-            if (lines->error())
+            if (lines->error()) {
+                insert = lines->faultPlace();
                 return MessageId::IDS_CHECKSUMUNUSABLE;
+            }
             insert = PieceName(pieceBase, layout, n);
             return MessageId::IDS_CHECKSUMLACKS;
         }

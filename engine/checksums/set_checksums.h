@@ -36,6 +36,9 @@ public:
     // Why the file there cannot be used (not a regular file, unreadable, malformed, too long); empty while
     // it can.
     const std::optional<ChecksumFileError>& error() const { return m_error; }
+    // The file the fault is in, with its line where one is at fault: "NAME.sha256:LINE", else "NAME.sha256";
+    // the insert of IDS_CHECKSUMUNUSABLE.
+    std::string faultPlace() const;
     // The digest on piece n's line (1 <= n <= the count); empty when the file has none for it or has turned
     // out unusable (error() then says why).
     std::optional<Sha256Digest> piece(std::int32_t n);

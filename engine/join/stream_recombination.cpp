@@ -82,7 +82,7 @@ std::optional<MessageId> StreamRecombination::sendPiece(std::int32_t n, SetCheck
     if (checksums) {
         line = checksums->piece(n);
         if (checksums->error())
-            return fail(MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(m_request.pieceBase), 0);
+            return fail(MessageId::IDS_CHECKSUMUNUSABLE, checksums->faultPlace(), 0);
         if (!line)
             return fail(MessageId::IDS_CHECKSUMLACKS, name, 0);
     }
@@ -150,7 +150,7 @@ MessageId StreamRecombination::run()
 
     SetChecksumLines checksums(m_folder, request.pieceBase, request.layout, request.pieceCount, {});
     if (checksums.error())
-        return fail(MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(request.pieceBase), 0);
+        return fail(MessageId::IDS_CHECKSUMUNUSABLE, checksums.faultPlace(), 0);
     if (checksums.present() && !Sha256::Available())
         return fail(MessageId::IDS_NOSHA256LIBRARY, ChecksumFileName(request.pieceBase), 0);
     m_sinks.total.setRange(ProgressBound(static_cast<std::uint64_t>(request.pieceCount)));

@@ -86,7 +86,8 @@ MessageText TextsOf(MessageId id)
     case IDS_JOINEDDAMAGED:
         return {"the joined file does not match its checksum", "結合ファイルがチェックサムと一致しません"};
     case IDS_CHECKSUMUNUSABLE:
-        return {"checksum file %1 cannot be used", "チェックサムファイル %1 を使用できません"};
+        return {"checksum file %1 cannot be used; remove it and a join goes on without it",
+                "チェックサムファイル %1 を使用できません。削除すればチェックサムファイルなしで結合します"};
     case IDS_CHECKSUMLACKS:
         return {"the checksum file has no line for %1", "チェックサムファイルに %1 の行がありません"};
     case IDS_PIECEOK:

@@ -128,7 +128,7 @@ void Verification::check(std::int32_t n)
     if (!expected) {
         verdict.message = m_checksums->error() ? MessageId::IDS_CHECKSUMUNUSABLE : MessageId::IDS_CHECKSUMLACKS;
         if (m_checksums->error())
-            verdict.insert = ChecksumFileName(m_set.pieceBase);
+            verdict.insert = m_checksums->faultPlace();
         return;
     }
     verdict.expected = *expected;
@@ -152,7 +152,7 @@ MessageId Verification::run()
     auto checksums = std::make_unique<SetChecksumLines>(m_folder, m_set.pieceBase, m_set.layout, m_set.pieceCount,
                                                         m_set.targetName);
     if (checksums->error())
-        return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, ChecksumFileName(m_set.pieceBase));
+        return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, checksums->faultPlace());
     if (checksums->present()) {
         if (!Sha256::Available())
             return ShowMessage(m_status, MessageId::IDS_NOSHA256LIBRARY);

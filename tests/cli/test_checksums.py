@@ -70,7 +70,8 @@ class Checksums(TempFolder):
         for label, text, message in [
             ("missing line", lambda t: "".join(l for l in t.splitlines(True) if "data.002" not in l),
              "pelk-cli: the checksum file has no line for the piece: data.002"),
-            ("malformed line", lambda t: t.replace("  data.002", "data.002"), "pelk-cli: the checksum file cannot be used: data.sha256"),
+            ("malformed line", lambda t: t.replace("  data.002", "data.002"),
+             "pelk-cli: the checksum file cannot be used (remove it and a join goes on without it): data.sha256:2"),
             ("another set's file", lambda t: t.replace("data.", "other."), "pelk-cli: the checksum file has no line for the piece: data.001"),
         ]:
             with self.subTest(label):
@@ -84,6 +85,50 @@ class Checksums(TempFolder):
                 result = run(["recombine", "data.PLK"], self.dir)
                 self.assertEqual((result.returncode, outcome(result)), (1, message))
                 self.assertFalse(os.path.exists(self.path("data.bin")))
+
+    def test_every_form_sha256sum_reads_checks_the_join(self):
+        # (form, how the checksum file is made from sha256sum's options and output)
+        pieces = ["data.001", "data.002", "data.003"]
+
+        def made(*options, names=pieces, change=lambda b: b):
+            def make(t):
+                written = subprocess.run(["sha256sum", *options, *names, "data.bin"], cwd=t.dir, capture_output=True)
+                return change(written.stdout)
+            return make
+
+        forms = [
+            ("binary marks", made("-b")),
+            ("tagged", made("--tag")),
+            ("NUL-ended records", made("-z")),
+            ("tagged, NUL-ended", made("--tag", "-z")),
+            ("names in the folder itself", made(names=["./" + p for p in pieces])),
+            ("CR LF", made(change=lambda b: b.replace(b"\n", b"\r\n"))),
+            ("one blank", made(change=lambda b: b.replace(b"  data", b" data"))),
+            ("tabs", made(change=lambda b: b.replace(b"  data", b"\tdata"))),
+        ]
+        for label, make in forms:
+            with self.subTest(label):
+                for entry in os.listdir(self.dir):
+                    os.unlink(self.path(entry))
+                self.divide()
+                os.rename(self.path("original"), self.path("data.bin"))
+                text = make(self)
+                os.rename(self.path("data.bin"), self.path("original"))
+                with open(self.path("data.sha256"), "wb") as f:
+                    f.write(text)
+                if b"\0" not in text:  # sha256sum -c reads only the first of NUL-ended records
+                    check = subprocess.run(["sha256sum", "-c", "--ignore-missing", "data.sha256"], cwd=self.dir,
+                                           capture_output=True)
+                    self.assertEqual(check.returncode, 0, check.stderr)
+                self.assertEqual(run(["verify", "data.PLK"], self.dir).stdout.splitlines(),
+                                 ["data.001: OK", "data.002: OK", "data.003: OK", "every piece is whole"])
+                flip_byte(self.path("data.002"), 12_345)
+                result = run(["recombine", "data.PLK"], self.dir)
+                self.assertEqual((result.returncode, outcome(result)), (1, "pelk-cli: the piece is damaged: data.002"))
+                flip_byte(self.path("data.002"), 12_345)
+                self.assertEqual(outcome(run(["recombine", "data.PLK"], self.dir)), "finished")
+                with open(self.path("data.bin"), "rb") as joined:
+                    self.assertEqual(joined.read(), self.content)
 
     def test_verify_and_checksum_for_an_earlier_set(self):
         with open(self.path("data.bin"), "wb") as f:

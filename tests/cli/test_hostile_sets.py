@@ -73,7 +73,7 @@ class HostileSets(TempFolder):
         for label, checksum, last in [
             ("no checksum file", None, "the set is damaged"),
             ("a 64 MiB checksum file", huge, "the set is damaged"),
-            ("a 64 MiB line", b"0" * (64 * 2**20), "the checksum file cannot be used"),
+            ("a 64 MiB line", b"0" * (64 * 2**20), "the checksum file cannot be used (remove it and a join goes on without it)"),
         ]:
             with self.subTest(label):
                 if checksum is None:
@@ -126,8 +126,8 @@ class HostileSets(TempFolder):
         comments = b"# " + b"c" * 500 + b"\n"
         for label, checksum, last in [
             ("64 MiB of comments", good + comments * (64 * 2**20 // len(comments)),
-             "the checksum file cannot be used"),
-            ("a 64 MiB line", good + b"1" * (64 * 2**20), "the checksum file cannot be used"),
+             "the checksum file cannot be used (remove it and a join goes on without it)"),
+            ("a 64 MiB line", good + b"1" * (64 * 2**20), "the checksum file cannot be used (remove it and a join goes on without it)"),
         ]:
             with self.subTest(label):
                 self.write("q.sha256", checksum)

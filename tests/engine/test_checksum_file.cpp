@@ -83,23 +83,33 @@ TEST_F(ChecksumFileTest, Sha256sumChecksOurTextAndNoticesADamagedFile)
     EXPECT_EQ(test::RunCommand({"sha256sum", "-c", "--strict", "--quiet", "set.sha256"}).exitCode, 1);
 }
 
+// Every form sha256sum writes: plain, binary, tagged, NUL-ended (names raw), and names given as ./NAME.
 TEST_F(ChecksumFileTest, ReaderReturnsSha256sumsOwnLinesInOrderUnescaped)
 {
     WriteFilesAndOurText();
-    std::vector<std::string> command = {"sha256sum", "--"};
-    command.insert(command.end(), FileNames().begin(), FileNames().end());
-    const ChecksumParse parse = ParseChecksumText(test::RunCommand(command).output);
-    ASSERT_FALSE(parse.error);
-    const std::vector<ChecksumEntry>& entries = parse.list.entries();
-    ASSERT_EQ(entries.size(), FileNames().size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entries[i].name, FileNames()[i]);
-        EXPECT_EQ(entries[i].line, i + 1);
-        EXPECT_EQ(entries[i].digest, Sha256::Of(test::ReadFile(FileNames()[i])));
-        ASSERT_EQ(parse.list.find(FileNames()[i]), &entries[i]);
+    const std::vector<std::vector<std::string>> forms = {{}, {"-b"}, {"--tag"}, {"-z"}, {"--tag", "-z"}, {"./"}};
+    for (const std::vector<std::string>& form : forms) {
+        const bool dotSlash = form == std::vector<std::string>{"./"};
+        std::vector<std::string> command = {"sha256sum"};
+        if (!dotSlash)
+            command.insert(command.end(), form.begin(), form.end());
+        command.push_back("--");
+        for (const std::string& name : FileNames())
+            command.push_back(dotSlash ? "./" + name : name);
+        const ChecksumParse parse = ParseChecksumText(test::RunCommand(command).output);
+        SCOPED_TRACE(command[1]);
+        ASSERT_FALSE(parse.error) << static_cast<int>(parse.error->kind) << " line " << parse.error->line;
+        const std::vector<ChecksumEntry>& entries = parse.list.entries();
+        ASSERT_EQ(entries.size(), FileNames().size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].name, FileNames()[i]);
+            EXPECT_EQ(entries[i].line, i + 1);
+            EXPECT_EQ(entries[i].digest, Sha256::Of(test::ReadFile(FileNames()[i])));
+            ASSERT_EQ(parse.list.find(FileNames()[i]), &entries[i]);
+        }
+        EXPECT_EQ(parse.list.find("report.002"), nullptr);
+        EXPECT_EQ(parse.list.find("back\\\\slash"), nullptr); // the escaped spelling is not the name
     }
-    EXPECT_EQ(parse.list.find("report.002"), nullptr);
-    EXPECT_EQ(parse.list.find("back\\\\slash"), nullptr); // the escaped spelling is not the name
 }
 
 // Text that sha256sum -c reads, and the one line it yields.
@@ -130,6 +140,19 @@ TEST(ChecksumParseTest, ReadsTheFormsSha256sumChecks)
         {"escaped line", "\\" + kDigestA + "  a\\\\b\\nc\\rd\n", "a\\b\nc\rd", false, 1},
         {"backslash kept in a plain line", kDigestA + "  a\\nb\n", "a\\nb", false, 1},
         {"star inside a name", kDigestA + "  *x\n", "*x", false, 1},
+        {"one blank", kDigestA + " x\n", "x", false, 1},
+        {"one blank, a name starting with a dash", kDigestA + " -x\n", "-x", false, 1},
+        {"tab alone", kDigestA + "\tx\n", "x", false, 1},
+        {"tab then the binary marker", kDigestA + "\t*x\n", "x", true, 1},
+        {"tagged", "SHA256 (x) = " + kDigestA + "\n", "x", false, 1},
+        {"tagged, upper-case digest, CR LF", "SHA256 (x) = " + upper + "\r\n", "x", false, 1},
+        {"tagged without blanks", "SHA256(x)=" + kDigestA + "\n", "x", false, 1},
+        {"tagged name holding parentheses", "SHA256 (a) = (b)) = " + kDigestA + "\n", "a) = (b)", false, 1},
+        {"tagged and escaped", "\\SHA256 (a\\\\b\\n) = " + kDigestA + "\n", "a\\b\n", false, 1},
+        {"name in the folder itself", kDigestA + "  ./x\n", "x", false, 1},
+        {"tagged name in the folder itself", "SHA256 (././x) = " + kDigestA + "\n", "x", false, 1},
+        {"NUL-ended record", kDigestA + "  x" + std::string(1, '\0'), "x", false, 1},
+        {"NUL-ended tagged record", "SHA256 (x) = " + kDigestA + std::string(1, '\0'), "x", false, 1},
     };
     for (const Accepted& c : cases) {
         const ChecksumParse parse = ParseChecksumText(c.text);
@@ -160,18 +183,24 @@ TEST(ChecksumParseTest, RefusesWithTheKindAndLineOfTheFirstFault)
         {"65 digits", kDigestA + "0  x\n", Kind::BadDigest, 1},
         {"a letter past f", "g" + kDigestA.substr(1) + "  x\n", Kind::BadDigest, 1},
         {"digest of another algorithm", std::string(32, 'a') + "  x\n", Kind::BadDigest, 1},
-        {"tagged form", "SHA256 (x) = " + kDigestA + "\n", Kind::BadDigest, 1},
+        {"tagged with another algorithm", "SHA1 (x) = " + kDigestA.substr(0, 40) + "\n", Kind::BadDigest, 1},
+        {"tagged, digest too short", "SHA256 (x) = " + kDigestA.substr(1) + "\n", Kind::BadDigest, 1},
+        {"tagged without its '='", "SHA256 (x) " + kDigestA + "\n", Kind::NoSeparator, 1},
+        {"tagged without its ')'", "SHA256 (x = " + kDigestA + "\n", Kind::NoSeparator, 1},
+        {"tagged without a name", "SHA256 () = " + kDigestA + "\n", Kind::NoName, 1},
+        {"tagged without '('", "SHA256 x) = " + kDigestA + "\n", Kind::BadDigest, 1},
         {"blanks only", "   \n", Kind::BadDigest, 1},
         {"indented comment", "  # note\n" + good, Kind::BadDigest, 1},
-        {"one blank", kDigestA + " x\n", Kind::NoSeparator, 1},
         {"no blank", kDigestA + "x\n", Kind::NoSeparator, 1},
-        {"blank then a letter", kDigestA + " -x\n", Kind::NoSeparator, 1},
+        {"only the folder for a name", kDigestA + "  ./\n", Kind::NoName, 1},
         {"digest alone", kDigestA + "\n", Kind::NoSeparator, 1},
         {"no name", kDigestA + "  \n", Kind::NoName, 1},
         {"no name after the binary marker", kDigestA + " *\r\n", Kind::NoName, 1},
         {"unknown escape", "\\" + kDigestA + "  a\\tb\n", Kind::BadEscape, 1},
         {"lone backslash at the end", "\\" + kDigestA + "  ab\\\n", Kind::BadEscape, 1},
-        {"NUL in the name", kDigestA + "  a" + std::string(1, '\0') + "b\n", Kind::NulByte, 1},
+        {"NUL in a line", good + kDigestA + "  a" + std::string(1, '\0') + "b\n", Kind::NulByte, 2},
+        {"NUL records, a fault in the second", kDigestA + "  a" + std::string(1, '\0') + kDigestA + std::string(1, '\0'),
+         Kind::NoSeparator, 2},
         {"fault after good lines", good + "# note\n" + kDigestA + "  \n", Kind::NoName, 3},
         {"same name, another digest", good + kDigestB + "  other\n" + kDigestB + "  good\n", Kind::ConflictingLine, 3},
     };
@@ -241,9 +270,9 @@ TEST_F(ScanChecksumFileTest, ReadsAWholeLongFileInOrderAndLeavesTheOffsetAlone)
 
 TEST_F(ScanChecksumFileTest, LinesAreBoundedInLengthAndNumber)
 {
-    // The longest line a set can have: escaped, every byte of a 255-byte name a backslash, CR LF.
-    std::string longest = ChecksumLine(Sha256::Of(""), std::string(255, '\\'));
-    longest.insert(longest.size() - 1, "\r");
+    // The longest line a set can have: tagged, escaped, in the folder itself, every byte of a 255-byte name a
+    // backslash, CR LF.
+    const std::string longest = "\\SHA256 (./" + std::string(510, '\\') + ") = " + ToHex(Sha256::Of("")) + "\r\n";
     ASSERT_EQ(longest.size(), kLongestChecksumLine);
     const std::string good = ChecksumLine(Sha256::Of(""), "x.001");
     struct Case {
