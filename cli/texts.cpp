@@ -169,8 +169,10 @@ constexpr Text kRecombineHelp{
 Joins the pieces of a set into a new file; never replaces an existing file. FILE is the set's info file
 (NAME.PLK), whose pieces lie beside it, or its first piece: NAME.001 uses NAME.PLK beside it when it is
 there; otherwise every NAME.N beside it in as many digits (2 to 6, from .00/.000 or .01/.001 on, as split
-and 7-Zip number them) is joined into NAME. Naming a later piece is refused with the first one's name; a
-missing number is named. When NAME.sha256 lies beside the pieces, every piece is checked.
+and 7-Zip number them) is joined into NAME. split's letters (PREFIXaa, PREFIXab, ... in 1 to 6 letters, or
+widening past yz) join from the first one into PREFIX without a dot that ends it: xaa into x, NAME.aa into
+NAME. Naming a later piece is refused with the first one's name; a missing number is named. When
+NAME.sha256 lies beside the pieces, every piece is checked.
 
 Options:
   -C, --directory DIR  write the joined file into DIR (default: the current directory)
@@ -186,13 +188,16 @@ Examples:
   pelk-cli recombine -C out ../j/report.PLK   pieces from ../j, the joined file into out
   pelk-cli recombine movie.mkv.001            join movie.mkv.001, .002, ... into movie.mkv
   pelk-cli recombine big.iso.000              join split -d's pieces big.iso.000, .001, ...
+  pelk-cli recombine -o big.iso xaa          join split's pieces xaa, xab, ... into big.iso
   pelk-cli recombine -o - photos.PLK | tar x  unpack without writing the joined file
 )",
     R"(使い方: pelk-cli recombine [オプション]... FILE
 分割ファイルを新しいファイルに結合します。既存のファイルは置き換えません。FILE は情報ファイル
 (NAME.PLK。分割ファイルはその隣) または最初の分割ファイルです。NAME.001 は隣に NAME.PLK があれば
 それを使います。なければ隣にある同じ桁数 (2 から 6 桁、split や 7-Zip のように .00/.000 または
-.01/.001 から) の NAME.N をすべて NAME に結合します。後の分割ファイルを指定すると最初の分割ファイルの
+.01/.001 から) の NAME.N をすべて NAME に結合します。split の英字の名前 (PREFIXaa, PREFIXab, ...。
+1 から 6 文字、または yz の後に長くなる名前) は最初のものから、PREFIX の末尾のドットを除いた名前に結合
+します (xaa は x に、NAME.aa は NAME に)。後の分割ファイルを指定すると最初の分割ファイルの
 名前を示して拒否し、欠けた番号はその名前を示します。分割ファイルの隣に NAME.sha256 があれば、各分割
 ファイルを検査します。
 
@@ -210,6 +215,7 @@ Examples:
   pelk-cli recombine -C out ../j/report.PLK   ../j の分割ファイルを out に結合
   pelk-cli recombine movie.mkv.001            movie.mkv.001, .002, ... を movie.mkv に結合
   pelk-cli recombine big.iso.000              split -d の big.iso.000, .001, ... を結合
+  pelk-cli recombine -o big.iso xaa          split の xaa, xab, ... を big.iso に結合
   pelk-cli recombine -o - photos.PLK | tar x  結合ファイルを書かずに展開
 )"};
 

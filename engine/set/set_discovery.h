@@ -15,7 +15,7 @@ struct NamedSet {
     std::string problemInsert;        // the piece the problem is about, for the message
     std::string infoPath;             // the info file, or the first piece when there is none
     std::string folder;               // where the pieces lie: the folder of the named file
-    std::string pieceBase;            // pieces are pieceBase.001, pieceBase.002, ... (after `layout`)
+    std::string pieceBase;            // pieces are pieceBase.001, pieceBase.002, ... (after `layout`: xaa, ...)
     SetLayout layout;
     std::string targetName;           // the joined file's name
     std::int32_t pieceCount = 0;
@@ -28,7 +28,10 @@ struct NamedSet {
 // (movie.mkv.001 into movie.mkv): the named piece must be the lowest there (IDS_NOTFIRSTPIECE naming the
 // lowest), numbered 0 or 1, and the numbers must follow each other (IDS_MISSINGPIECE naming the first one
 // missing, also before a higher piece). The last piece may be longer than the others. A named piece that
-// is not there is IDS_NOFILE; anything else IDS_NOTINFOFILE.
+// is not there is IDS_NOFILE. A name ending in 1 to 6 letters is a piece of `split`'s (xaa, NAME.aaa) where
+// that set's first piece lies beside it, under the same rules; it joins into its prefix without the dot
+// that ends it (NAME.aa into NAME, xaa into x), and the suffixes split widens past yz (zaaa, ...) belong to
+// it. Anything else is IDS_NOTINFOFILE.
 NamedSet MakeOutSet(const std::string& path);
 
 } // namespace pelk

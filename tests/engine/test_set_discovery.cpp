@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,21 @@ void Pieces(const std::string& base, std::initializer_list<int> numbers, int dig
         WriteFile(base + suffix, "x");
     }
 }
+
+// The first `count` names `split` gives with letters: xaa, xab, ... in `width` letters, or widening past yz as
+// split does when no width is asked for.
+void LetterPieces(const std::string& base, int count, const SetLayout& layout)
+{
+    for (int n = 1; n <= count; ++n)
+        WriteFile(PieceName(base, layout, n), "x");
+}
+
+constexpr SetLayout Letters(int width, bool dotted = false)
+{
+    return {0, width, true, PieceSuffix::Letters, dotted};
+}
+
+constexpr SetLayout kWidening{0, 2, true, PieceSuffix::WideningLetters, false};
 
 struct DiscoveryCase {
     const char* label;
@@ -105,9 +121,71 @@ INSTANTIATE_TEST_SUITE_P(
                           Pieces("m", {1}, 4);
                       },
                       "m.0001", {}, "", ".", "m", "m", 1, {1, 4, true}},
+        DiscoveryCase{"splits_own_prefix", [] { LetterPieces("x", 3, Letters(2)); }, "xaa", {}, "", ".", "x", "x", 3,
+                      Letters(2)},
+        DiscoveryCase{"letters_after_a_dotted_prefix", [] { LetterPieces("sub/g.bin", 28, Letters(3, true)); },
+                      "sub/g.bin.aaa", {}, "", "sub", "g.bin", "g.bin", 28, Letters(3, true)},
+        DiscoveryCase{"one_letter", [] { LetterPieces("v", 26, Letters(1, true)); }, "v.a", {}, "", ".", "v", "v", 26,
+                      Letters(1, true)},
+        DiscoveryCase{"six_letters", [] { LetterPieces("v", 2, Letters(6)); }, "vaaaaaa", {}, "", ".", "v", "v", 2,
+                      Letters(6)},
+        DiscoveryCase{"two_letters_to_the_end_without_widening", [] { LetterPieces("x", 651, Letters(2)); }, "xaa", {},
+                      "", ".", "x", "x", 651, Letters(2)},
+        DiscoveryCase{"two_letters_widening_past_yz", [] { LetterPieces("x", 652, kWidening); }, "xaa", {}, "", ".",
+                      "x", "x", 652, kWidening},
+        DiscoveryCase{"a_widened_piece_named", [] { LetterPieces("x", 651, kWidening); }, "xzaaa",
+                      MessageId::IDS_NOTFIRSTPIECE, "xaa", "", "", "", 0},
+        DiscoveryCase{"a_later_letter_piece_named", [] { LetterPieces("x", 3, Letters(2)); }, "xab",
+                      MessageId::IDS_NOTFIRSTPIECE, "xaa", "", "", "", 0},
+        DiscoveryCase{"a_letter_gap", [] { LetterPieces("x", 3, Letters(2)); WriteFile("xae", "x"); }, "xaa",
+                      MessageId::IDS_MISSINGPIECE, "xad", "", "", "", 0},
+        DiscoveryCase{"named_letter_piece_missing", [] { LetterPieces("x", 1, Letters(2)); }, "xab",
+                      MessageId::IDS_NOFILE, "", "", "", "", 0},
+        DiscoveryCase{"letters_without_their_first_piece", [] { WriteFile("notes.txt", "x"); WriteFile("notes.aab", "x"); },
+                      "notes.txt", MessageId::IDS_NOTINFOFILE, "", "", "", "", 0},
         DiscoveryCase{"info_file_missing", [] {}, "gone.PLK", MessageId::IDS_NOFILE, "", "", "", "", 0},
         DiscoveryCase{"neither", [] {}, "notes.txt", MessageId::IDS_NOTINFOFILE, "", "", "", "", 0}),
     test::CaseLabel());
+
+// Names in split's own spelling, as `split -b 1` of a file of enough bytes writes them.
+struct LetterNameCase {
+    const char* label;
+    SetLayout layout;
+    std::string base;
+    std::int64_t n;
+    std::string name;
+};
+
+class LetterNameTest : public ::testing::TestWithParam<LetterNameCase> {};
+
+TEST_P(LetterNameTest, NamesAndReadsBack)
+{
+    const LetterNameCase& c = GetParam();
+    EXPECT_EQ(PieceName(c.base, c.layout, c.n), c.name);
+    EXPECT_EQ(PieceNumberOf(c.name, c.base, c.layout, std::numeric_limits<std::int32_t>::max()), c.n);
+    EXPECT_EQ(PieceNumberOf(c.name, c.base, c.layout, static_cast<std::int32_t>(c.n - 1)), std::nullopt)
+        << "beyond the set's count";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Splits, LetterNameTest,
+    ::testing::Values(LetterNameCase{"first", Letters(2), "x", 1, "xaa"},
+                      LetterNameCase{"second_letter_turns", Letters(2), "x", 27, "xba"},
+                      LetterNameCase{"fixed_width_past_yz", Letters(2), "x", 651, "xza"},
+                      LetterNameCase{"fixed_width_last", Letters(2), "x", 676, "xzz"},
+                      LetterNameCase{"dotted", Letters(3, true), "g.bin", 28, "g.bin.abb"},
+                      LetterNameCase{"widening_last_of_two", kWidening, "x", 650, "xyz"},
+                      LetterNameCase{"widening_to_four", kWidening, "x", 651, "xzaaa"},
+                      LetterNameCase{"widening_last_of_four", kWidening, "x", 17550, "xzyzz"},
+                      LetterNameCase{"widening_to_six", kWidening, "x", 17551, "xzzaaaa"}),
+    test::CaseLabel());
+
+TEST(LetterNameTest, OtherSpellingsAreNoPieces)
+{
+    for (const char* name : {"xa", "xaaa", "xzaa", "xzz", "xA", "x.aa", "yaa"})
+        EXPECT_EQ(PieceNumberOf(name, "x", kWidening, 1000), std::nullopt) << name;
+    EXPECT_EQ(PieceNumberOf("xaa", "x", Letters(2, true), 1000), std::nullopt) << "no dot";
+}
 
 } // namespace
 } // namespace pelk
