@@ -1,7 +1,9 @@
 # The program's layers, lowest first; each folder is one library named pelk_FOLDER. A library links only
 # layers listed before it, and its include path holds only its own folder, so including a folder that the
 # library does not link fails to compile.
-set(PELK_LAYERS language platform recovery engine cli res ui forms shell)
+set(PELK_LAYERS language platform recovery engine cli res model ui forms shell)
+# The layers that may use Qt; every layer below them builds without it, so that any front end can use them.
+set(PELK_QT_LAYERS res ui forms shell)
 # The engine's rooms, lowest first, each a library pelk_engine_ROOM in engine/ROOM under the same rule; the
 # layer pelk_engine is all of them.
 set(PELK_ENGINE_ROOMS messages set write digest publish checksums recover verify divide join)
@@ -30,8 +32,8 @@ function(pelk_export_room target)
     target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
 endfunction()
 
-# Refuses a layer that links a layer above it, reaches past its include root with "../", or includes a
-# system call's header outside platform/.
+# Refuses a layer that links a layer above it, reaches past its include root with "../", includes a
+# system call's header outside platform/, or includes a Qt header outside the Qt layers.
 function(pelk_check_layers)
     set(below "")
     set(checked "")
@@ -74,6 +76,13 @@ function(pelk_check_layers)
                 if(system_calls)
                     message(FATAL_ERROR "${source} includes a system header (${system_calls}): "
                         "put the call behind platform/")
+                endif()
+            endif()
+            if(NOT top IN_LIST PELK_QT_LAYERS)
+                file(STRINGS ${source} qt_headers REGEX "^[ \t]*#[ \t]*include[ \t]*<Q[A-Za-z]*(/[A-Za-z]+)?>")
+                if(qt_headers)
+                    message(FATAL_ERROR "${source} includes a Qt header (${qt_headers}): only the layers "
+                        "${PELK_QT_LAYERS} use Qt")
                 endif()
             endif()
         endforeach()

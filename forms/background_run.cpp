@@ -1,15 +1,14 @@
 #include "background_run.h"
 
-#include <atomic>
 #include <csignal>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 
 #include "forms/run_display.h"
-#include "forms/run_report.h"
+#include "model/background_run.h"
+#include "model/run_report.h"
 #include "platform/interruption.h"
 
 namespace pelk {
@@ -71,23 +70,20 @@ private:
 
 } // namespace
 
-void RunInBackground(const std::function<void(const DisplaySinks&)>& job, RunReport& report, RunDisplay& display)
+void RunInBackground(const model::RunJob& job, RunReport& report, RunDisplay& display)
 {
     const InputBlock block;
     g_running = true;
     QEventLoop loop;
-    std::atomic<bool> ended{false};
-    std::thread worker([&] {
-        job(report.sinks());
-        ended = true;
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
-    display.start();
-    loop.exec();
-    if (!ended)
-        StopRun(); // the loop was left early: the program is quitting
-    worker.join();
+    {
+        model::BackgroundRun run(job, report.sinks(), [&loop] {
+            QMetaObject::invokeMethod(
+                &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        });
+        display.start();
+        loop.exec();
+        // Left early, the loop means the program is quitting: the run stops, and is waited for either way.
+    }
     g_running = false;
     display.finish();
 }

@@ -5,9 +5,7 @@
 // wheel turns and drops do nothing, as nothing can start or change while a run is in progress; a close
 // request still reaches the window, which stops the run with it.
 
-#include <functional>
-
-#include "engine/messages/display_sinks.h"
+#include "model/run_job.h"
 
 namespace pelk {
 
@@ -16,7 +14,7 @@ class RunReport;
 
 // Runs `job` with `report`'s sinks and shows what it reports on `display`; returns once the job has ended
 // and everything it reported is shown.
-void RunInBackground(const std::function<void(const DisplaySinks&)>& job, RunReport& report, RunDisplay& display);
+void RunInBackground(const model::RunJob& job, RunReport& report, RunDisplay& display);
 
 // Whether a run is in progress.
 bool IsRunInProgress();

@@ -1,12 +1,14 @@
 #pragma once
 
-// The division form: the user names a source file, sees the base name its pieces will get, picks a piece
-// size, chooses whether a join batch file is written, and divides.
+// The division form's view: the user names a source file, sees the base name its pieces will get, picks a
+// piece size, chooses whether a join batch file is written, and divides. The state and rules are the
+// model's (model/division_form.h); the view shows them and hands it every action.
 
 #include <cstdint>
-#include <string>
+#include <memory>
 
 #include "forms/run_form_view.h"
+#include "model/division_form.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,15 +18,19 @@ namespace pelk {
 class CBUNView : public CRunFormView {
     Q_OBJECT
 public:
+    // A view of its own form, on the program's settings.
     explicit CBUNView(QWidget* parent = nullptr);
+    // A view of `form`, which outlives it.
+    CBUNView(model::DivisionForm& form, QWidget* parent);
+
+    model::DivisionForm& form() { return m_form; }
 
     void OnInitialUpdate() override;
 
-    // The piece size that the list item `index` stands for; USERSIZE is read from the settings now.
-    static std::uint32_t pieceSizeForIndex(int index);
-
     void OnChangeBunFile();
     void OnSelEndOkSize(int index);
+    // The piece-size dialog was confirmed with `size`: the fourth item shows it, the selection stays.
+    void OnUserSize(std::uint32_t size);
     // The one place the division engine is run.
     void OnExecute() override;
 
@@ -32,14 +38,14 @@ protected:
     void DoDataExchange(bool saveAndValidate) override;
 
 private:
-    // Gives the list its fourth item, the user's own size, so that it holds exactly four items.
-    void setUserSizeItem(std::uint32_t userSize);
-    std::string baseNameForDivision() const;
+    CBUNView(std::unique_ptr<model::DivisionForm> ownForm, model::DivisionForm* form, QWidget* parent);
+    // Shows the model's size list and selection.
+    void showSizeList();
 
+    std::unique_ptr<model::DivisionForm> m_ownForm;
+    model::DivisionForm& m_form;
     QComboBox* m_comboSize;
     QCheckBox* m_checkMakeBatch;
-    // The check box as the last division read it; an initial update (New) shows it again.
-    bool m_bMakeBatch = false;
 };
 
 } // namespace pelk

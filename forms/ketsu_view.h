@@ -1,29 +1,37 @@
 #pragma once
 
-// The recombination form: the user names an info file, the form reads it at once and shows the name of the
-// file that will be rebuilt, and its execute button joins the pieces in the current directory.
+// The recombination form's view: the user names an info file, the form reads it at once and shows the name
+// of the file that will be rebuilt, and its execute button joins the pieces that lie beside the info file.
+// The state and rules are the model's (model/join_form.h); the view shows them and hands it every action.
 
 #include <cstdint>
+#include <memory>
 
 #include "forms/run_form_view.h"
+#include "model/join_form.h"
 
 namespace pelk {
 
 class CKETSUView : public CRunFormView {
     Q_OBJECT
 public:
+    // A view of its own form.
     explicit CKETSUView(QWidget* parent = nullptr);
+    // A view of `form`, which outlives it.
+    CKETSUView(model::JoinForm& form, QWidget* parent);
 
-    std::int32_t pieceCount() const { return m_nPieceCount; }
+    model::JoinForm& form() { return m_form; }
+    std::int32_t pieceCount() const { return m_form.pieceCount(); }
 
     void OnChangeKetsuFile();
     // The one place the recombination engine is run.
     void OnExecute() override;
 
 private:
-    // The count of the last info file read. Before the first read it is 0, so a recombination started
-    // then is refused by the engine as having no pieces.
-    std::int32_t m_nPieceCount = 0;
+    CKETSUView(std::unique_ptr<model::JoinForm> ownForm, model::JoinForm* form, QWidget* parent);
+
+    std::unique_ptr<model::JoinForm> m_ownForm;
+    model::JoinForm& m_form;
 };
 
 } // namespace pelk

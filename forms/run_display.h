@@ -21,7 +21,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "forms/run_report.h"
+#include "model/run_report.h"
 
 class QLabel;
 class QProgressBar;

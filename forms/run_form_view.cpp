@@ -1,15 +1,14 @@
 #include "run_form_view.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include "forms/background_run.h"
 #include "forms/run_display.h"
-#include "forms/run_report.h"
+#include "model/run_report.h"
+#include "model/window.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
 #include "ui/file_dialog.h"
@@ -39,8 +38,9 @@ void CRunFormView::OnRef()
     const QString chosen = FileDialog::GetOpenFileName(this, res::LoadString(res::IDS_FRAMEWORK_OPENFILE), m_filter);
     if (chosen.isEmpty())
         return;
-    QDir::setCurrent(QFileInfo(chosen).absolutePath());
-    m_editFile->SetPath(QFile::encodeName(chosen));
+    const QByteArray path = QFile::encodeName(chosen);
+    model::EnterFolderOf(path.toStdString());
+    m_editFile->SetPath(path);
 }
 
 void CRunFormView::OnFileOpen()
@@ -48,7 +48,7 @@ void CRunFormView::OnFileOpen()
     QMetaObject::invokeMethod(this, &CRunFormView::OnRef, Qt::QueuedConnection);
 }
 
-void CRunFormView::runAndShow(const std::function<void(const DisplaySinks&)>& job)
+void CRunFormView::runAndShow(const model::RunJob& job)
 {
     RunReport report;
     RunDisplay display(report, *m_labelStatus, *m_progressTotal, *m_progressPiece);

@@ -4,11 +4,9 @@
 // field, the status line and two progress bars that a run of the form's engine reports on, and the execute
 // button that starts the run.
 
-#include <functional>
-
 #include <QString>
 
-#include "engine/messages/display_sinks.h"
+#include "model/run_job.h"
 #include "ui/drop_edit.h"
 #include "ui/form_view.h"
 
@@ -28,8 +26,7 @@ public:
     QString statusText() const;
 
     // Lets the user choose an existing file for the file field. After OK the chosen file's folder becomes
-    // the current directory, as the platform's open dialog leaves it, so that the files a run names without
-    // a folder are found and made beside the chosen file; then the field takes the file's full path. Cancel
+    // the current directory (model::EnterFolderOf), then the field takes the file's full path. Cancel
     // changes nothing.
     void OnRef();
     // File > Open, Ctrl+O: the browse dialog opens once the menu command has finished.
@@ -44,7 +41,7 @@ Q_SIGNALS:
 protected:
     // Runs `job` off the interface thread, reporting on the status line and the bars; returns once it has
     // ended. Meanwhile the window paints and takes no input (forms/background_run.h).
-    void runAndShow(const std::function<void(const DisplaySinks&)>& job);
+    void runAndShow(const model::RunJob& job);
 
     CDropEdit* m_editFile;
     CPathEdit* m_editOutName;

@@ -1,6 +1,6 @@
 #pragma once
 
-// How a dialog field that holds an unsigned number is read back.
+// How a dialog field that holds an unsigned number is read back (the rule is the model's).
 
 #include <cstdint>
 #include <optional>

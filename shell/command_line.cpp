@@ -1,12 +1,12 @@
 #include "command_line.h"
 
+#include "model/window.h"
+
 namespace pelk {
 
 QByteArray CommandLinePath(const QByteArray& tail)
 {
-    if (tail.size() >= 2 && tail.startsWith('"') && tail.endsWith('"'))
-        return tail.mid(1, tail.size() - 2);
-    return tail;
+    return QByteArray::fromStdString(model::Window::TakeCommandLine(tail.toStdString()).path);
 }
 
 } // namespace pelk

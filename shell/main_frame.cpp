@@ -2,14 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "engine/set/split_path.h"
 #include "forms/background_run.h"
 #include "forms/bun_view.h"
 #include "forms/ketsu_view.h"
@@ -26,8 +24,6 @@
 
 namespace pelk {
 namespace {
-
-constexpr int kUserSizeItem = 3;
 
 // The first control of `form` in tab order that takes the focus.
 QWidget* FirstTabStop(QWidget* form)
@@ -59,7 +55,8 @@ bool IsReachable(const QPoint& topLeft, const QSize& size)
 } // namespace
 
 CMainFrame::CMainFrame(CPELKDoc& document)
-    : m_wndStatusBar(new CStatusBar(this))
+    : m_model(settings::QtStore())
+    , m_wndStatusBar(new CStatusBar(this))
     , m_pBunView(nullptr)
     , m_document(document)
 {
@@ -69,8 +66,8 @@ CMainFrame::CMainFrame(CPELKDoc& document)
     setWindowIcon(res::ApplicationIcon());
     setObjectName(QStringLiteral("CMainFrame"));
 
-    m_storedPosition = QPoint(settings::ReadInt(settings::kX, settings::kDefaultX),
-                              settings::ReadInt(settings::kY, settings::kDefaultY));
+    const model::Position stored = m_model.storedPosition();
+    m_storedPosition = QPoint(stored.x, stored.y);
     move(m_storedPosition);
 
     mapCommands();
@@ -86,7 +83,7 @@ CMainFrame::CMainFrame(CPELKDoc& document)
     m_client = new QWidget;
     auto* layout = new QVBoxLayout(m_client);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_pBunView = new CBUNView(m_client);
+    m_pBunView = new CBUNView(m_model.division(), m_client);
     connect(m_pBunView, &CRunFormView::runEnded, this, &CMainFrame::OnRunEnded);
     layout->addWidget(m_pBunView);
     scroller->setWidget(m_client);
@@ -104,11 +101,11 @@ void CMainFrame::mapCommands()
 {
     // The current mode's item is checked and disabled, so its command (Alt+1, Alt+2) is dropped; neither
     // runs before the recombination form exists.
-    const auto modeState = [this](bool dividing) {
-        return [this, dividing] {
-            const QWidget* form = dividing ? static_cast<QWidget*>(m_pBunView) : m_pKetsuView;
-            const bool shown = form != nullptr && !form->isHidden();
-            return CommandUI{m_pKetsuView != nullptr && !shown, shown};
+    const auto modeState = [this](model::Mode mode) {
+        return [this, mode] {
+            CommandUI state = m_model.modeCommandState(mode);
+            state.enabled = state.enabled && m_pKetsuView != nullptr;
+            return state;
         };
     };
     m_commands = {
@@ -118,8 +115,8 @@ void CMainFrame::mapCommands()
         {res::ID_FILE_USERSIZE, {[this] { OnFileUserSize(); }, {}}},
         {res::ID_APP_EXIT, {[this] { Q_EMIT exitRequested(); }, {}}},
         {res::ID_APP_ABOUT, {[this] { Q_EMIT aboutRequested(); }, {}}},
-        {res::ID_VIEW_BUN, {[this] { SwitchView(); }, modeState(true)}},
-        {res::ID_VIEW_KETSU, {[this] { SwitchView(); }, modeState(false)}},
+        {res::ID_VIEW_BUN, {[this] { SwitchView(); }, modeState(model::Mode::Dividing)}},
+        {res::ID_VIEW_KETSU, {[this] { SwitchView(); }, modeState(model::Mode::Joining)}},
         {res::ID_VIEW_STATUS_BAR,
          {[this] { OnViewStatusBar(); },
           [this] {
@@ -207,7 +204,7 @@ void CMainFrame::OnCreateKetsuView()
 {
     if (m_pKetsuView != nullptr)
         return;
-    m_pKetsuView = new CKETSUView(m_client);
+    m_pKetsuView = new CKETSUView(m_model.join(), m_client);
     connect(m_pKetsuView, &CRunFormView::runEnded, this, &CMainFrame::OnRunEnded);
     m_pKetsuView->hide();
     m_client->layout()->addWidget(m_pKetsuView);
@@ -216,12 +213,13 @@ void CMainFrame::OnCreateKetsuView()
 
 void CMainFrame::OnTakeCommandLine(const QByteArray& commandLineTail)
 {
-    const QByteArray path = CommandLinePath(commandLineTail);
-    if (m_pKetsuView != nullptr &&
-        HasInfoFileExtension(std::string_view(path.constData(), static_cast<std::size_t>(path.size())))) {
+    const model::HandOff handOff = model::Window::TakeCommandLine(commandLineTail.toStdString());
+    const QByteArray path = QByteArray::fromStdString(handOff.path);
+    if (m_pKetsuView != nullptr && handOff.form == model::Mode::Joining) {
         // The mode command runs from the event loop, after the hidden form has read the file.
-        QMetaObject::invokeMethod(
-            this, [this] { executeCommand(res::ID_VIEW_KETSU); }, Qt::QueuedConnection);
+        if (handOff.switchToJoining)
+            QMetaObject::invokeMethod(
+                this, [this] { executeCommand(res::ID_VIEW_KETSU); }, Qt::QueuedConnection);
         m_pKetsuView->fileEdit().SetPath(path);
         return;
     }
@@ -232,7 +230,8 @@ void CMainFrame::SwitchView()
 {
     if (m_pKetsuView == nullptr)
         return;
-    const bool dividing = !m_pBunView->isHidden();
+    const bool dividing = m_model.mode() == model::Mode::Dividing;
+    m_model.switchMode();
     CRunFormView* toShow = dividing ? static_cast<CRunFormView*>(m_pKetsuView) : m_pBunView;
     CRunFormView* toHide = dividing ? static_cast<CRunFormView*>(m_pBunView) : m_pKetsuView;
 
@@ -258,18 +257,10 @@ void CMainFrame::SetActiveView(CRunFormView* view)
 
 void CMainFrame::OnFileUserSize()
 {
-    CSizeDlg dialog(settings::ReadUInt(settings::kUserSize, settings::kDefaultUserSize), this);
+    CSizeDlg dialog(m_model.division().storedUserSize(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    settings::WriteUInt(settings::kUserSize, dialog.m_nUserSize);
-
-    // Replacing the item and selecting the noted index again sends no selection notification, so SIZE
-    // stays as stored and a selected user item stays selected, now with the new number.
-    auto* list = Control<QComboBox>(m_pBunView, res::IDC_SIZE);
-    const int selected = list->currentIndex();
-    list->removeItem(kUserSizeItem);
-    list->addItem(QString::number(dialog.m_nUserSize));
-    list->setCurrentIndex(selected);
+    m_pBunView->OnUserSize(dialog.m_nUserSize);
 }
 
 void CMainFrame::OnViewStatusBar()
@@ -280,13 +271,10 @@ void CMainFrame::OnViewStatusBar()
 
 void CMainFrame::storePosition()
 {
-    if (isMinimized())
-        return;
     QPoint position = frameGeometry().topLeft();
     if (m_reachablePosition && position == *m_reachablePosition)
         position = m_storedPosition; // not moved since it was brought on screen
-    settings::WriteInt(settings::kX, position.x());
-    settings::WriteInt(settings::kY, position.y());
+    m_model.storePosition({position.x(), position.y()}, isMinimized());
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -14,6 +14,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include "model/window.h"
+
 class QMenu;
 
 namespace pelk {
@@ -24,11 +26,7 @@ class CPELKDoc;
 class CRunFormView;
 class CStatusBar;
 
-// What a command's state query says: whether it may run, and whether its menu item is checked.
-struct CommandUI {
-    bool enabled = true;
-    bool checked = false;
-};
+using CommandUI = model::CommandState;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -63,6 +61,7 @@ public:
     CBUNView* bunView() const { return m_pBunView; }
     CKETSUView* ketsuView() const { return m_pKetsuView; }
     CStatusBar* statusBarWidget() const { return m_wndStatusBar; }
+    model::Window& model() { return m_model; }
 
 Q_SIGNALS:
     void fileNewRequested();
@@ -88,6 +87,7 @@ private:
     // Makes `view` the one that File > Open reaches and gives it the keyboard focus.
     void SetActiveView(CRunFormView* view);
 
+    model::Window m_model;
     std::map<int, Command> m_commands;
     CStatusBar* m_wndStatusBar;
     CBUNView* m_pBunView;

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "model/window.h"
 #include "res/menus.h"
 
 namespace pelk {
@@ -71,10 +72,15 @@ CDropEdit::CDropEdit(QWidget* parent) : CPathEdit(parent)
 
 QByteArray CDropEdit::DroppedPath(const QMimeData* mimeData)
 {
-    if (!CarriesFiles(mimeData) || mimeData->urls().size() != 1)
+    if (!CarriesFiles(mimeData))
         return {};
-    // The encoded form keeps bytes that are not UTF-8 percent-encoded; decoding it gives the name's bytes.
-    return QByteArray::fromPercentEncoding(mimeData->urls().front().path(QUrl::FullyEncoded).toLatin1());
+    std::vector<std::string> paths;
+    const QList<QUrl> urls = mimeData->urls();
+    for (const QUrl& url : urls) {
+        // The encoded form keeps bytes that are not UTF-8 percent-encoded; decoding it gives the name's bytes.
+        paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+    }
+    return QByteArray::fromStdString(model::Window::DroppedPath(paths).value_or(std::string()));
 }
 
 bool CDropEdit::CarriesFiles(const QMimeData* mimeData)

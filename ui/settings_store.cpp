@@ -10,14 +10,14 @@
 namespace pelk::settings {
 namespace {
 
-QSettings Store()
+QSettings Settings()
 {
     return QSettings(QStringLiteral("NLQ"), QStringLiteral("PELK"));
 }
 
 std::optional<qlonglong> ReadNumber(const char* entry)
 {
-    const QVariant value = Store().value(QLatin1String(entry));
+    const QVariant value = Settings().value(QLatin1String(entry));
     if (!value.isValid())
         return std::nullopt;
     bool ok = false;
@@ -27,7 +27,27 @@ std::optional<qlonglong> ReadNumber(const char* entry)
     return number;
 }
 
+class QSettingsStore final : public Store {
+public:
+    std::int32_t readInt(const char* entry, std::int32_t defaultValue) const override
+    {
+        return ReadInt(entry, defaultValue);
+    }
+    std::uint32_t readUInt(const char* entry, std::uint32_t defaultValue) const override
+    {
+        return ReadUInt(entry, defaultValue);
+    }
+    void writeInt(const char* entry, std::int32_t value) override { WriteInt(entry, value); }
+    void writeUInt(const char* entry, std::uint32_t value) override { WriteUInt(entry, value); }
+};
+
 } // namespace
+
+Store& QtStore()
+{
+    static QSettingsStore store;
+    return store;
+}
 
 std::int32_t ReadInt(const char* entry, std::int32_t defaultValue)
 {
@@ -48,12 +68,12 @@ std::uint32_t ReadUInt(const char* entry, std::uint32_t defaultValue)
 
 void WriteInt(const char* entry, std::int32_t value)
 {
-    Store().setValue(QLatin1String(entry), value);
+    Settings().setValue(QLatin1String(entry), value);
 }
 
 void WriteUInt(const char* entry, std::uint32_t value)
 {
-    Store().setValue(QLatin1String(entry), value);
+    Settings().setValue(QLatin1String(entry), value);
 }
 
 } // namespace pelk::settings

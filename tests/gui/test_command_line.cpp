@@ -4,7 +4,11 @@
 #include <signal.h>
 
 #include <QFile>
+#include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
+
+#include "engine/messages/status_messages.h"
 
 #include "program_fixture.h"
 #include "shell/command_line.h"
@@ -24,6 +28,24 @@ bool CatchesSignal(qint64 pid, int signal)
         if (line.startsWith("SigCgt:"))
             return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
     return false;
+}
+
+// Delivers a drop of `path` to `edit` as the window system does.
+void Drop(CDropEdit& edit, const QString& path)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &drop);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -87,6 +109,59 @@ private Q_SLOTS:
         }
         QCOMPARE(program.frame()->windowTitle(), QStringLiteral("PELK"));
         QCOMPARE(program.frame()->layoutDirection(), Qt::LeftToRight);
+    }
+
+    // An info file named from another folder, on the command line or by a drop, is joined from the pieces
+    // beside it, into its folder; a missing piece's message says which folder was looked in.
+    void setsInAnotherFolderAreJoinedThere_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<bool>("pieceMissing");
+        QTest::newRow("command line") << false << false;
+        QTest::newRow("dropped") << true << false;
+        QTest::newRow("command line, piece missing") << false << true;
+        QTest::newRow("dropped, piece missing") << true << true;
+    }
+
+    void setsInAnotherFolderAreJoinedThere()
+    {
+        QFETCH(bool, dropped);
+        QFETCH(bool, pieceMissing);
+        const test::WorkingDirectory elsewhere; // the program's current directory, not the set's
+        QTemporaryDir setDir;
+        const QString sets = setDir.filePath(QStringLiteral("my sets"));
+        QVERIFY(QDir().mkdir(sets));
+        const QString info = sets + QStringLiteral("/report.PLK");
+        QFile infoFile(info);
+        QVERIFY(infoFile.open(QIODevice::WriteOnly));
+        infoFile.write("report.doc\r\n2\r\n");
+        infoFile.close();
+        for (const auto& [name, bytes] : {std::pair{"report.001", "abc"}, std::pair{"report.002", "de"}}) {
+            if (pieceMissing && QByteArray(name) == "report.002")
+                continue;
+            QFile piece(sets + u'/' + QLatin1String(name));
+            QVERIFY(piece.open(QIODevice::WriteOnly));
+            piece.write(bytes);
+        }
+
+        Program program(dropped ? QByteArray() : QFile::encodeName(info));
+        if (dropped) {
+            QVERIFY(program.frame()->executeCommand(ID_VIEW_KETSU));
+            Drop(program.ketsu()->fileEdit(), info);
+        }
+        QCOMPARE(program.ketsu()->fileEdit().text(), info);
+        Control<QPushButton>(program.ketsu(), IDC_EXECUTE)->click();
+
+        QVERIFY(!QFile::exists(elsewhere.path() + QStringLiteral("/report.doc")));
+        if (pieceMissing) {
+            const std::string missing = sets.toStdString() + "/report.002";
+            QCOMPARE(program.ketsu()->statusText(),
+                     QString::fromStdString(FormatStatusMessage(MessageId::IDS_MISSINGPIECE, missing)));
+            QVERIFY(!QFile::exists(sets + QStringLiteral("/report.doc")));
+        } else {
+            QCOMPARE(program.ketsu()->statusText(), QString::fromStdString(FormatStatusMessage(MessageId::IDS_FINISHED, {})));
+            QCOMPARE(ReadAll(sets + QStringLiteral("/report.doc")), QByteArray("abcde"));
+        }
     }
 
     // The program itself: Qt is given none of its words. Qt would end a program at once that names a

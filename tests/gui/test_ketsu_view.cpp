@@ -380,7 +380,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("info");
         QTest::addColumn<QStringList>("pieces");
-        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("status"); // "{folder}" stands for the set's folder
         const QStringList both{QStringLiteral("report.001"), QStringLiteral("report.002")};
         QTest::newRow("count below 1") << QByteArray("report.doc\r\n-2\r\n") << both
                                        << Message(MessageId::IDS_NOPIECES);
@@ -388,7 +388,7 @@ private Q_SLOTS:
         QTest::newRow("empty name") << QByteArray("\r\n2\r\n") << both << Message(MessageId::IDS_NOTARGETNAME);
         QTest::newRow("missing piece")
             << QByteArray("report.doc\r\n2\r\n") << QStringList{QStringLiteral("report.001")}
-            << QString::fromStdString(FormatStatusMessage(MessageId::IDS_MISSINGPIECE, "report.002"));
+            << QString::fromStdString(FormatStatusMessage(MessageId::IDS_MISSINGPIECE, "{folder}report.002"));
     }
 
     void refusedRecombinations()
@@ -401,7 +401,7 @@ private Q_SLOTS:
             WriteBytes(form.dir.filePath(piece), "data");
         form.nameInfoFile(QStringLiteral("report.PLK"), info);
         form.execute();
-        QCOMPARE(form.view.statusText(), status);
+        QCOMPARE(form.view.statusText(), QString(status).replace(QStringLiteral("{folder}"), form.dir.path() + u'/'));
         QVERIFY(!QFile::exists(form.dir.filePath(QStringLiteral("report.doc"))));
     }
 
@@ -426,7 +426,9 @@ private Q_SLOTS:
         WriteBytes(infoPath, "x.bin\r\n1\r\n");
         form.name(infoPath);
         form.execute();
-        QCOMPARE(form.view.statusText(), Message(MessageId::IDS_MISSINGPIECE, "x\\033]0;owned\\a\\033[2J.001"));
+        const std::string folder = form.dir.path().toStdString() + '/';
+        QCOMPARE(form.view.statusText(),
+                 Message(MessageId::IDS_MISSINGPIECE, folder + "x\\033]0;owned\\a\\033[2J.001"));
         QVERIFY(QFile::exists(infoPath));
     }
 

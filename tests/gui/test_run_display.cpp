@@ -7,7 +7,7 @@
 
 #include "engine/write/block_transfer.h"
 #include "forms/run_display.h"
-#include "forms/run_report.h"
+#include "model/run_report.h"
 #include "gui_test_support.h"
 
 using namespace pelk;

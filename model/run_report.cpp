@@ -1,4 +1,4 @@
-#include "run_report.h"
+#include "model/run_report.h"
 
 #include <algorithm>
 

@@ -1,0 +1,59 @@
+#include "model/join_form.h"
+
+#include "engine/set/split_path.h"
+#include "engine/set/split_set_files.h"
+#include "model/field_text.h"
+#include "model/status_wording.h"
+
+namespace pelk::model {
+
+bool JoinForm::setInfoPath(std::string path)
+{
+    if (!HasInfoFileExtension(path)) {
+        const bool emptied = !path.empty();
+        m_infoPath.clear();
+        m_targetName.clear();
+        return emptied;
+    }
+    m_infoPath = std::move(path);
+    const InfoFileContent info = ReadInfoFile(m_infoPath);
+    if (info.result != InfoFileContent::Result::Read)
+        return false; // an info file that cannot be opened changes nothing
+    // A file that ends before a line yields an empty name or a count of 0; they are shown as read, so a
+    // recombination reports what is missing instead of using the values of an earlier file.
+    m_targetName = info.sourceName;
+    m_pieceCount = info.pieceCount;
+    return false;
+}
+
+std::string JoinForm::piecesFolder() const
+{
+    // Not SplitPath's folder, which is cut at 255 bytes: a deep folder is still the info file's.
+#ifdef _WIN32
+    const std::size_t slash = m_infoPath.find_last_of("/\\:");
+#else
+    const std::size_t slash = m_infoPath.rfind('/');
+#endif
+    return slash == std::string::npos ? std::string(".") : m_infoPath.substr(0, slash + 1);
+}
+
+RecombinationRequest JoinForm::request() const
+{
+    RecombinationRequest request;
+    request.infoPath = m_infoPath;
+    request.targetName = LimitBytes(m_targetName, kMaxTargetNameBytes);
+    request.pieceCount = m_pieceCount;
+    request.piecesFolder = piecesFolder();
+    request.destination = request.piecesFolder;
+    return request;
+}
+
+RunJob JoinForm::executeJob() const
+{
+    return [request = request()](const DisplaySinks& sinks) {
+        FolderWording wording(sinks.status, request.piecesFolder);
+        return Recombine(request, {wording, sinks.total, sinks.piece, sinks.transfer});
+    };
+}
+
+} // namespace pelk::model

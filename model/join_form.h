@@ -1,0 +1,44 @@
+#pragma once
+
+// The recombination form's state and rules, without widgets: the info file, the name of the file it
+// rebuilds and its piece count as read from it, and the join that the execute button runs. The pieces are
+// looked up beside the info file and the joined file is written there, however the form got the path
+// (browsing, a drop, the command line): the current directory plays no part.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/join/recombination.h"
+#include "model/run_job.h"
+
+namespace pelk::model {
+
+class JoinForm {
+public:
+    // Room for the target name, as the engine reads it.
+    static constexpr std::size_t kMaxTargetNameBytes = 254;
+
+    // The file field changed to `path`. A name without the extension .plk empties the path and the target
+    // name (the piece count stays); an info file that cannot be opened changes nothing but the path; one that
+    // is read gives the target name and the piece count. Returns whether the path was emptied, which a front
+    // end shows by emptying its field.
+    bool setInfoPath(std::string path);
+    const std::string& infoPath() const { return m_infoPath; }
+    const std::string& targetName() const { return m_targetName; }
+    // The count of the last info file read; 0 before the first, which the engine refuses as no pieces.
+    std::int32_t pieceCount() const { return m_pieceCount; }
+
+    // The folder the pieces are looked up in: the info file's, "." for a path without one.
+    std::string piecesFolder() const;
+    // What the execute button runs: the join of the set beside the info file, into that folder; a missing
+    // piece's message names the folder looked in.
+    RecombinationRequest request() const;
+    RunJob executeJob() const;
+
+private:
+    std::string m_infoPath;
+    std::string m_targetName;
+    std::int32_t m_pieceCount = 0;
+};
+
+} // namespace pelk::model

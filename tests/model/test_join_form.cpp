@@ -1,0 +1,116 @@
+// The recombination form's rules without widgets: what naming a file does to the fields, and the join the
+// execute button makes, on real info files and pieces.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "engine/messages/status_messages.h"
+#include "model/join_form.h"
+#include "support/recording_sinks.h"
+#include "support/temp_dir.h"
+
+namespace pelk::model {
+namespace {
+
+class JoinFormTest : public test::TempDirTest {
+protected:
+    // The form after it read report.PLK (report.doc, 3 pieces).
+    JoinForm formAfterARead()
+    {
+        test::WriteFile(path("report.PLK"), "report.doc\r\n3\r\n");
+        JoinForm form;
+        form.setInfoPath(path("report.PLK"));
+        return form;
+    }
+};
+
+TEST_F(JoinFormTest, NamingAFileFillsOrEmptiesTheFields)
+{
+    test::WriteFile(path("photo.Plk"), "photo.jpg\r\n5\r\n");
+    test::WriteFile(path("short.plk"), "short.bin\r\n");
+    test::WriteFile(path("report.txt"), "report.doc\r\n9\r\n");
+    struct Case {
+        const char* label;
+        std::string path;
+        bool emptied;
+        std::string infoPath;
+        std::string targetName;
+        std::int32_t pieceCount;
+    };
+    const Case cases[] = {
+        {"another info file, any case", path("photo.Plk"), false, path("photo.Plk"), "photo.jpg", 5},
+        {"no line 2", path("short.plk"), false, path("short.plk"), "short.bin", 0},
+        // The wrong extension empties both texts; the count stays.
+        {"not an info file", path("report.txt"), true, "", "", 3},
+        {"no extension", path("README"), true, "", "", 3},
+        {"nothing", "", false, "", "", 3},
+        // An info file that cannot be opened keeps what was read before, and the path.
+        {"missing info file", path("gone.PLK"), false, path("gone.PLK"), "report.doc", 3},
+    };
+    for (const Case& c : cases) {
+        JoinForm form = formAfterARead();
+        EXPECT_EQ(form.setInfoPath(c.path), c.emptied) << c.label;
+        EXPECT_EQ(form.infoPath(), c.infoPath) << c.label;
+        EXPECT_EQ(form.targetName(), c.targetName) << c.label;
+        EXPECT_EQ(form.pieceCount(), c.pieceCount) << c.label;
+    }
+}
+
+TEST(JoinForm, PiecesAreLookedUpBesideTheInfoFile)
+{
+    struct Case {
+        const char* infoPath;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"/media/sets/f20.PLK", "/media/sets/"},
+        {"sets/f20.PLK", "sets/"},
+        {"f20.PLK", "."},
+        {"/f20.PLK", "/"},
+    };
+    for (const Case& c : cases) {
+        JoinForm form;
+        form.setInfoPath(c.infoPath);
+        const RecombinationRequest request = form.request();
+        EXPECT_EQ(form.piecesFolder(), c.folder) << c.infoPath;
+        EXPECT_EQ(request.piecesFolder, c.folder) << c.infoPath;
+        EXPECT_EQ(request.destination, c.folder) << c.infoPath;
+        EXPECT_EQ(request.infoPath, c.infoPath);
+    }
+}
+
+// The current directory is one folder, the set lies in another: the join finds the pieces beside the info
+// file and writes the joined file there; a missing piece's message names that folder.
+TEST_F(JoinFormTest, JoinsASetInAnotherFolder)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(path("sets")));
+    test::WriteFile(path("sets/report.PLK"), "report.doc\r\n2\r\n");
+    test::WriteFile(path("sets/report.001"), "abc");
+    std::filesystem::current_path("/");
+
+    JoinForm form;
+    form.setInfoPath(path("sets/report.PLK"));
+    test::RecordingSinks missing;
+    EXPECT_EQ(form.executeJob()(missing.sinks()), MessageId::IDS_MISSINGPIECE);
+    EXPECT_EQ(missing.lastStatus(), FormatStatusMessage(MessageId::IDS_MISSINGPIECE, path("sets/report.002")));
+
+    test::WriteFile(path("sets/report.002"), "de");
+    test::RecordingSinks joined;
+    EXPECT_EQ(form.executeJob()(joined.sinks()), MessageId::IDS_FINISHED);
+    EXPECT_EQ(test::ReadFile(path("sets/report.doc")), "abcde");
+}
+
+// Named without a folder, the set is the current directory's, and the message says which that is.
+TEST_F(JoinFormTest, AMissingPieceNamesTheCurrentDirectoryAsAPath)
+{
+    test::WriteFile(path("report.PLK"), "report.doc\r\n1\r\n");
+    JoinForm form;
+    form.setInfoPath("report.PLK");
+    test::RecordingSinks sinks;
+    EXPECT_EQ(form.executeJob()(sinks.sinks()), MessageId::IDS_MISSINGPIECE);
+    EXPECT_EQ(sinks.lastStatus(), FormatStatusMessage(MessageId::IDS_MISSINGPIECE, path("report.001")));
+}
+
+} // namespace
+} // namespace pelk::model
