@@ -2,7 +2,8 @@
 
 // pelk-cli's wording of the engine's run messages, in English and Japanese, after the conventions of the
 // system's command-line tools: a message says what went wrong, and the failure line adds the file it is
-// about ("pelk-cli: no such info file: missing.PLK"). The window keeps the table's texts.
+// about ("pelk-cli: no such info file: missing.PLK"). Both wordings are columns of one table
+// (engine/messages/status_messages.cpp).
 
 #include <cstdint>
 #include <string>

@@ -89,6 +89,10 @@ enum class MessageId : std::uint16_t {
 std::string LoadStatusMessage(MessageId id);
 std::string LoadStatusMessage(MessageId id, Language language);
 
+// The message as pelk-cli words it: its own text where the command line's conventions word it otherwise,
+// else the window's (the one above).
+std::string LoadCommandLineMessage(MessageId id, Language language);
+
 // The message with every "%1" replaced by `insert`.
 std::string FormatStatusMessage(MessageId id, std::string_view insert);
 

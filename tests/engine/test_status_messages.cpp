@@ -50,6 +50,26 @@ TEST(StatusMessages, EveryMessageReadsInBothLanguagesWithTheSameInserts)
     EXPECT_EQ(LoadStatusMessage(static_cast<MessageId>(61216), Language::Japanese), "");
 }
 
+// pelk-cli's column: a message it words itself has its text in both languages with the same inserts, so no
+// message reads in the window and not on the command line, or in one language only.
+TEST(StatusMessages, TheCommandLineWordsEveryMessageInBothLanguages)
+{
+    for (unsigned number = 0; number <= 0xFFFF; ++number) {
+        const auto id = static_cast<MessageId>(number);
+        const std::string texts[2] = {LoadCommandLineMessage(id, Language::English),
+                                      LoadCommandLineMessage(id, Language::Japanese)};
+        SCOPED_TRACE(number);
+        EXPECT_EQ(texts[0].empty(), LoadStatusMessage(id, Language::English).empty()) << texts[0];
+        EXPECT_EQ(texts[1].empty(), LoadStatusMessage(id, Language::Japanese).empty()) << texts[1];
+        EXPECT_EQ(Markers(texts[1]), Markers(texts[0]));
+        for (const std::string& text : texts)
+            EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    }
+    EXPECT_EQ(LoadCommandLineMessage(MessageId::IDS_ISDIRECTORY, Language::English), "is a directory");
+    EXPECT_EQ(LoadCommandLineMessage(MessageId::IDS_FINISHEDREBUILT, Language::Japanese),
+              LoadStatusMessage(MessageId::IDS_FINISHEDREBUILT, Language::Japanese));
+}
+
 TEST(StatusMessages, InsertReplacesTheMarkerInTheCurrentLanguage)
 {
     SetCurrentLanguage(Language::English);
