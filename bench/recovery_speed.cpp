@@ -14,6 +14,7 @@
 #include "platform/processors.h"
 #include "recovery/galois16.h"
 #include "recovery/md5.h"
+#include "recovery/md5_lanes.h"
 
 namespace {
 
@@ -95,6 +96,23 @@ int main(int argc, char** argv)
         volatile auto digest = pelk::recovery::Md5Of(source.data() + at, n)[0];
         (void)digest;
     });
+    for (const auto& routine : pelk::recovery::Md5LaneRoutines()) {
+        row((std::string("MD5, 16 streams side by side, ") + routine.name).c_str(), [&](std::size_t at, std::size_t n) {
+            const std::size_t each = n / 16 / 64 * 64;
+            std::vector<const std::uint8_t*> streams(16);
+            for (std::size_t i = 0; i < 16; ++i)
+                streams[i] = source.data() + at + i * each;
+            pelk::recovery::Md5Lanes lanes(16, routine);
+            for (std::size_t done = 0; done < each; done += 65536) { // in chunks, as the files are read
+                const std::size_t now = std::min<std::size_t>(65536, each - done);
+                lanes.add(streams, now);
+                for (auto& stream : streams)
+                    stream += now;
+            }
+            volatile auto digest = lanes.finish()[0][0];
+            (void)digest;
+        });
+    }
     row("CRC-32 (zlib)", [&](std::size_t at, std::size_t n) {
         volatile auto crc = pelk::recovery::Crc32(0, source.data() + at, n);
         (void)crc;

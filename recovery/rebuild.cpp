@@ -174,17 +174,15 @@ Assessment Assess(const platform::Folder& folder, const RecoveryData& data, unsi
         assessment.usable = false;
         return assessment;
     }
-    std::vector<char> good(toCheck.size(), 0);
-    ParallelFor(toCheck.size(), workers, [&](std::size_t i) {
+    std::vector<SliceRange> ranges;
+    for (const auto& [f, s] : toCheck)
+        ranges.push_back({assessment.opened[f].descriptor(), s * data.sliceSize,
+                          SliceLength(assessment.files[f], s, data.sliceSize)});
+    const std::vector<SliceOutcome> found = ChecksumSlices(ranges, data.sliceSize, workers);
+    for (std::size_t i = 0; i < toCheck.size(); ++i) {
         const auto& [f, s] = toCheck[i];
-        const FileCondition& condition = assessment.files[f];
-        const std::optional<SliceChecksum> found =
-            ChecksumOfSlice(assessment.opened[f].descriptor(), s * data.sliceSize,
-                            SliceLength(condition, s, data.sliceSize), data.sliceSize);
-        good[i] = found && *found == (*data.described[f].checksums)[s];
-    });
-    for (std::size_t i = 0; i < toCheck.size(); ++i)
-        assessment.files[toCheck[i].file].goodSlices[toCheck[i].slice] = good[i] != 0;
+        assessment.files[f].goodSlices[s] = found[i].read && found[i].checksum == (*data.described[f].checksums)[s];
+    }
     for (const FileCondition& condition : assessment.files)
         assessment.missingSlices += condition.missingSlices();
     return assessment;

@@ -14,11 +14,7 @@ struct Avx512 {
     static void Store(std::uint8_t* at, Vector v) { _mm512_storeu_si512(at, v); }
     static Vector Broadcast(const std::uint8_t* table)
     {
-        // Through memory: this compiler's broadcast intrinsic trips its own uninitialised-value warning.
-        alignas(64) std::uint8_t lanes[64];
-        for (int i = 0; i < 64; ++i)
-            lanes[i] = table[i % 16];
-        return _mm512_load_si512(lanes);
+        return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
     }
     static Vector Byte(char value) { return _mm512_set1_epi8(value); }
     static Vector Shuffle(Vector table, Vector index) { return _mm512_shuffle_epi8(table, index); }

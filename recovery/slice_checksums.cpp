@@ -1,117 +1,191 @@
 #include "slice_checksums.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <numeric>
 
+#include "md5_lanes.h"
 #include "parallel.h"
 #include "platform/descriptor.h"
 
 namespace pelk::recovery {
 namespace {
 
-constexpr std::size_t kChunk = std::size_t{256} << 10;
+// Bytes each stream of a group reads at a time: sixteen streams take half a MiB.
+constexpr std::size_t kChunk = std::size_t{32} << 10;
 constexpr std::uint64_t kHeadLength = 16384;
 
-// A buffer for reading `length` bytes in chunks: no larger than they need.
-std::unique_ptr<std::uint8_t[]> ChunkBuffer(std::uint64_t length)
+// Groups of `count` streams for `workers` threads: as wide as the lanes, narrower where that leaves threads
+// idle.
+std::size_t GroupSize(std::size_t count, unsigned workers)
 {
-    return std::make_unique_for_overwrite<std::uint8_t[]>(
-        static_cast<std::size_t>(std::clamp<std::uint64_t>(length, 1, kChunk)));
+    const std::size_t perWorker = (count + std::max(1u, workers) - 1) / std::max(1u, workers);
+    return std::clamp<std::size_t>(perWorker, 1, Md5WidestLanes());
 }
 
-// Feeds `length` bytes at `offset` to `consume` in chunks through a ChunkBuffer(length); false when a read
-// failed or the file ended.
-template <typename Consume>
-bool ReadRange(int fd, std::uint64_t offset, std::uint64_t length, std::uint8_t* buffer, int& error,
-               Consume&& consume)
-{
-    while (length > 0) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length, kChunk));
-        if (const platform::Moved read = platform::ReadFullyAt(fd, buffer, want, offset); read.bytes != want) {
-            error = read.error;
-            return false;
-        }
-        consume(buffer, want);
-        offset += want;
-        length -= want;
+// Reads the group's streams in step, `length` bytes of each (the stream's own `available` of them from the
+// file, zeros after), and hands every chunk to `consume` with a pointer to each stream's bytes. A stream whose
+// read fails or ends early is marked in `failures` and read no further; its bytes are then zeros.
+class StepReader {
+public:
+    explicit StepReader(std::size_t streams)
+        : m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(streams * kChunk))
+        , m_pointers(streams)
+    {
+        for (std::size_t i = 0; i < streams; ++i)
+            m_pointers[i] = m_buffer.get() + i * kChunk;
     }
-    return true;
+
+    template <typename Source, typename Consume>
+    void run(std::span<const Source> sources, std::uint64_t length, std::vector<int>& failures, Consume&& consume)
+    {
+        for (std::uint64_t done = 0; done < length;) {
+            const auto now = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, length - done));
+            for (std::size_t i = 0; i < sources.size(); ++i)
+                fill(sources[i], done, now, i, failures[i]);
+            consume(std::span<const std::uint8_t* const>(m_pointers), now, done);
+            done += now;
+        }
+    }
+
+private:
+    template <typename Source>
+    void fill(const Source& source, std::uint64_t done, std::size_t now, std::size_t i, int& failure)
+    {
+        std::uint8_t* into = m_buffer.get() + i * kChunk;
+        std::size_t wanted = 0;
+        if (failure < 0 && source.length > done)
+            wanted = static_cast<std::size_t>(std::min<std::uint64_t>(now, source.length - done));
+        if (wanted > 0) {
+            const platform::Moved read = platform::ReadFullyAt(source.fd, into, wanted, source.offset + done);
+            if (read.bytes != wanted) {
+                failure = read.error;
+                wanted = 0;
+            }
+        }
+        std::memset(into + wanted, 0, now - wanted);
+    }
+
+    std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::vector<const std::uint8_t*> m_pointers;
+};
+
+// The whole and head MD5s of files of one length.
+void HashWholeFiles(std::span<const OpenInput> files, std::span<FileChecksums* const> into)
+{
+    const std::uint64_t length = files.front().length;
+    Md5Lanes whole(files.size());
+    Md5Lanes head(files.size());
+    std::vector<int> failures(files.size(), -1);
+    StepReader(files.size())
+        .run(files, length, failures,
+             [&](std::span<const std::uint8_t* const> bytes, std::size_t count, std::uint64_t done) {
+                 whole.add(bytes, count);
+                 if (done < kHeadLength)
+                     head.add(bytes, static_cast<std::size_t>(std::min<std::uint64_t>(count, kHeadLength - done)));
+             });
+    const std::vector<Md5Digest> wholeDigests = whole.finish();
+    const std::vector<Md5Digest> headDigests = head.finish();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        into[i]->md5 = wholeDigests[i];
+        into[i]->md5Of16k = headDigests[i];
+        if (failures[i] >= 0) {
+            into[i]->readFailed = true;
+            into[i]->errorCode = failures[i];
+        }
+    }
+}
+
+void ChecksumGroup(std::span<const SliceRange> slices, std::uint64_t sliceSize, std::span<SliceOutcome> into)
+{
+    Md5Lanes md5(slices.size());
+    std::vector<std::uint32_t> crcs(slices.size(), 0);
+    std::vector<int> failures(slices.size(), -1);
+    StepReader(slices.size())
+        .run(slices, sliceSize, failures,
+             [&](std::span<const std::uint8_t* const> bytes, std::size_t count, std::uint64_t) {
+                 md5.add(bytes, count);
+                 for (std::size_t i = 0; i < slices.size(); ++i)
+                     crcs[i] = Crc32(crcs[i], bytes[i], count);
+             });
+    const std::vector<Md5Digest> digests = md5.finish();
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        into[i].read = failures[i] < 0;
+        into[i].error = failures[i] < 0 ? 0 : failures[i];
+        into[i].checksum = {digests[i], crcs[i]};
+    }
 }
 
 } // namespace
 
-std::optional<SliceChecksum> ChecksumOfSlice(int fd, std::uint64_t offset, std::uint64_t length,
-                                             std::uint64_t sliceSize)
+std::vector<SliceOutcome> ChecksumSlices(std::span<const SliceRange> slices, std::uint64_t sliceSize, unsigned workers)
 {
-    const auto buffer = ChunkBuffer(length);
-    Md5 md5;
-    std::uint32_t crc = 0;
-    int error = 0;
-    if (!ReadRange(fd, offset, length, buffer.get(), error, [&](const std::uint8_t* bytes, std::size_t count) {
-            md5.add(bytes, count);
-            crc = Crc32(crc, bytes, count);
-        }))
-        return std::nullopt;
-    md5.addZeros(sliceSize - length);
-    return SliceChecksum{md5.finish(), Crc32Zeros(crc, sliceSize - length)};
+    std::vector<SliceOutcome> outcomes(slices.size());
+    const std::size_t group = GroupSize(slices.size(), workers);
+    ParallelFor((slices.size() + group - 1) / group, workers, [&](std::size_t g) {
+        const std::size_t first = g * group;
+        const std::size_t count = std::min(group, slices.size() - first);
+        ChecksumGroup(slices.subspan(first, count), sliceSize, std::span(outcomes).subspan(first, count));
+    });
+    return outcomes;
 }
 
-std::vector<FileChecksums> ComputeChecksums(std::span<const OpenInput> files, std::uint64_t sliceSize,
-                                            unsigned workers)
+std::vector<FileChecksums> ComputeChecksums(std::span<const OpenInput> files, std::uint64_t sliceSize, unsigned workers)
 {
-    // One job per whole file and one per slice, so that a few large files still keep every core busy.
-    struct Job {
-        std::size_t file;
-        std::int64_t slice; // -1: the whole file
-    };
     std::vector<FileChecksums> results(files.size());
-    std::vector<Job> jobs;
+    struct Owner {
+        std::size_t file;
+        std::size_t slice;
+    };
+    std::vector<SliceRange> slices;
+    std::vector<Owner> owners;
     for (std::size_t f = 0; f < files.size(); ++f) {
-        const std::uint64_t slices = (files[f].length + sliceSize - 1) / sliceSize;
-        results[f].slices.resize(slices);
-        jobs.push_back({f, -1});
-        for (std::uint64_t s = 0; s < slices; ++s)
-            jobs.push_back({f, static_cast<std::int64_t>(s)});
-    }
-    std::vector<int> failures(jobs.size(), -1);
-    ParallelFor(jobs.size(), workers, [&](std::size_t j) {
-        const Job& job = jobs[j];
-        const OpenInput& file = files[job.file];
-        FileChecksums& result = results[job.file];
-        if (job.slice < 0) {
-            const auto buffer = ChunkBuffer(file.length);
-            Md5 whole;
-            Md5 head;
-            std::uint64_t seen = 0;
-            int error = 0;
-            if (!ReadRange(file.fd, file.offset, file.length, buffer.get(), error,
-                           [&](const std::uint8_t* bytes, std::size_t count) {
-                               whole.add(bytes, count);
-                               if (seen < kHeadLength)
-                                   head.add(bytes, static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                       count, kHeadLength - seen)));
-                               seen += count;
-                           })) {
-                failures[j] = error;
-                return;
-            }
-            result.md5 = whole.finish();
-            result.md5Of16k = head.finish();
-            return;
+        const std::uint64_t count = (files[f].length + sliceSize - 1) / sliceSize;
+        results[f].slices.resize(count);
+        for (std::uint64_t s = 0; s < count; ++s) {
+            const std::uint64_t at = s * sliceSize;
+            slices.push_back({files[f].fd, files[f].offset + at, std::min(sliceSize, files[f].length - at)});
+            owners.push_back({f, static_cast<std::size_t>(s)});
         }
-        const std::uint64_t offset = static_cast<std::uint64_t>(job.slice) * sliceSize;
-        const std::optional<SliceChecksum> checksum =
-            ChecksumOfSlice(file.fd, file.offset + offset, std::min(sliceSize, file.length - offset), sliceSize);
-        if (!checksum)
-            failures[j] = errno;
-        else
-            result.slices[static_cast<std::size_t>(job.slice)] = *checksum;
+    }
+    // Jobs of a group of files of one length each (the set's pieces mostly share theirs) and of a group of
+    // slices each, all on the same threads.
+    const std::size_t group = GroupSize(files.size() + slices.size(), workers);
+    std::vector<std::size_t> order(files.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return files[a].length < files[b].length; });
+    std::vector<std::vector<std::size_t>> fileGroups;
+    for (const std::size_t f : order) {
+        if (fileGroups.empty() || fileGroups.back().size() == group ||
+            files[fileGroups.back().front()].length != files[f].length)
+            fileGroups.emplace_back();
+        fileGroups.back().push_back(f);
+    }
+    const std::size_t sliceGroups = (slices.size() + group - 1) / group;
+    std::vector<SliceOutcome> outcomes(slices.size());
+    ParallelFor(fileGroups.size() + sliceGroups, workers, [&](std::size_t job) {
+        if (job < fileGroups.size()) {
+            std::vector<OpenInput> members;
+            std::vector<FileChecksums*> into;
+            for (const std::size_t f : fileGroups[job]) {
+                members.push_back(files[f]);
+                into.push_back(&results[f]); // each file in one group only
+            }
+            return HashWholeFiles(members, into);
+        }
+        const std::size_t first = (job - fileGroups.size()) * group;
+        const std::size_t count = std::min(group, slices.size() - first);
+        ChecksumGroup(std::span<const SliceRange>(slices).subspan(first, count), sliceSize,
+                      std::span(outcomes).subspan(first, count));
     });
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-        if (failures[j] >= 0 && !results[jobs[j].file].readFailed) {
-            results[jobs[j].file].readFailed = true;
-            results[jobs[j].file].errorCode = failures[j];
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        FileChecksums& result = results[owners[i].file];
+        result.slices[owners[i].slice] = outcomes[i].checksum;
+        if (!outcomes[i].read && !result.readFailed) {
+            result.readFailed = true;
+            result.errorCode = outcomes[i].error;
         }
     }
     return results;

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the recovery files record about each protected file: its whole MD5, the MD5 of its first 16 KiB, and
-// the MD5 and CRC-32 of every slice (the last one padded with zeros to the slice size).
+// the MD5 and CRC-32 of every slice (the last one padded with zeros to the slice size). Many files' and
+// slices' MD5s are computed side by side (md5_lanes.h), each thread reading a group of them in step.
 
 #include <cstdint>
 #include <span>
@@ -29,9 +30,21 @@ struct OpenInput {
 std::vector<FileChecksums> ComputeChecksums(std::span<const OpenInput> files, std::uint64_t sliceSize,
                                             unsigned workers);
 
-// The checksum of `length` bytes at `offset` of the file open on `fd`, padded with zeros to `sliceSize`;
-// empty when a read failed or the file ended first.
-std::optional<SliceChecksum> ChecksumOfSlice(int fd, std::uint64_t offset, std::uint64_t length,
-                                             std::uint64_t sliceSize);
+// A slice in an open file: `length` bytes at `offset` (the file's first byte in fd included), padded with
+// zeros to the slice size.
+struct SliceRange {
+    int fd = -1;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+};
+
+struct SliceOutcome {
+    SliceChecksum checksum{};
+    bool read = false; // false: a read failed (error holds errno) or the file ended first (error 0)
+    int error = 0;
+};
+
+// The checksums of every slice in `slices`, on `workers` threads.
+std::vector<SliceOutcome> ChecksumSlices(std::span<const SliceRange> slices, std::uint64_t sliceSize, unsigned workers);
 
 } // namespace pelk::recovery
