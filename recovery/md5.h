@@ -33,8 +33,9 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// Whether MD5 can be computed here at all: the library that computes it (libcrypto) loads. A run that
-// needs it asks first, so that a machine without the library refuses it instead of failing part-way.
+// Whether MD5 can be computed here at all: the library that computes it (libcrypto on Linux, the system's
+// cryptography API on Windows) loads. A run that needs it asks first, so that a machine without the library
+// refuses it instead of failing part-way.
 bool Md5Available();
 
 Md5Digest Md5Of(const void* bytes, std::size_t count);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "platform/descriptor.h"
@@ -24,15 +25,16 @@ constexpr std::size_t kSourceBatch = 4;
 // The buffers of one worker when the budget allows: about the second-level cache of a core.
 constexpr std::size_t kCacheBlock = std::size_t{1} << 20;
 
+// Aligned operator new rather than std::aligned_alloc, which the Windows C library lacks.
 struct AlignedFree {
-    void operator()(std::uint8_t* p) const { std::free(p); }
+    void operator()(std::uint8_t* p) const { ::operator delete(p, std::align_val_t{kAlignment}); }
 };
 using Buffer = std::unique_ptr<std::uint8_t, AlignedFree>;
 
 Buffer Allocate(std::size_t bytes)
 {
-    return Buffer(
-        static_cast<std::uint8_t*>(std::aligned_alloc(kAlignment, (bytes + kAlignment - 1) / kAlignment * kAlignment)));
+    return Buffer(static_cast<std::uint8_t*>(::operator new((bytes + kAlignment - 1) / kAlignment * kAlignment,
+                                                            std::align_val_t{kAlignment}, std::nothrow)));
 }
 
 // False when a read failed; `got` falls short of `count` where the file ended first.

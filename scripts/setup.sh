@@ -12,7 +12,7 @@ packages=(
     xvfb xauth desktop-file-utils
     python3 util-linux exfat-fuse exfatprogs tmux file strace valgrind time p7zip-full
     man-db lintian appstream shared-mime-info libglib2.0-bin bash-completion librsvg2-bin
-    g++-mingw-w64-x86-64-posix wine wine64
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 )
 
 missing=()

@@ -171,8 +171,6 @@ MessageTexts TextsOf(MessageId id)
         return {{"piece %1 could not be rebuilt", "分割ファイル %1 を復元できません"}};
     case IDS_TOOMUCHLOST:
         return {{"too many slices lost to rebuild at once: %1", "一度に復元するには失われたスライスが多すぎます: %1 個"}};
-    case IDS_RECOVERYNOTBUILT:
-        return {{"recovery files are not supported by this build", "このビルドはリカバリファイルに対応していません"}};
     case IDS_NODIGESTLIBRARY:
         return {{"recovery files need the libcrypto library (libcrypto.so.3), which cannot be loaded",
                  "リカバリファイルには libcrypto ライブラリ (libcrypto.so.3) が必要ですが、読み込めません"}};

@@ -78,7 +78,6 @@ enum class MessageId : std::uint16_t {
     IDS_REBUILDFAILED = 61311,
     IDS_FINISHEDREBUILT = 61312,
     IDS_TOOMUCHLOST = 61313,
-    IDS_RECOVERYNOTBUILT = 61314,
     IDS_NODIGESTLIBRARY = 61315,
     IDS_NOSHA256LIBRARY = 61316,
     // Another user's file, or something that is no file of this program's, under a name a run needs.

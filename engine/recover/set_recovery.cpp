@@ -177,7 +177,7 @@ MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, Failu
     if (const std::optional<RunRefusal> refused =
             OpenSetFolder(set.folder, set.pieceBase, platform::RunLock::Mode::Exclusive, folder, lock))
         return ShowRefusal(status, *refused, detail);
-    const RecoveryState state = ReadAndAssess(folder, set);
+    RecoveryState state = ReadAndAssess(folder, set);
     if (state.data.fileNames.empty())
         return Failed(status, detail, MessageId::IDS_NORECOVERY, recovery::IndexFileName(set.pieceBase), 0);
     if (state.data.unreadable)
@@ -225,6 +225,8 @@ MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, Failu
     }
     if (platform::InterruptingSignal() != 0)
         return ShowMessage(status, MessageId::IDS_INTERRUPTED);
+    // Windows replaces no file that is open: the pieces as found are closed before rebuilt ones take their names.
+    state.assessment.opened.clear();
     std::sort(rebuilt.files.begin(), rebuilt.files.end(),
               [](const recovery::RebuiltFile& a, const recovery::RebuiltFile& b) { return a.name < b.name; });
     for (recovery::RebuiltFile& file : rebuilt.files) {

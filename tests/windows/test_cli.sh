@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # pelk-cli.exe from the outside, under Wine: divisions and joins, checksums, first-piece joins, pipes, a
-# Japanese name, names Windows refuses, long paths, interrupted runs, the batch file run by Wine's cmd, and
-# sets that the Linux build (PELK_CLI, when given) and the Windows build join for each other.
+# Japanese name, names Windows refuses, long paths, interrupted runs, the batch file run by Wine's cmd,
+# recovery files (made, verified by par2, used by joins and repair), and sets with and without recovery
+# files that the Linux build (PELK_CLI, when given) and the Windows build join and rebuild for each other.
 set -u
 exe=$(realpath "${PELK_CLI_EXE:?set PELK_CLI_EXE to pelk-cli.exe}")
 linux=${PELK_CLI:-}
@@ -182,6 +183,35 @@ wine "$exe" divide -q --no-sync -b 10M big.bin < /dev/null > /dev/null 2>&1; rc=
 check "the next run finishes and removes what the killed one left" "0 0" "$rc $(hidden_left)"
 rm -rf big.* .pelk-*
 
+echo "== recovery files"
+mkdir rec && cp -p data.bin rec/ && cd rec || exit 1
+out=$(win divide -q -b 500000 -r 2 data.bin); rc=$?
+check "divide --recovery exits 0" "0 " "$rc $out"
+check "... writing the index and its volumes" "data.par2 data.vol00+6.par2 data.vol06+5.par2 data.vol11+5.par2" \
+    "$(ls data*.par2 | paste -sd' ')"
+if command -v par2 > /dev/null; then
+    par2 verify -q data.par2 > /dev/null; check "par2 verifies the files the Windows build made" 0 $?
+fi
+mv data.bin ../rec.bin
+rm data.003 && printf 'X' | dd of=data.005 bs=1 seek=4000 conv=notrunc status=none
+out=$(win verify data.PLK 2> /dev/null | tail -n 2 | paste -sd'|')
+check "verify says what the recovery files can rebuild" \
+    "recovery slices in the recovery files: 16|missing or damaged slices: 9, all can be rebuilt" "$out"
+out=$(win recombine data.PLK); rc=$?
+check "a join rebuilds what is lost while it joins" "0 finished (pieces rebuilt: 2)" "$rc $out"
+cmp -s ../rec.bin data.bin; check "... byte for byte" 0 $?
+rm data.bin
+out=$(win repair data.PLK | paste -sd'|'); rc=$?
+check "repair writes them back" "0 pieces rebuilt: 2|finished" "$rc $out"
+cat data.00? | cmp -s ../rec.bin -; check "... byte for byte" 0 $?
+rm data.par2 data.002
+out=$(win repair -q data.PLK); rc=$?
+check "a volume alone rebuilds a piece when the index is lost" "0 " "$rc $out"
+cat data.00? | cmp -s ../rec.bin -; check "... byte for byte" 0 $?
+out=$(win protect -q -r 1 data.PLK); rc=$?
+check "protect writes new ones" "0 data.par2 data.vol0+4.par2 data.vol4+4.par2" "$rc $out$(ls data*.par2 | paste -sd' ')"
+cd .. || exit 1
+
 if [ -n "${PELK_CLI_ZIP:-}" ]; then
     echo "== the zip"
     mkdir unzipped && (cd unzipped && cmake -E tar xf "$PELK_CLI_ZIP")
@@ -210,6 +240,30 @@ if [ -n "$linux" ]; then
     for dir in from-linux from-windows; do
         cmp -s data.bin "$dir/data.bin"; check "$dir joined byte for byte" 0 $?
         check "$dir joined with its time" "$(times_of data.bin)" "$(times_of "$dir/data.bin")"
+    done
+
+    # Recovery files: the same bytes from both builds, and each build rebuilds the other's set.
+    rm -rf from-linux/* from-windows/*
+    cp -p data.bin from-linux/ && cp -p data.bin from-windows/
+    (cd from-linux && "$linux" divide -q -b 500000 -r 2 data.bin > /dev/null)
+    (cd from-windows && win divide -q -b 500000 -r 2 data.bin > /dev/null)
+    for f in data.par2 data.vol00+6.par2 data.vol06+5.par2 data.vol11+5.par2; do
+        cmp -s "from-linux/$f" "from-windows/$f"; check "$f the same from both builds" 0 $?
+    done
+    rm from-linux/data.bin from-windows/data.bin from-linux/data.002 from-windows/data.004
+    out=$(cd from-linux && win recombine -q data.PLK); rc=$?
+    check "Windows rebuilds and joins the Linux set" "0 " "$rc $out"
+    out=$(cd from-windows && "$linux" recombine -q data.PLK); rc=$?
+    check "Linux rebuilds and joins the Windows set" "0 " "$rc $out"
+    for dir in from-linux from-windows; do
+        cmp -s data.bin "$dir/data.bin"; check "$dir rebuilt and joined byte for byte" 0 $?
+    done
+    out=$(cd from-linux && win repair -q data.PLK); rc=$?
+    check "Windows repairs the Linux set" "0 " "$rc $out"
+    out=$(cd from-windows && "$linux" repair -q data.PLK); rc=$?
+    check "Linux repairs the Windows set" "0 " "$rc $out"
+    for dir in from-linux from-windows; do
+        cat "$dir"/data.00? | cmp -s data.bin -; check "$dir repaired byte for byte" 0 $?
     done
 fi
 
