@@ -4,15 +4,16 @@
 #include <variant>
 
 #include "engine/divide/division.h"
-#include "engine/join/recombination.h"
-#include "engine/set/set_discovery.h"
-#include "engine/recover/set_recovery.h"
-#include "engine/verify/set_verification.h"
-#include "engine/set/split_path.h"
-#include "engine/set/split_set_files.h"
 #include "engine/divide/stream_division.h"
+#include "engine/join/recombination.h"
 #include "engine/join/stream_recombination.h"
 #include "engine/messages/status_messages.h"
+#include "engine/publish/left_behind.h"
+#include "engine/recover/set_recovery.h"
+#include "engine/set/set_discovery.h"
+#include "engine/set/split_path.h"
+#include "engine/set/split_set_files.h"
+#include "engine/verify/set_verification.h"
 #include "platform/file_system.h"
 #include "platform/interruption.h"
 #include "platform/names.h"
@@ -172,6 +173,9 @@ RunOutcome RunDivide(const Options& options)
 // The set the command line names; empty, with the refusal in `refusal`, when there is none.
 std::optional<NamedSet> NamedSetOrRefusal(Displays& displays, const Options& options, RunOutcome& refusal)
 {
+    // A division killed while it named its files is ended or undone first: its info file may be aside.
+    const PathParts parts = SplitPath(options.file);
+    SettleLeftBehind(parts.drive + (parts.folder.empty() ? "." : parts.folder));
     NamedSet set = MakeOutSet(options.file);
     if (!set.problem)
         return set;

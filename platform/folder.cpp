@@ -58,6 +58,19 @@ Folder Folder::openFolder(const std::string& name, bool create) const
     return folder;
 }
 
+int Folder::makeFolder(const std::string& name) const
+{
+    return ::mkdirat(descriptor(), name.c_str(), 0700) == 0 ? 0 : errno;
+}
+
+bool Folder::isTrustedIn(const Folder& parent) const
+{
+    struct stat st {};
+    struct stat around {};
+    return ::fstat(descriptor(), &st) == 0 && ::fstat(parent.descriptor(), &around) == 0 && S_ISDIR(st.st_mode) &&
+           (st.st_uid == ::geteuid() || st.st_uid == around.st_uid);
+}
+
 int Folder::removeFolder(const std::string& name) const
 {
     return ::unlinkat(descriptor(), name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;

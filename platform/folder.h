@@ -38,6 +38,13 @@ public:
     // Opens the folder `name` inside this one, without following a symbolic link; with `create`, makes it
     // first when there is none (permission bits 0700).
     Folder openFolder(const std::string& name, bool create) const;
+    // Makes the folder `name` inside this one (permission bits 0700), only where no entry holds the name: 0,
+    // or the errno of the failing call (EEXIST when the name is taken).
+    int makeFolder(const std::string& name) const;
+    // Whether the folder, as opened, is a folder of this process's user or of the owner of `parent` (who
+    // may do anything in it anyway; on exFAT every file is the mounting user's): checked on the
+    // descriptors, so that no entry swapped in under its name since can answer for it (Windows: always).
+    bool isTrustedIn(const Folder& parent) const;
     // Removes the empty folder `name`: 0, or the errno of the failing call.
     int removeFolder(const std::string& name) const;
 

@@ -202,10 +202,8 @@ std::optional<MessageId> Division::openSet()
     }
 
     const std::uint64_t needed = m_source.size + (m_recovery ? m_recovery->bytes() : 0);
-    std::optional<std::uint64_t> freeBytes = m_folder.freeBytes();
-    // The pieces a killed run of this set left staged go anyway: their room is this run's.
-    if (freeBytes && *freeBytes < needed && StagingFolder::RemoveLeftBehind(m_folder, m_request.baseName))
-        freeBytes = m_folder.freeBytes();
+    // Measured once what killed runs left here is settled (OpenSetFolder): their room is this run's.
+    const std::optional<std::uint64_t> freeBytes = m_folder.freeBytes();
     if (!freeBytes)
         return stop(MessageId::IDS_NOSPACEINFO);
     show(MessageId::IDS_DRIVESPACE, *freeBytes);

@@ -1,5 +1,7 @@
 #include "engine/publish/run_folder.h"
 
+#include "engine/publish/left_behind.h"
+
 namespace pelk {
 
 std::string ObstacleInsert(const std::string& path, const std::string& owner)
@@ -18,6 +20,7 @@ std::optional<RunRefusal> OpenRunFolder(const std::string& path, platform::Folde
 std::optional<RunRefusal> LockRun(const platform::Folder& folder, std::string_view key, platform::RunLock::Mode mode,
                                   platform::RunLock& lock)
 {
+    SettleLeftBehind(folder); // before the run's own lock, which a killed run's set may need
     lock = platform::RunLock::Acquire(folder, key, mode);
     if (lock.state() == platform::RunLock::State::Busy)
         return RunRefusal{MessageId::IDS_SETBUSY, {}, {}};

@@ -30,7 +30,8 @@ std::optional<RunRefusal> OpenRunFolder(const std::string& path, platform::Folde
 
 // Takes the lock of `key` in `folder` into `lock`: empty, IDS_SETBUSY while another run holds it, or
 // IDS_FILEINTHEWAY about what lies under the lock file's name when it is no lock file of this user's. A
-// folder without locks (platform/run_lock.h) lets the run go on unguarded.
+// folder without locks (platform/run_lock.h) lets the run go on unguarded. What killed runs left in the
+// folder is settled first (left_behind.h).
 std::optional<RunRefusal> LockRun(const platform::Folder& folder, std::string_view key, platform::RunLock::Mode mode,
                                   platform::RunLock& lock);
 

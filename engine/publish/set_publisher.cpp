@@ -11,10 +11,11 @@
 
 #include "engine/publish/file_closer.h"
 #include "engine/publish/file_system_flusher.h"
+#include "engine/publish/step_record.h"
+#include "engine/set/split_set_files.h"
 #include "engine/write/piece_writer.h"
 #include "platform/descriptor.h"
 #include "platform/processors.h"
-#include "engine/set/split_set_files.h"
 
 namespace pelk {
 namespace {
@@ -156,8 +157,22 @@ std::int64_t SetPublisher::unnamedPieces() const
 
 std::string SetPublisher::stagedNameOf(const Staged& staged)
 {
-    return staged.byWriter ? PieceWriter::StagedName(static_cast<std::int64_t>(staged.place))
-                           : std::to_string(staged.place);
+    if (staged.name.kind == NameRef::Kind::Piece)
+        return StepRecord::StagedPieceName(staged.name.index);
+    return StepRecord::StagedOtherName(staged.name.index);
+}
+
+std::string SetPublisher::asideNameOf(NameRef name)
+{
+    switch (name.kind) {
+    case NameRef::Kind::Piece:
+        return StepRecord::AsidePieceName(name.index);
+    case NameRef::Kind::Other:
+        return StepRecord::AsideOtherName(name.index);
+    case NameRef::Kind::Removal:
+        break;
+    }
+    return StepRecord::AsideRemovalName(name.index);
 }
 
 const platform::Folder& SetPublisher::folderOf(const Staged& staged) const
@@ -280,6 +295,8 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
     }
     m_removals = removals;
     m_changes.reserve(m_staged.size() + m_removals.size() + 1);
+    if (Publication recorded = writeStepRecord(); !recorded.done())
+        return recorded;
     const auto step = [&]() -> Publication {
         const std::size_t last = m_staged.size() - 1;
         // Until the last file is in place no info file describes a mix of two sets, and until every other
@@ -319,7 +336,36 @@ Publication SetPublisher::publish(const std::vector<std::string>& removals)
         m_changes.clear();
     else
         undo();
+    // Ended or undone: nothing is left for a later run to settle.
+    m_staging.remove(StagingFolder::kStepRecordName);
     return published;
+}
+
+// What a later run needs to end the step or undo it after a crash: which names the new set has, which of
+// them an older entry held, what of an older set goes.
+Publication SetPublisher::writeStepRecord()
+{
+    StepRecord record;
+    record.pieceBase = m_pieceBase;
+    std::vector<std::pair<std::int64_t, bool>> pieces; // number, taken
+    pieces.reserve(m_staged.size());
+    record.others.resize(m_otherNames.size());
+    for (const Staged& staged : m_staged) {
+        if (staged.name.kind == NameRef::Kind::Piece)
+            pieces.emplace_back(staged.name.index, staged.nameTaken);
+        else
+            record.others[staged.name.index] = {m_otherNames[staged.name.index], staged.nameTaken};
+    }
+    std::sort(pieces.begin(), pieces.end());
+    for (const auto& [n, taken] : pieces) {
+        StepRecord::AddTo(record.pieces, n);
+        if (taken)
+            StepRecord::AddTo(record.takenPieces, n);
+    }
+    record.removals = m_removals;
+    if (const int error = WriteStepRecord(m_staging, record, m_durable); error != 0)
+        return Failed(nameOf(m_staged.back().name), error);
+    return {};
 }
 
 // Moves the first piece's record, where the set has one, to just before the last file's: true if so. Only
@@ -433,11 +479,16 @@ SetPublisher::LinkOutcome SetPublisher::linkFresh(std::size_t index, FileCloser*
     return {};
 }
 
-// Gives the staged file its name, replacing what holds it.
+// Gives the staged file its name, what holds it gone aside first (where the step's record says it goes).
 Publication SetPublisher::place(std::size_t index)
 {
     Staged& staged = m_staged[index];
-    if (!staged.nameTaken) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (staged.nameTaken) {
+            if (Publication away = takeAway(staged.name); !away.done())
+                return away;
+            staged.nameTaken = false;
+        }
         const LinkOutcome linked = linkFresh(index, m_closer);
         if (linked.linkError == 0)
             m_changes.push_back({Change::Kind::Linked, {}, index});
@@ -445,29 +496,28 @@ Publication SetPublisher::place(std::size_t index)
             return Failed(nameOf(staged.name), linked.error());
         if (linked.linkError == 0)
             return {};
-        staged.nameTaken = linked.linkError == EEXIST; // an entry came after the run looked
+        const int error = linked.linkError == EEXIST ? EEXIST : placeNamed(index); // no links here: moved
+        if (error == 0)
+            return {};
+        if (error != EEXIST)
+            return Failed(nameOf(staged.name), error);
+        staged.nameTaken = true; // an entry came after the run looked
     }
-    if (!staged.open)
-        return placeNamed(index, staged.nameTaken);
-    // A name is needed to trade places with what holds the name.
-    if (Publication named = nameAndClose(m_open[staged.place], staged); !named.done())
-        return named;
-    return placeNamed(index, true);
+    return Failed(nameOf(staged.name), EEXIST);
 }
 
-// Names an open file in the folder it was made in, and closes it: a piece in its writer's folder under the
-// name its writer gives a piece, any other file in the staging folder under the next number.
+// Names an open file in the folder it was made in, and closes it: a piece in its writer's folder (or the
+// staging folder) under the name its writer gives a piece, any other file in the staging folder under its
+// place among them (step_record.h).
 Publication SetPublisher::nameAndClose(platform::PendingFile& file, Staged& staged)
 {
     const bool byWriter = staged.name.kind == NameRef::Kind::Piece && file.folder() != &m_staging;
-    const std::uint64_t place = byWriter ? staged.name.index : nextStagedNumber();
     const std::string name = nameOf(staged.name);
-    const std::string stagedName = byWriter ? PieceWriter::StagedName(static_cast<std::int64_t>(place))
-                                            : std::to_string(place);
+    const std::string stagedName = stagedNameOf(staged);
     if (file.publishWithoutReplacing(stagedName) != platform::PendingFile::Publication::Published)
         return Failed(name, file.errorCode());
     staged.open = false;
-    staged.place = place;
+    staged.place = 0;
     staged.byWriter = byWriter;
     staged.folder = byWriter ? writerFolderIndex(file.folder()) : 0;
     // A close that fails can mean bytes that never arrived (on a network file system).
@@ -476,51 +526,16 @@ Publication SetPublisher::nameAndClose(platform::PendingFile& file, Staged& stag
     return {};
 }
 
-// Moves the staged file from the staging folder to its name.
-Publication SetPublisher::placeNamed(std::size_t index, bool taken)
+// Moves the staged file from the staging folder to its name, where nothing holds it now: 0, or the errno of
+// the move that failed.
+int SetPublisher::placeNamed(std::size_t index)
 {
     const Staged& staged = m_staged[index];
-    const platform::Folder& from = folderOf(staged);
-    const std::string stagedName = stagedNameOf(staged);
-    const std::string name = nameOf(staged.name);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (taken) {
-            const int error = from.move(stagedName, m_destination, name, Move::Exchanging);
-            if (error == 0) {
-                m_changes.push_back({Change::Kind::Exchanged, {}, index});
-                return refusedOrSafe(from, stagedName, name);
-            }
-            if (error == EINVAL) { // no exchange here: the entry goes aside first
-                if (Publication away = takeAway(staged.name); !away.done())
-                    return away;
-            } else if (error != ENOENT) {
-                return Failed(name, error);
-            }
-        }
-        const int error = from.move(stagedName, m_destination, name, Move::WithoutReplacing);
-        if (error == 0) {
-            m_changes.push_back({Change::Kind::Placed, {}, index});
-            return {};
-        }
-        if (error != EEXIST)
-            return Failed(name, error);
-        taken = true; // an entry came after the run looked
-    }
-    return Failed(name, EEXIST);
-}
-
-// After an exchange: whether the entry that went aside is one that may be replaced.
-Publication SetPublisher::refusedOrSafe(const platform::Folder& folder, const std::string& stagedName,
-                                        const std::string& name)
-{
-    const std::optional<platform::FileInfo> replaced = folder.entry(stagedName);
-    if (!replaced)
-        return {};
-    if (replaced->isDirectory)
-        return Failed(name, EISDIR);
-    if (m_mayReplace && !m_mayReplace(*replaced))
-        return {Publication::State::Refused, {name, 0}};
-    return {};
+    const int error =
+        folderOf(staged).move(stagedNameOf(staged), m_destination, nameOf(staged.name), Move::WithoutReplacing);
+    if (error == 0)
+        m_changes.push_back({Change::Kind::Placed, {}, index});
+    return error;
 }
 
 // Moves the entry `name`, if there is one, into the staging folder, where it goes with the folder.
@@ -534,13 +549,12 @@ Publication SetPublisher::takeAway(NameRef ref)
         return Failed(name, EISDIR);
     if (m_mayReplace && !m_mayReplace(*entry))
         return {Publication::State::Refused, {name, 0}};
-    const std::uint64_t aside = nextStagedNumber();
-    const int error = m_destination.move(name, m_staging, std::to_string(aside), Move::WithoutReplacing);
+    const int error = m_destination.move(name, m_staging, asideNameOf(ref), Move::WithoutReplacing);
     if (error == ENOENT)
         return {};
     if (error != 0)
         return Failed(name, error);
-    m_changes.push_back({Change::Kind::TakenAway, ref, aside});
+    m_changes.push_back({Change::Kind::TakenAway, ref, 0});
     return {};
 }
 
@@ -550,11 +564,10 @@ void SetPublisher::undo()
         return;
     for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) {
         if (change->kind == Change::Kind::TakenAway) {
-            m_staging.move(std::to_string(change->placeOrAside), m_destination, nameOf(change->name),
-                           Move::WithoutReplacing);
+            m_staging.move(asideNameOf(change->name), m_destination, nameOf(change->name), Move::WithoutReplacing);
             continue;
         }
-        const Staged& staged = m_staged[change->placeOrAside];
+        const Staged& staged = m_staged[change->index];
         const std::string name = nameOf(staged.name);
         switch (change->kind) {
         case Change::Kind::Linked: // the file goes with the name: it is never published
@@ -562,9 +575,6 @@ void SetPublisher::undo()
             break;
         case Change::Kind::Placed:
             m_destination.move(name, folderOf(staged), stagedNameOf(staged), Move::WithoutReplacing);
-            break;
-        case Change::Kind::Exchanged:
-            folderOf(staged).move(stagedNameOf(staged), m_destination, name, Move::Exchanging);
             break;
         case Change::Kind::TakenAway:
             break;

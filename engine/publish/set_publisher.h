@@ -82,9 +82,11 @@ public:
     // the last file and the first piece replace, are taken away first. When the step cannot end, every
     // entry it moved is put back: the destination holds what it held before.
     //
-    // A crash inside this step can leave the destination with some new files under their names and some
-    // older ones, the rest of both in the staging folder (which the next run of the set removes), and no
-    // info file, no first piece and nothing past the new set's pieces: nothing that starts a join of a mix.
+    // Before its first change the step writes its record into the staging folder (step_record.h), flushed
+    // when durable, and removes it once its last name is in place. A crash inside the step leaves the
+    // destination with some new files under their names and some older ones, the rest of both in the
+    // staging folder, and no info file, no first piece and nothing past the new set's pieces: nothing that
+    // starts a join of a mix. The next run in the folder settles it from the record (left_behind.h).
     Publication publish(const std::vector<std::string>& removals);
 
 private:
@@ -105,11 +107,11 @@ private:
     // and the process may hold that many open (the step then links it straight under its name), otherwise
     // closed under its number in the staging folder.
     struct Staged {
-        std::uint64_t place; // open: its index in m_open; otherwise its number in the staging folder
+        std::uint64_t place; // open: its index in m_open
         NameRef name;
         bool open;
         bool nameTaken;
-        bool byWriter; // closed in its writer's folder under PieceWriter::StagedName(place)
+        bool byWriter;           // closed in its writer's folder (else in the staging folder), under stagedNameOf()
         std::uint8_t folder = 0; // byWriter: where, in m_writerFolders
     };
     // How a link of a staged file went: the errno of the link that failed (EEXIST: the name is taken; a
@@ -122,12 +124,12 @@ private:
         bool failure() const { return closeError != 0 || (linkError != 0 && linkError != EEXIST && !movable); }
         int error() const { return linkError != 0 ? linkError : closeError; }
     };
-    // One change publication made to the destination, to be undone if it cannot end. Linked, Placed and
-    // Exchanged name the staged file (its index in m_staged), TakenAway the entry's name and where it went.
+    // One change publication made to the destination, to be undone if it cannot end. Linked and Placed
+    // name the staged file (its index in m_staged), TakenAway the entry's name (its aside name follows).
     struct Change {
-        enum class Kind : std::uint8_t { Linked, Placed, Exchanged, TakenAway } kind;
-        NameRef name;               // TakenAway
-        std::uint64_t placeOrAside; // Linked, Placed, Exchanged: the staged file's index; TakenAway: its number
+        enum class Kind : std::uint8_t { Linked, Placed, TakenAway } kind;
+        NameRef name;        // TakenAway
+        std::uint64_t index; // Linked, Placed: the staged file's index in m_staged
     };
 
     Publication hold(platform::PendingFile file, NameRef name, std::uint64_t size, bool nameTaken);
@@ -138,14 +140,14 @@ private:
     LinkOutcome linkFresh(std::size_t index, FileCloser* closer);
     Publication place(std::size_t staged);
     Publication nameAndClose(platform::PendingFile& file, Staged& staged);
-    Publication placeNamed(std::size_t staged, bool taken);
+    int placeNamed(std::size_t staged);
     Publication takeAway(NameRef name);
-    Publication refusedOrSafe(const platform::Folder& folder, const std::string& stagedName, const std::string& name);
+    Publication writeStepRecord();
     static std::string stagedNameOf(const Staged& staged);
+    static std::string asideNameOf(NameRef name);
     const platform::Folder& folderOf(const Staged& staged) const;
     std::uint8_t writerFolderIndex(const platform::Folder* folder);
     void undo();
-    std::uint64_t nextStagedNumber() { return ++m_stagedCount; }
     std::string nameOf(NameRef name) const;
 
     const platform::Folder& m_destination;
@@ -168,7 +170,6 @@ private:
     std::vector<std::string> m_removals;       // of the publication under way
     std::vector<Change> m_changes;             // of a publication under way, in the order made
     FileCloser* m_closer = nullptr;            // closes the linked files while the step links the rest
-    std::uint64_t m_stagedCount = 0;
     // A staged name is linked under the file's own and then removed, on another processor where there is
     // one, while the step links the next; on one, or where the file system has no hard links, it is moved.
     std::atomic<bool> m_linksNamed = platform::AvailableProcessors() > 1;

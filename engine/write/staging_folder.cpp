@@ -1,22 +1,27 @@
 #include "engine/write/staging_folder.h"
 
-#include <cstdint>
 #include <cstdio>
+#include <random>
 #include <utility>
 #include <vector>
+
+#include "platform/pending_file.h"
 
 namespace pelk {
 namespace {
 
-std::uint64_t NameHash(std::string_view baseName)
+constexpr std::string_view kPrefix = ".pelk-";
+constexpr std::size_t kDigits = 16;
+// A base name is one entry's name: a record longer than any cannot be one.
+constexpr std::size_t kLongestSetRecord = 1024;
+
+std::string RandomName()
 {
-    // FNV-1a: stable across builds and machines, which a staging folder left by one build needs.
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (const char c : baseName) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3u;
-    }
-    return hash;
+    std::random_device random; // the system's source: no other process can foresee it
+    const auto bits = (static_cast<unsigned long long>(random()) << 32) ^ random();
+    char name[32];
+    std::snprintf(name, sizeof name, ".pelk-%016llx", bits);
+    return name;
 }
 
 // The writer folders' names: "w" and the writer's number, never a name the staging folder's files have.
@@ -31,16 +36,21 @@ bool IsWriterFolderName(std::string_view name)
            name.find_first_not_of("0123456789", 1) == std::string_view::npos;
 }
 
-// Removes every file in `folder`, and the writer folders with the files in them. Any other folder inside it
-// is left, and with it the staging folder: this program makes no other, so it is something else's.
-void RemoveFilesIn(const platform::Folder& folder, bool withWriterFolders)
+std::vector<std::string> EntriesOf(const platform::Folder& folder)
 {
     std::vector<std::string> names;
     folder.list([&](std::string_view name) {
         if (name != "." && name != "..")
             names.emplace_back(name);
     });
-    for (const std::string& name : names) {
+    return names;
+}
+
+// Removes every file in `folder`, and the writer folders with the files in them. Any other folder inside it
+// is left, and with it the staging folder: this program makes no other, so it is something else's.
+void RemoveFilesIn(const platform::Folder& folder, bool withWriterFolders)
+{
+    for (const std::string& name : EntriesOf(folder)) {
         if (withWriterFolders && IsWriterFolderName(name)) {
             if (platform::Folder writerFolder = folder.openFolder(name, false); writerFolder.isOpen()) {
                 RemoveFilesIn(writerFolder, false);
@@ -53,37 +63,85 @@ void RemoveFilesIn(const platform::Folder& folder, bool withWriterFolders)
     }
 }
 
+// The record of the set: its base name, the file's whole content. Not flushed: a staging folder whose
+// record a crash lost has no step under way either (that one is flushed), and goes whole.
+bool WriteSetRecord(const platform::Folder& folder, std::string_view baseName)
+{
+    platform::PendingFile file = platform::PendingFile::CreateNamed(folder, StagingFolder::kSetRecordName, 0600);
+    if (!file.isOpen())
+        return false;
+    const bool written = file.file().writeFully(baseName.data(), baseName.size()).bytes == baseName.size();
+    file.keepHiddenName();
+    return written;
+}
+
+std::string ReadSetRecord(const platform::Folder& folder)
+{
+    platform::File file = folder.openForReading(StagingFolder::kSetRecordName);
+    const std::optional<platform::FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
+    if (!opened || !opened->isRegular || opened->size == 0 || opened->size > kLongestSetRecord)
+        return {};
+    std::string name(opened->size, '\0');
+    if (file.readFully(name.data(), name.size()).bytes != name.size())
+        return {};
+    return name;
+}
+
 } // namespace
 
-std::string StagingFolder::NameFor(std::string_view baseName)
+bool StagingFolder::IsStagingName(std::string_view name)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, ".pelk-%016llx", static_cast<unsigned long long>(NameHash(baseName)));
-    return name;
+    return name.size() == kPrefix.size() + kDigits && name.substr(0, kPrefix.size()) == kPrefix &&
+           name.find_first_not_of("0123456789abcdef", kPrefix.size()) == std::string_view::npos;
 }
 
 StagingFolder StagingFolder::Prepare(const platform::Folder& destination, std::string_view baseName)
 {
     StagingFolder staging;
+    // A name taken (by chance, or by someone who made many) is another's: this run tries another. Locked
+    // before it is made, so that no other run ever sees it unlocked and takes it for a killed run's.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string name = RandomName();
+        staging.m_lock = platform::RunLock::Acquire(destination, name);
+        staging.m_error = destination.makeFolder(name);
+        if (staging.m_error == EEXIST)
+            continue;
+        if (staging.m_error != 0)
+            return staging;
+        staging.m_name = std::move(name);
+        break;
+    }
+    if (staging.m_name.empty())
+        return staging;
+    platform::Folder folder = destination.openFolder(staging.m_name, false);
+    // Swapped for another's between the two calls (a folder others may write, not sticky): never used.
+    if (!folder.isOpen() || !folder.isTrustedIn(destination) || !WriteSetRecord(folder, baseName)) {
+        staging.m_error = folder.isOpen() ? (folder.isTrustedIn(destination) ? EIO : EPERM) : folder.errorCode();
+        if (folder.isTrustedIn(destination))
+            RemoveFilesIn(folder, false);
+        destination.removeFolder(staging.m_name);
+        return staging;
+    }
     staging.m_destination = &destination;
-    staging.m_name = NameFor(baseName);
-    staging.m_folder = destination.openFolder(staging.m_name, true);
-    staging.m_error = staging.m_folder.errorCode();
-    if (staging.m_folder.isOpen())
-        RemoveFilesIn(staging.m_folder, true);
+    staging.m_folder = std::move(folder);
+    staging.m_setName = std::string(baseName);
     return staging;
 }
 
-bool StagingFolder::RemoveLeftBehind(const platform::Folder& destination, std::string_view baseName)
+StagingFolder StagingFolder::TakeOver(const platform::Folder& destination, const std::string& name)
 {
     StagingFolder left;
-    left.m_name = NameFor(baseName);
-    left.m_folder = destination.openFolder(left.m_name, false);
-    if (!left.m_folder.isOpen())
-        return false;
+    left.m_lock = platform::RunLock::Acquire(destination, name);
+    if (left.m_lock.state() != platform::RunLock::State::Held)
+        return left; // in use, or no way to know it is not
+    platform::Folder folder = destination.openFolder(name, false);
+    if (!folder.isOpen() || !folder.isTrustedIn(destination))
+        return left;
     left.m_destination = &destination;
-    left.remove();
-    return true;
+    left.m_name = name;
+    left.m_setName = ReadSetRecord(folder);
+    left.m_folder = std::move(folder);
+    return left;
 }
 
 StagingFolder::~StagingFolder()
@@ -94,7 +152,9 @@ StagingFolder::~StagingFolder()
 StagingFolder::StagingFolder(StagingFolder&& other) noexcept
     : m_destination(std::exchange(other.m_destination, nullptr))
     , m_name(std::move(other.m_name))
+    , m_setName(std::move(other.m_setName))
     , m_folder(std::move(other.m_folder))
+    , m_lock(std::move(other.m_lock))
     , m_writerFolders(std::move(other.m_writerFolders))
     , m_error(other.m_error)
 {
@@ -106,7 +166,9 @@ StagingFolder& StagingFolder::operator=(StagingFolder&& other) noexcept
         remove();
         m_destination = std::exchange(other.m_destination, nullptr);
         m_name = std::move(other.m_name);
+        m_setName = std::move(other.m_setName);
         m_folder = std::move(other.m_folder);
+        m_lock = std::move(other.m_lock);
         m_writerFolders = std::move(other.m_writerFolders);
         m_error = other.m_error;
     }
@@ -127,15 +189,38 @@ const platform::Folder& StagingFolder::writerFolder(unsigned writer) const
     return m_folder;
 }
 
+std::vector<platform::Folder> StagingFolder::openWriterFolders() const
+{
+    std::vector<platform::Folder> folders;
+    for (const std::string& name : EntriesOf(m_folder)) {
+        if (IsWriterFolderName(name)) {
+            if (platform::Folder folder = m_folder.openFolder(name, false); folder.isOpen())
+                folders.push_back(std::move(folder));
+        }
+    }
+    return folders;
+}
+
+void StagingFolder::leave()
+{
+    m_writerFolders.clear();
+    m_folder = platform::Folder();
+    m_destination = nullptr;
+    m_lock = platform::RunLock();
+}
+
 void StagingFolder::remove()
 {
     if (!m_folder.isOpen() || !m_destination)
         return;
     m_writerFolders.clear();
+    // The step's record first: once it is gone nothing counts on the rest.
+    m_folder.remove(kStepRecordName);
     RemoveFilesIn(m_folder, true);
     m_folder = platform::Folder();
     m_destination->removeFolder(m_name);
     m_destination = nullptr;
+    m_lock = platform::RunLock(); // let go only once the folder is gone
 }
 
 } // namespace pelk

@@ -108,6 +108,19 @@ Folder Folder::openFolder(const std::string& name, bool create) const
     return Open(windows::Narrow(*path));
 }
 
+int Folder::makeFolder(const std::string& name) const
+{
+    const std::optional<std::wstring> path = windows::EntryPath(m_systemPath, name);
+    if (!path)
+        return errno;
+    return CreateDirectoryW(path->c_str(), nullptr) ? 0 : SetErrnoFromLastError();
+}
+
+bool Folder::isTrustedIn(const Folder&) const
+{
+    return isOpen();
+}
+
 int Folder::removeFolder(const std::string& name) const
 {
     const std::optional<std::wstring> path = windows::EntryPath(m_systemPath, name);

@@ -212,10 +212,10 @@ class PastTheDescriptorBudget(Folder):
 
 
 class KilledWhileNamingTheSet(Folder):
-    """A run killed while it names its set leaves nothing that starts a join: the new set's first piece is
-    named once every other piece is, its info file last, and an older set's two go aside first."""
+    """A run killed while it names its set leaves nothing that starts a join of a mix: the next run ends the
+    step or undoes it first, so that a join gives the older file or the new one, byte for byte."""
 
-    def test_nothing_left_starts_a_join(self):
+    def test_the_next_join_gives_one_file_whole(self):
         # (case, the piece size of an older set of the same name there first, or None)
         cases = [("a new set", None), ("over an older set of more pieces", 500)]
         for case, older_piece in cases:
@@ -224,25 +224,30 @@ class KilledWhileNamingTheSet(Folder):
                 os.mkdir(self.dir)
                 os.mkdir(self.path("set"))
                 source = self.path("small.bin")
+                older = None
                 if older_piece:
                     write_pattern(source, 40 * 1000, seed=2)
+                    older = open(source, "rb").read()
                     self.assertEqual(run(["divide", "--size", str(older_piece), source], self.path("set"))
                                      .returncode, 0)
                 write_pattern(source, 40 * 1000, seed=1)
+                newer = open(source, "rb").read()
                 # Every name the step makes or trades is slowed down, so that it has seconds to go.
                 started = Started(["divide", "--size", "1000", source], self.path("set"), 100_000,
                                   delayed="linkat,renameat2")
                 self.assertTrue(self.until_a_new_piece_is_named(started), "no piece of the new set was ever named")
                 started.send_signal(signal.SIGKILL)
                 self.assertEqual(started.communicate()[0], -signal.SIGKILL)
-                left = self.entries("set")
-                self.assertNotIn("small.001", left)
-                self.assertNotIn("small.PLK", left)
-                os.mkdir(self.path("out"))  # not beside the source, whose name a join would refuse to replace
                 for named in ("small.001", "small.PLK"):
-                    self.assertNotEqual(run(["recombine", "-C", self.path("out"), named], self.path("set")).returncode,
-                                        0, named)
-                self.assertEqual(os.listdir(self.path("out")), [])
+                    out = self.path("out-" + named)
+                    os.mkdir(out)  # not beside the source, whose name a join would refuse to replace
+                    joined = run(["recombine", "-C", out, named], self.path("set"))
+                    if older is None:
+                        self.assertNotEqual(joined.returncode, 0, named)
+                        self.assertEqual(os.listdir(out), [])
+                    else:
+                        self.assertEqual(joined.returncode, 0, joined.stderr)
+                        self.assertIn(open(os.path.join(out, "small.bin"), "rb").read(), (older, newer), named)
                 self.assertEqual(run(["divide", "--size", "1000", source], self.path("set")).returncode, 0)
                 self.assertEqual(len(self.entries("set")), 41)  # the pieces and the info file, nothing else
                 self.assert_no_partial_pieces(self.path("set"), "small", 1000)

@@ -216,7 +216,7 @@ TEST_F(OlderSetTest, NextRunRemovesWhatAKilledRunLeft)
 TEST_F(OlderSetTest, FolderOfSomeoneElseInTheStagingFolderIsLeft)
 {
     WriteFile("report.doc", PatternBytes(3 * kPiece));
-    const std::string staging = StagingFolder::NameFor("report");
+    const std::string staging = ".pelk-0123456789abcdef"; // as a killed run leaves one
     for (const std::string& folder : {staging, staging + "/kept", staging + "/wx"}) {
         ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
         WriteFile(folder + "/1", "not a staged file");
