@@ -223,16 +223,14 @@ std::array<std::uint8_t, kRecoverySliceLead> EncodeRecoverySliceLead(const SetId
     return bytes;
 }
 
-Md5 StartRecoverySliceHash(const SetId& setId, std::uint32_t exponent)
+std::string RecoverySliceHashStart(const SetId& setId, std::uint32_t exponent)
 {
     std::string start;
     PutDigest(start, setId);
     const PacketTypeTag tag = TagOf(PacketType::RecoverySlice);
     start.append(reinterpret_cast<const char*>(tag.data()), tag.size());
     Put32(start, exponent);
-    Md5 md5;
-    md5.add(start);
-    return md5;
+    return start;
 }
 
 bool IsPlainFileName(std::string_view name)

@@ -97,8 +97,9 @@ std::string EncodePacket(const SetId& setId, PacketType type, std::string_view b
 // The header of a recovery slice packet with its exponent, given the MD5 of the packet (RecoverySliceHash).
 std::array<std::uint8_t, kRecoverySliceLead> EncodeRecoverySliceLead(const SetId& setId, std::uint32_t exponent,
                                                                     std::uint64_t sliceSize, const Md5Digest& hash);
-// Starts the packet hash of a recovery slice packet; the caller adds the slice's bytes and finishes it.
-Md5 StartRecoverySliceHash(const SetId& setId, std::uint32_t exponent);
+// The bytes the packet hash of a recovery slice packet covers before the slice's own (the same length for
+// every exponent); the caller hashes them and then the slice.
+std::string RecoverySliceHashStart(const SetId& setId, std::uint32_t exponent);
 
 // The bytes of a packet body that must be a multiple of 4: the length rounded up.
 constexpr std::uint64_t PaddedLength(std::uint64_t length)

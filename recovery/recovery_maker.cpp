@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "md5_lanes.h"
 #include "packets.h"
 #include "parallel.h"
 #include "platform/descriptor.h"
@@ -50,6 +51,46 @@ std::string Padded(std::uint32_t value, unsigned digits)
 bool WriteAt(int fd, const void* bytes, std::size_t count, std::uint64_t offset)
 {
     return platform::WriteFullyAt(fd, bytes, count, offset).bytes == count;
+}
+
+// Where a recovery slice packet goes in its volume.
+struct Slot {
+    int fd;
+    std::uint64_t leadOffset;
+    std::uint32_t exponent;
+    const std::string* volume;
+};
+
+// The packet hashes of the slots' slices, read back from their volumes in step; errors[i] is set where slot
+// i's read failed.
+std::vector<Md5Digest> HashRecoverySlices(const SetId& setId, std::span<const Slot> slots, std::uint64_t sliceSize,
+                                          std::span<int> errors)
+{
+    constexpr std::size_t kChunk = std::size_t{32} << 10;
+    Md5Lanes md5(slots.size());
+    std::vector<std::string> starts;
+    std::vector<const std::uint8_t*> at;
+    for (const Slot& slot : slots)
+        starts.push_back(RecoverySliceHashStart(setId, slot.exponent));
+    for (const std::string& start : starts)
+        at.push_back(reinterpret_cast<const std::uint8_t*>(start.data()));
+    md5.add(at, starts.front().size());
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk * slots.size());
+    for (std::uint64_t done = 0; done < sliceSize;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, sliceSize - done));
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            at[i] = buffer.get() + i * kChunk;
+            if (errors[i] != 0)
+                continue; // its hash is dropped
+            const std::uint64_t from = slots[i].leadOffset + kRecoverySliceLead + done;
+            const platform::Moved read = platform::ReadFullyAt(slots[i].fd, buffer.get() + i * kChunk, want, from);
+            if (read.bytes != want)
+                errors[i] = read.error != 0 ? read.error : EIO;
+        }
+        md5.add(at, want);
+        done += want;
+    }
+    return md5.finish();
 }
 
 } // namespace
@@ -187,12 +228,6 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
             return failed(MakingOutcome::Status::WriteFailed, volume.name, file.errorCode());
         outcome.files.push_back({volume.name, std::move(file)});
     }
-    struct Slot {
-        int fd;
-        std::uint64_t leadOffset;
-        std::uint32_t exponent;
-        const std::string* volume;
-    };
     std::vector<Slot> slots;
     std::vector<SliceTarget> targets;
     for (std::size_t v = 0; v < plan.volumes.size(); ++v) {
@@ -232,27 +267,24 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
         return failed(MakingOutcome::Status::ReadFailed, {}, coded.errorCode);
     }
 
-    // Each packet's hash covers its slice: read back what was written, then write the lead.
+    // Each packet's hash covers its slice: read back what was written, several slices side by side, then write
+    // the leads.
     std::vector<int> errors(slots.size(), 0);
-    ParallelFor(slots.size(), workers, [&](std::size_t t) {
-        const Slot& slot = slots[t];
-        Md5 md5 = StartRecoverySliceHash(setId, slot.exponent);
-        constexpr std::size_t kChunk = std::size_t{256} << 10;
-        auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
-        for (std::uint64_t done = 0; done < plan.sliceSize;) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, plan.sliceSize - done));
-            const platform::Moved read =
-                platform::ReadFullyAt(slot.fd, buffer.get(), want, slot.leadOffset + kRecoverySliceLead + done);
-            if (read.bytes != want) {
-                errors[t] = read.error != 0 ? read.error : EIO;
-                return;
-            }
-            md5.add(buffer.get(), want);
-            done += want;
+    const std::size_t group =
+        std::clamp<std::size_t>((slots.size() + workers - 1) / std::max(1u, workers), 1, Md5WidestLanes());
+    ParallelFor((slots.size() + group - 1) / group, workers, [&](std::size_t g) {
+        const std::span<const Slot> members =
+            std::span<const Slot>(slots).subspan(g * group, std::min(group, slots.size() - g * group));
+        const std::vector<Md5Digest> hashes =
+            HashRecoverySlices(setId, members, plan.sliceSize, std::span(errors).subspan(g * group, members.size()));
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const Slot& slot = members[i];
+            if (errors[g * group + i] != 0)
+                continue;
+            const auto lead = EncodeRecoverySliceLead(setId, slot.exponent, plan.sliceSize, hashes[i]);
+            if (!WriteAt(slot.fd, lead.data(), lead.size(), slot.leadOffset))
+                errors[g * group + i] = errno;
         }
-        const auto lead = EncodeRecoverySliceLead(setId, slot.exponent, plan.sliceSize, md5.finish());
-        if (!WriteAt(slot.fd, lead.data(), lead.size(), slot.leadOffset))
-            errors[t] = errno;
     });
     for (std::size_t t = 0; t < slots.size(); ++t) {
         if (errors[t] != 0)
