@@ -3,7 +3,7 @@
 # library does not link fails to compile.
 set(PELK_LAYERS language platform recovery engine cli res model ui forms shell)
 # The layers that may use Qt; every layer below them builds without it, so that any front end can use them.
-set(PELK_QT_LAYERS res ui forms shell)
+set(PELK_QT_LAYERS ui forms shell)
 # The engine's rooms, lowest first, each a library pelk_engine_ROOM in engine/ROOM under the same rule; the
 # layer pelk_engine is all of them.
 set(PELK_ENGINE_ROOMS messages set write digest publish checksums recover verify divide join)

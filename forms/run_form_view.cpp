@@ -11,6 +11,7 @@
 #include "model/window.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
+#include "ui/resource_text.h"
 #include "ui/file_dialog.h"
 
 namespace pelk {
@@ -35,7 +36,7 @@ QString CRunFormView::statusText() const
 
 void CRunFormView::OnRef()
 {
-    const QString chosen = FileDialog::GetOpenFileName(this, res::LoadString(res::IDS_FRAMEWORK_OPENFILE), m_filter);
+    const QString chosen = FileDialog::GetOpenFileName(this, ResourceString(res::IDS_FRAMEWORK_OPENFILE), m_filter);
     if (chosen.isEmpty())
         return;
     const QByteArray path = QFile::encodeName(chosen);

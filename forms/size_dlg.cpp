@@ -6,6 +6,7 @@
 #include "forms/unsigned_field.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
+#include "ui/resource_text.h"
 #include "ui/dialog_builder.h"
 #include "ui/message_box.h"
 
@@ -34,7 +35,7 @@ bool CSizeDlg::DoDataExchange(bool saveAndValidate)
     }
     const std::optional<std::uint32_t> value = ReadUnsignedField(m_editUserSize->text());
     if (!value) {
-        MessageBox::Warning(this, res::LoadString(res::IDS_FRAMEWORK_PARSE_UINT));
+        MessageBox::Warning(this, ResourceString(res::IDS_FRAMEWORK_PARSE_UINT));
         m_editUserSize->setFocus();
         m_editUserSize->selectAll();
         return false;

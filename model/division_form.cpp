@@ -3,23 +3,11 @@
 #include "engine/set/size_words.h"
 #include "engine/set/split_path.h"
 #include "model/field_text.h"
+#include "res/strings.h"
 
 namespace pelk::model {
-namespace {
 
-std::vector<std::string> FixedSizeItems()
-{
-    std::vector<std::string> items;
-    for (const SizeWord& size : kSizeWords) {
-        if (size.inWindowList)
-            items.push_back(std::string(size.word) + "(" + std::to_string(size.bytes) + ")");
-    }
-    return items;
-}
-
-} // namespace
-
-DivisionForm::DivisionForm(settings::Store& settings) : m_settings(settings), m_sizeItems(FixedSizeItems())
+DivisionForm::DivisionForm(settings::Store& settings) : m_settings(settings), m_sizeItems(res::InitialSizeItems())
 {
     static_assert(kUserSizeIndex == static_cast<int>(kWindowListSizeCount));
 }

@@ -17,18 +17,18 @@ struct ControlRow {
     ControlKind kind;
     unsigned style;
     const char* english;
-    QRect englishRect;
+    Rect englishRect;
     const char* japanese; // null: the control exists in the English template only
-    QRect japaneseRect;
+    Rect japaneseRect;
 };
 
 // A template's frame in both languages.
 struct TemplateRow {
     int id;
     bool childForm;
-    QSize englishSize;
+    Size englishSize;
     const char* englishCaption;
-    QSize japaneseSize;
+    Size japaneseSize;
     const char* japaneseCaption;
     std::span<const ControlRow> controls;
 };
@@ -108,14 +108,14 @@ DialogTemplate LoadDialogTemplate(int id, Language language)
         t.id = id;
         t.childForm = row.childForm;
         t.size = ja ? row.japaneseSize : row.englishSize;
-        t.caption = QString::fromUtf8(ja ? row.japaneseCaption : row.englishCaption);
-        t.fontFamily = QString::fromUtf8(ja ? kJapaneseFont : kEnglishFont);
+        t.caption = ja ? row.japaneseCaption : row.englishCaption;
+        t.fontFamily = ja ? kJapaneseFont : kEnglishFont;
         t.pointSize = ja ? 9 : 8;
         for (const ControlRow& control : row.controls) {
             if (ja && control.japanese == nullptr)
                 continue;
             t.controls.push_back({control.id, control.name, control.kind,
-                                  QString::fromUtf8(ja ? control.japanese : control.english),
+                                  ja ? control.japanese : control.english,
                                   ja ? control.japaneseRect : control.englishRect, control.style});
         }
         return t;

@@ -1,17 +1,31 @@
 #pragma once
 
 // The dialog templates of both languages: every control's id, kind, text, style and place, in dialog units of
-// the template's font. The dialog kit (ui/) turns a template into widgets.
+// the template's font (a horizontal unit is a quarter of the font's average character width, a vertical one an
+// eighth of its height). Plain data: each front end's dialog kit (ui/ for Qt) turns a template into its own
+// controls. Texts are UTF-8; "&" marks an access key.
 
+#include <string>
 #include <vector>
-
-#include <QRect>
-#include <QSize>
-#include <QString>
 
 #include "language/language.h"
 
 namespace pelk::res {
+
+// In dialog units.
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size&) const = default;
+};
 
 enum class ControlKind { Static, Edit, PushButton, ComboBox, ProgressBar, CheckBox, Icon };
 
@@ -33,16 +47,16 @@ struct ControlTemplate {
     int id;            // IDC_STATIC for labels
     const char* name;  // the id's name, e.g. "IDC_BUN_FILE"; the widget's objectName
     ControlKind kind;
-    QString text;
-    QRect rect;        // dialog units: x, y, width, height
+    std::string text;
+    Rect rect;
     unsigned style;
 };
 
 struct DialogTemplate {
     int id = 0;              // 0: no such template
-    QSize size;              // dialog units
-    QString caption;         // empty for the forms, which are child windows
-    QString fontFamily;
+    Size size;
+    std::string caption;     // empty for the forms, which are child windows
+    std::string fontFamily;
     int pointSize = 0;
     bool childForm = false;  // a form that fills the main window, without caption or border
     std::vector<ControlTemplate> controls; // in tab order

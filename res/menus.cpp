@@ -7,9 +7,7 @@ namespace pelk::res {
 std::vector<PopupMenu> LoadMainMenu(Language language)
 {
     const bool ja = language == Language::Japanese;
-    const auto text = [ja](const char* english, const char* japanese) {
-        return QString::fromUtf8(ja ? japanese : english);
-    };
+    const auto text = [ja](const char* english, const char* japanese) { return std::string(ja ? japanese : english); };
     return {
         PopupMenu{text("&File", "ﾌｧｲﾙ(&F)"),
                   {
@@ -34,21 +32,21 @@ std::vector<PopupMenu> LoadMainMenu(Language language)
 const std::vector<Accelerator>& Accelerators()
 {
     static const std::vector<Accelerator> table{
-        {Qt::ALT | Qt::Key_1, ID_VIEW_BUN},
-        {Qt::ALT | Qt::Key_2, ID_VIEW_KETSU},
-        {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},
-        {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
-        {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
-        {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},
-        {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},
-        {Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO},
-        {Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT},
-        {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},
-        {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
-        {Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY},
-        {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
-        {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
-        {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},
+        {Alt, Key::Digit1, ID_VIEW_BUN},
+        {Alt, Key::Digit2, ID_VIEW_KETSU},
+        {Ctrl, Key::C, ID_EDIT_COPY},
+        {Ctrl, Key::N, ID_FILE_NEW},
+        {Ctrl, Key::O, ID_FILE_OPEN},
+        {Ctrl, Key::S, ID_FILE_SAVE},
+        {Ctrl, Key::V, ID_EDIT_PASTE},
+        {Alt, Key::Backspace, ID_EDIT_UNDO},
+        {Shift, Key::Delete, ID_EDIT_CUT},
+        {NoModifier, Key::F6, ID_NEXT_PANE},
+        {Shift, Key::F6, ID_PREV_PANE},
+        {Ctrl, Key::Insert, ID_EDIT_COPY},
+        {Shift, Key::Insert, ID_EDIT_PASTE},
+        {Ctrl, Key::X, ID_EDIT_CUT},
+        {Ctrl, Key::Z, ID_EDIT_UNDO},
     };
     return table;
 }

@@ -44,54 +44,62 @@ constexpr std::array kStrings{
     StringEntry{IDS_FRAMEWORK_PARSE_UINT, "", "正の整数を入力してください。"},
 };
 
-QString FromView(std::string_view text)
+// `text` cut at every "\n".
+std::vector<std::string> Fields(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        fields.emplace_back(text.substr(start, end - start));
+        if (end == std::string_view::npos)
+            return fields;
+        start = end + 1;
+    }
 }
 
 } // namespace
 
-QString LoadString(int id, Language language)
+std::string LoadString(int id, Language language)
 {
     for (const StringEntry& entry : kStrings) {
         if (entry.id != id)
             continue;
         if (language == Language::Japanese || entry.english.empty())
-            return FromView(entry.japanese);
-        return FromView(entry.english);
+            return std::string(entry.japanese);
+        return std::string(entry.english);
     }
     return {};
 }
 
-QString LoadString(int id)
+std::string LoadString(int id)
 {
     return LoadString(id, CurrentLanguage());
 }
 
-QString MenuPrompt(int commandId, Language language)
+std::string MenuPrompt(int commandId, Language language)
 {
-    return LoadString(commandId, language).section(QLatin1Char('\n'), 0, 0);
+    const std::string text = LoadString(commandId, language);
+    return text.substr(0, text.find('\n'));
 }
 
-QString MenuPrompt(int commandId)
+std::string MenuPrompt(int commandId)
 {
     return MenuPrompt(commandId, CurrentLanguage());
 }
 
-QStringList InitialSizeItems()
+std::vector<std::string> InitialSizeItems()
 {
-    QStringList items;
+    std::vector<std::string> items;
     for (const SizeWord& size : kSizeWords) {
         if (size.inWindowList)
-            items << QString::fromLatin1(size.word.data(), static_cast<qsizetype>(size.word.size())) +
-                         QStringLiteral("(%1)").arg(size.bytes);
+            items.push_back(std::string(size.word) + "(" + std::to_string(size.bytes) + ")");
     }
     return items;
 }
 
-QStringList DocumentStrings()
+std::vector<std::string> DocumentStrings()
 {
-    return LoadString(IDR_MAINFRAME).split(QLatin1Char('\n'));
+    return Fields(LoadString(IDR_MAINFRAME));
 }
 
 } // namespace pelk::res

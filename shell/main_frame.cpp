@@ -12,13 +12,14 @@
 #include "forms/bun_view.h"
 #include "forms/ketsu_view.h"
 #include "forms/size_dlg.h"
-#include "res/icons.h"
 #include "res/menus.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
+#include "ui/resource_text.h"
 #include "shell/command_line.h"
 #include "shell/pelk_doc.h"
 #include "shell/status_bar.h"
+#include "ui/icons.h"
 #include "ui/key_filter.h"
 #include "ui/settings_store.h"
 
@@ -63,7 +64,7 @@ CMainFrame::CMainFrame(CPELKDoc& document)
     // Caption, system menu and minimise box: the user can move and minimise the window, not resize it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(res::ApplicationIcon());
+    setWindowIcon(ApplicationIcon());
     setObjectName(QStringLiteral("CMainFrame"));
 
     const model::Position stored = m_model.storedPosition();
@@ -147,13 +148,13 @@ void CMainFrame::createMenu()
 {
     menuBar()->setNativeMenuBar(false); // the window's size includes its menu bar
     for (const res::PopupMenu& popup : res::LoadMainMenu(CurrentLanguage())) {
-        QMenu* menu = menuBar()->addMenu(popup.text);
+        QMenu* menu = menuBar()->addMenu(QtText(popup.text));
         for (const res::MenuItem& item : popup.items) {
             if (item.commandId == 0) {
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = menu->addAction(item.text);
+            QAction* action = menu->addAction(QtText(item.text));
             const int id = item.commandId;
             action->setData(id);
             connect(action, &QAction::triggered, this, [this, id] { executeCommand(id); });
@@ -197,7 +198,7 @@ void CMainFrame::showAtStoredPosition()
 
 void CMainFrame::OnUpdateFrameTitle()
 {
-    setWindowTitle(m_document.GetTitle() + QStringLiteral(" - ") + res::DocumentStrings().value(0));
+    setWindowTitle(m_document.GetTitle() + QStringLiteral(" - ") + DocumentString(0));
 }
 
 void CMainFrame::OnCreateKetsuView()
@@ -242,7 +243,7 @@ void CMainFrame::SwitchView()
     toHide->hide();
     SetActiveView(toShow);
     m_client->layout()->activate();
-    setWindowTitle(res::DocumentStrings().value(0)); // "PELK" after every switch
+    setWindowTitle(DocumentString(0)); // "PELK" after every switch
 }
 
 void CMainFrame::SetActiveView(CRunFormView* view)

@@ -4,12 +4,13 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "res/icons.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
+#include "ui/resource_text.h"
 #include "res/version.h"
 #include "shell/about_dlg.h"
 #include "shell/main_frame.h"
+#include "ui/icons.h"
 #include "shell/pelk_doc.h"
 
 namespace pelk {
@@ -40,12 +41,12 @@ bool CPELKApp::InitInstance()
             QCoreApplication::installTranslator(m_qtTexts.get());
     }
     QCoreApplication::setOrganizationName(QStringLiteral("NLQ"));
-    QCoreApplication::setApplicationName(res::LoadString(res::IDS_APP_TITLE));
+    QCoreApplication::setApplicationName(ResourceString(res::IDS_APP_TITLE));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(res::kVersionNumber));
-    QApplication::setWindowIcon(res::ApplicationIcon());
+    QApplication::setWindowIcon(ApplicationIcon());
 
     OnFileNew(); // always a new, empty document, whatever the command line says
-    m_pMainWnd->setWindowTitle(res::DocumentStrings().value(0));
+    m_pMainWnd->setWindowTitle(DocumentString(0));
 
     // The two deferred start-up steps, run from the event loop in this order.
     QMetaObject::invokeMethod(m_pMainWnd.get(), &CMainFrame::OnCreateKetsuView, Qt::QueuedConnection);

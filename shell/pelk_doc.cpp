@@ -5,6 +5,7 @@
 
 #include "res/resource_ids.h"
 #include "res/strings.h"
+#include "ui/resource_text.h"
 #include "ui/file_dialog.h"
 
 namespace pelk {
@@ -18,7 +19,7 @@ bool CPELKDoc::OnNewDocument()
 
 QString CPELKDoc::GetTitle() const
 {
-    return m_strTitle.isEmpty() ? res::LoadString(res::IDS_FRAMEWORK_UNTITLED) : m_strTitle;
+    return m_strTitle.isEmpty() ? ResourceString(res::IDS_FRAMEWORK_UNTITLED) : m_strTitle;
 }
 
 void CPELKDoc::SetTitle(const QString& title)
@@ -31,8 +32,8 @@ void CPELKDoc::OnFileSave(QWidget* window)
 {
     QString path = m_strPathName;
     if (path.isEmpty()) {
-        path = FileDialog::GetSaveFileName(window, res::LoadString(res::IDS_FRAMEWORK_SAVEFILE), GetTitle(),
-                                           res::LoadString(res::IDS_FRAMEWORK_ALLFILTER));
+        path = FileDialog::GetSaveFileName(window, ResourceString(res::IDS_FRAMEWORK_SAVEFILE), GetTitle(),
+                                           ResourceString(res::IDS_FRAMEWORK_ALLFILTER));
         if (path.isEmpty())
             return;
     }

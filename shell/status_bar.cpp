@@ -8,6 +8,7 @@
 
 #include "res/resource_ids.h"
 #include "res/strings.h"
+#include "ui/resource_text.h"
 #include "shell/lock_keys.h"
 
 namespace pelk {
@@ -20,7 +21,7 @@ constexpr int kPollMilliseconds = 250;
 // What the message pane shows while `action` is highlighted: nothing for a separator or no item at all.
 QString PromptOf(const QAction* action)
 {
-    return action == nullptr || action->isSeparator() ? QString() : res::MenuPrompt(action->data().toInt());
+    return action == nullptr || action->isSeparator() ? QString() : ResourcePrompt(action->data().toInt());
 }
 
 } // namespace
@@ -35,7 +36,7 @@ CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent), m_message(new QLab
     m_message->setMinimumWidth(1);
     addWidget(m_message, 1);
     for (std::size_t i = 0; i < kIndicatorIds.size(); ++i) {
-        m_indicatorTexts[i] = res::LoadString(kIndicatorIds[i]);
+        m_indicatorTexts[i] = ResourceString(kIndicatorIds[i]);
         auto* pane = new QLabel(this);
         pane->setObjectName(QStringLiteral("ID_INDICATOR_%1").arg(kIndicatorIds[i]));
         pane->setAlignment(Qt::AlignCenter);
@@ -61,7 +62,7 @@ void CStatusBar::setMessageText(const QString& text)
 
 void CStatusBar::showIdleMessage()
 {
-    setMessageText(res::LoadString(res::IDS_IDLEMESSAGE));
+    setMessageText(ResourceString(res::IDS_IDLEMESSAGE));
 }
 
 QString CStatusBar::messageText() const

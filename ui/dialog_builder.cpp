@@ -13,9 +13,10 @@
 #include <QTextLayout>
 #include <QVariant>
 
-#include "res/icons.h"
 #include "res/resource_ids.h"
 #include "ui/drop_edit.h"
+#include "ui/icons.h"
+#include "ui/resource_text.h"
 
 namespace pelk {
 namespace {
@@ -87,10 +88,11 @@ protected:
 QWidget* CreateControl(const res::ControlTemplate& control, QWidget* dialog)
 {
     using res::ControlKind;
+    const QString text = QtText(control.text);
     switch (control.kind) {
     case ControlKind::Static: {
-        auto* label = control.text.contains(QLatin1Char('\n')) ? new MultiLineText(control.text, dialog)
-                                                               : new QLabel(control.text, dialog);
+        auto* label = control.text.find('\n') != std::string::npos ? new MultiLineText(text, dialog)
+                                                                    : new QLabel(text, dialog);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
@@ -98,7 +100,7 @@ QWidget* CreateControl(const res::ControlTemplate& control, QWidget* dialog)
     }
     case ControlKind::Icon: {
         auto* label = new QLabel(dialog);
-        label->setPixmap(res::ApplicationIcon().pixmap(32, 32));
+        label->setPixmap(ApplicationIcon().pixmap(32, 32));
         return label;
     }
     case ControlKind::Edit: {
@@ -116,7 +118,7 @@ QWidget* CreateControl(const res::ControlTemplate& control, QWidget* dialog)
         return edit;
     }
     case ControlKind::PushButton: {
-        auto* button = new QPushButton(control.text, dialog);
+        auto* button = new QPushButton(text, dialog);
         // Enter clicks the focused push button, in dialogs and forms alike; elsewhere it clicks the default.
         button->setAutoDefault(true);
         button->setDefault(control.style & res::DefaultButton);
@@ -135,7 +137,7 @@ QWidget* CreateControl(const res::ControlTemplate& control, QWidget* dialog)
         return bar;
     }
     case ControlKind::CheckBox:
-        return new QCheckBox(control.text, dialog);
+        return new QCheckBox(text, dialog);
     }
     return nullptr;
 }
@@ -161,6 +163,16 @@ DialogUnits DialogUnits::ForFont(const QFont& font)
     return {(width / 26 + 1) / 2, metrics.height()};
 }
 
+QRect DialogUnits::toPixels(const res::Rect& dlu) const
+{
+    return toPixels(QRect(dlu.x, dlu.y, dlu.width, dlu.height));
+}
+
+QSize DialogUnits::toPixels(const res::Size& dlu) const
+{
+    return toPixels(QSize(dlu.width, dlu.height));
+}
+
 QRect DialogUnits::toPixels(const QRect& dlu) const
 {
     const QPoint topLeft(qRound(dlu.x() * baseX / 4.0), qRound(dlu.y() * baseY / 8.0));
@@ -175,7 +187,7 @@ QSize DialogUnits::toPixels(const QSize& dlu) const
 QFont DialogFont(const res::DialogTemplate& dialogTemplate)
 {
     RegisterFontSubstitutions();
-    QFont font(dialogTemplate.fontFamily);
+    QFont font(QtText(dialogTemplate.fontFamily));
     font.setPointSize(dialogTemplate.pointSize);
     return font;
 }
@@ -210,7 +222,7 @@ DialogUnits BuildDialog(const res::DialogTemplate& dialogTemplate, QWidget* dial
         }
         auto* label = qobject_cast<QLabel*>(widget);
         if (label != nullptr && control.kind == res::ControlKind::Static && !(control.style & res::NoPrefix) &&
-            control.text.contains(QLatin1Char('&')))
+            control.text.find('&') != std::string::npos)
             labelAwaitingBuddy = label;
     }
     return units;
@@ -232,7 +244,7 @@ void BuildModalDialog(int templateId, const QString& objectName, QDialog* dialog
     dialog->setObjectName(objectName);
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint);
-    dialog->setWindowTitle(dialogTemplate.caption);
+    dialog->setWindowTitle(QtText(dialogTemplate.caption));
     const DialogUnits units = BuildDialog(dialogTemplate, dialog);
     dialog->setFixedSize(units.toPixels(dialogTemplate.size));
 }

@@ -18,6 +18,8 @@ struct DialogUnits {
     int baseY = 0; // the font's line height
 
     static DialogUnits ForFont(const QFont& font);
+    QRect toPixels(const res::Rect& dlu) const;
+    QSize toPixels(const res::Size& dlu) const;
     QRect toPixels(const QRect& dlu) const;
     QSize toPixels(const QSize& dlu) const;
 };

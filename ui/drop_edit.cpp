@@ -13,6 +13,7 @@
 
 #include "model/window.h"
 #include "res/menus.h"
+#include "ui/resource_text.h"
 
 namespace pelk {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 bool TakenByAccelerator(const QKeySequence& keys)
 {
     for (const res::Accelerator& accelerator : res::Accelerators()) {
-        if (keys == QKeySequence(accelerator.key))
+        if (keys == QKeySequence(QtKeys(accelerator)))
             return true;
     }
     return false;

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "res/menus.h"
+#include "ui/resource_text.h"
 
 namespace pelk {
 
@@ -27,7 +28,7 @@ int KeyFilter::CommandForKey(const QKeyEvent& event)
     constexpr auto kModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const QKeyCombination pressed(event.modifiers() & kModifiers, Qt::Key(event.key()));
     for (const res::Accelerator& accelerator : res::Accelerators()) {
-        if (accelerator.key == pressed)
+        if (QtKeys(accelerator) == pressed)
             return accelerator.commandId;
     }
     return 0;

@@ -4,12 +4,13 @@
 
 #include "res/resource_ids.h"
 #include "res/strings.h"
+#include "ui/resource_text.h"
 
 namespace pelk {
 
 void MessageBox::Warning(QWidget* parent, const QString& text)
 {
-    const QString title = res::LoadString(res::IDS_APP_TITLE);
+    const QString title = ResourceString(res::IDS_APP_TITLE);
     if (s_recording) {
         s_recorded.append(title + QLatin1Char('|') + text);
         return;

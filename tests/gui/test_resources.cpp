@@ -16,11 +16,12 @@
 
 #include "gui_test_support.h"
 #include "res/dialog_templates.h"
-#include "res/icons.h"
 #include "res/menus.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
 #include "ui/dialog_builder.h"
+#include "ui/icons.h"
+#include "ui/resource_text.h"
 
 using namespace pelk;
 using namespace pelk::res;
@@ -29,6 +30,25 @@ Q_DECLARE_METATYPE(pelk::Language)
 Q_DECLARE_METATYPE(pelk::res::ControlKind)
 
 namespace {
+
+// res/ holds plain data; the checks read it as the window shows it.
+QString Q(const std::string& text)
+{
+    return QtText(text);
+}
+
+QStringList Q(const std::vector<std::string>& texts)
+{
+    QStringList list;
+    for (const std::string& text : texts)
+        list << QtText(text);
+    return list;
+}
+
+QKeyCombination Keys(const Accelerator& accelerator)
+{
+    return QtKeys(accelerator);
+}
 
 const char* KindClass(ControlKind kind)
 {
@@ -161,13 +181,13 @@ void TestResources::builtControlsStandWhereTheTemplateSays()
     for (qsizetype i = 0; i < widgets.size(); ++i) {
         const ControlTemplate& control = dialogTemplate.controls[static_cast<std::size_t>(i)];
         const QWidget* widget = widgets.at(i);
-        const QByteArray what = QByteArray(control.name) + ' ' + control.text.toUtf8();
+        const QByteArray what = QByteArray(control.name) + ' ' + Q(control.text).toUtf8();
         QVERIFY2(widget->inherits(KindClass(control.kind)), what);
         if (control.id != IDC_STATIC) {
             QCOMPARE(widget->objectName(), QString::fromLatin1(control.name));
             QCOMPARE(FindControl(&dialog, control.id), widget);
         }
-        QCOMPARE(ShownText(widget), control.text);
+        QCOMPARE(ShownText(widget), Q(control.text));
 
         // Its place converted from dialog units, inside the form.
         const QRect pixels = units.toPixels(control.rect);
@@ -218,9 +238,9 @@ void TestResources::templateFrames()
     QFETCH(int, points);
     const DialogTemplate dialogTemplate = LoadDialogTemplate(templateId, language);
     QCOMPARE(dialogTemplate.id, templateId);
-    QCOMPARE(dialogTemplate.size, size);
-    QCOMPARE(dialogTemplate.caption, caption);
-    QCOMPARE(dialogTemplate.fontFamily, font);
+    QCOMPARE(QSize(dialogTemplate.size.width, dialogTemplate.size.height), size);
+    QCOMPARE(Q(dialogTemplate.caption), caption);
+    QCOMPARE(Q(dialogTemplate.fontFamily), font);
     QCOMPARE(dialogTemplate.pointSize, points);
     QCOMPARE(dialogTemplate.childForm, caption.isEmpty());
 }
@@ -308,7 +328,7 @@ void TestResources::textsFitTheirControls_data()
     // Measured against the template: IPAPGothic fits every other Japanese text (VL PGothic cuts seven,
     // Noto Sans CJK JP six and is far taller); the closed size list lacks up to 17 pixels.
     QTest::newRow("ja") << Language::Japanese << QStringLiteral("IPAPGothic")
-                        << InitialSizeItems() << 17;
+                        << Q(InitialSizeItems()) << 17;
 }
 
 void TestResources::textsFitTheirControls()
@@ -328,12 +348,12 @@ void TestResources::textsFitTheirControls()
         const auto widgets = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (QWidget* widget : widgets) {
             if (auto* list = qobject_cast<QComboBox*>(widget)) {
-                list->addItems(InitialSizeItems());
+                list->addItems(Q(InitialSizeItems()));
                 QStyleOptionComboBox option;
                 option.initFrom(list);
                 const QRect field =
                     list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
-                for (const QString& item : InitialSizeItems())
+                for (const QString& item : Q(InitialSizeItems()))
                     room.append({item, field.width() - metrics.horizontalAdvance(item)});
             } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
                 room.append({check->text(), check->width() - check->sizeHint().width()});
@@ -375,23 +395,23 @@ void TestResources::mainMenu()
     QCOMPARE(LoadMainMenu(language).size(), std::size_t{3});
 
     for (const PopupMenu& popup : LoadMainMenu(language)) {
-        QVERIFY2(!QKeySequence::mnemonic(popup.text).isEmpty(), qPrintable(popup.text));
+        QVERIFY2(!QKeySequence::mnemonic(Q(popup.text)).isEmpty(), qPrintable(Q(popup.text)));
         for (const MenuItem& item : popup.items) {
             if (item.commandId == 0)
                 continue; // a separator
             // Every item has an access key and a prompt in both languages.
-            QVERIFY2(!QKeySequence::mnemonic(item.text).isEmpty(), qPrintable(item.text));
-            QVERIFY2(!MenuPrompt(item.commandId, Language::English).isEmpty(), qPrintable(item.text));
-            QVERIFY2(!MenuPrompt(item.commandId, Language::Japanese).isEmpty(), qPrintable(item.text));
+            QVERIFY2(!QKeySequence::mnemonic(Q(item.text)).isEmpty(), qPrintable(Q(item.text)));
+            QVERIFY2(!Q(MenuPrompt(item.commandId, Language::English)).isEmpty(), qPrintable(Q(item.text)));
+            QVERIFY2(!Q(MenuPrompt(item.commandId, Language::Japanese)).isEmpty(), qPrintable(Q(item.text)));
             // The key shown beside an item is the accelerator of its command.
-            const QString shownKey = item.text.section(QLatin1Char('\t'), 1);
+            const QString shownKey = Q(item.text).section(QLatin1Char('\t'), 1);
             if (shownKey.isEmpty())
                 continue;
             bool found = false;
             for (const Accelerator& accelerator : Accelerators())
                 found |= accelerator.commandId == item.commandId &&
-                         QKeySequence(accelerator.key) == QKeySequence(shownKey, QKeySequence::PortableText);
-            QVERIFY2(found, qPrintable(item.text));
+                         QKeySequence(Keys(accelerator)) == QKeySequence(shownKey, QKeySequence::PortableText);
+            QVERIFY2(found, qPrintable(Q(item.text)));
         }
     }
 }
@@ -410,9 +430,9 @@ void TestResources::menuPromptsAndPaneTexts()
             if (item.commandId == 0)
                 continue;
             // "prompt\ntip": the message pane shows the prompt, as plain text, while the item is highlighted.
-            const QStringList fields = LoadString(item.commandId, language).split(u'\n');
-            QVERIFY2(fields.size() == 2 && !fields[0].isEmpty() && !fields[1].isEmpty(), qPrintable(item.text));
-            QCOMPARE(MenuPrompt(item.commandId, language), fields[0]);
+            const QStringList fields = Q(LoadString(item.commandId, language)).split(u'\n');
+            QVERIFY2(fields.size() == 2 && !fields[0].isEmpty() && !fields[1].isEmpty(), qPrintable(Q(item.text)));
+            QCOMPARE(Q(MenuPrompt(item.commandId, language)), fields[0]);
             QVERIFY2(!fields[0].contains(u'&') && !fields[0].contains(u'\t'), qPrintable(fields[0]));
             // Two items with one prompt would leave the user unable to tell them apart.
             QVERIFY2(!prompts.contains(fields[0]), qPrintable(fields[0]));
@@ -422,32 +442,32 @@ void TestResources::menuPromptsAndPaneTexts()
     // The idle text and the lock-key panes: one line each, each its own.
     QSet<QString> panes;
     for (const int id : {IDS_IDLEMESSAGE, ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
-        const QString text = LoadString(id, language);
+        const QString text = Q(LoadString(id, language));
         QVERIFY2(!text.isEmpty() && !text.contains(u'\n') && !panes.contains(text), qPrintable(text));
         panes.insert(text);
     }
     // The framework's own texts exist once, in Japanese, and read the same in both languages.
     for (const int id : {IDS_FRAMEWORK_OPENFILE, IDS_FRAMEWORK_SAVEFILE, IDS_FRAMEWORK_ALLFILTER,
                          IDS_FRAMEWORK_UNTITLED, IDS_FRAMEWORK_PARSE_UINT}) {
-        QVERIFY2(!LoadString(id, language).isEmpty(), qPrintable(QString::number(id)));
-        QCOMPARE(LoadString(id, language), LoadString(id, Language::Japanese));
+        QVERIFY2(!Q(LoadString(id, language)).isEmpty(), qPrintable(QString::number(id)));
+        QCOMPARE(Q(LoadString(id, language)), Q(LoadString(id, Language::Japanese)));
     }
-    QCOMPARE(LoadString(4711, language), QString());
-    QCOMPARE(MenuPrompt(4711, language), QString());
+    QCOMPARE(Q(LoadString(4711, language)), QString());
+    QCOMPARE(Q(MenuPrompt(4711, language)), QString());
 }
 
 void TestResources::acceleratorTable()
 {
     QList<QKeyCombination> keys;
     for (const Accelerator& accelerator : Accelerators()) {
-        const QString shown = QKeySequence(accelerator.key).toString(QKeySequence::PortableText);
+        const QString shown = QKeySequence(Keys(accelerator)).toString(QKeySequence::PortableText);
         QVERIFY2(accelerator.commandId != 0, qPrintable(shown));
         // A key runs one command.
-        QVERIFY2(!keys.contains(accelerator.key), qPrintable(shown));
-        keys << accelerator.key;
+        QVERIFY2(!keys.contains(Keys(accelerator)), qPrintable(shown));
+        keys << Keys(accelerator);
         // The table comes before the focused field: a key that types a character needs Ctrl or Alt.
-        const bool character = accelerator.key.key() < Qt::Key_Escape;
-        QVERIFY2(!character || (accelerator.key.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier)),
+        const bool character = Keys(accelerator).key() < Qt::Key_Escape;
+        QVERIFY2(!character || (Keys(accelerator).keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier)),
                  qPrintable(shown));
     }
 
@@ -455,14 +475,14 @@ void TestResources::acceleratorTable()
         // The table also comes before access keys: it must take none of the menu bar's or a form's.
         QList<QKeySequence> accessKeys;
         for (const PopupMenu& popup : LoadMainMenu(language))
-            accessKeys << QKeySequence::mnemonic(popup.text);
+            accessKeys << QKeySequence::mnemonic(Q(popup.text));
         for (const int form : {IDD_BUN_FORM, IDD_KETSU_FORM})
             for (const ControlTemplate& control : LoadDialogTemplate(form, language).controls)
                 if (!(control.style & NoPrefix))
-                    accessKeys << QKeySequence::mnemonic(control.text);
+                    accessKeys << QKeySequence::mnemonic(Q(control.text));
         for (const Accelerator& accelerator : Accelerators())
-            QVERIFY2(!accessKeys.contains(QKeySequence(accelerator.key)),
-                     qPrintable(QKeySequence(accelerator.key).toString(QKeySequence::PortableText)));
+            QVERIFY2(!accessKeys.contains(QKeySequence(Keys(accelerator))),
+                     qPrintable(QKeySequence(Keys(accelerator)).toString(QKeySequence::PortableText)));
 
         // A menu item shows a key exactly when its command has one (mainMenu checks that it is that key).
         for (const PopupMenu& popup : LoadMainMenu(language)) {
@@ -472,7 +492,7 @@ void TestResources::acceleratorTable()
                 bool hasKey = false;
                 for (const Accelerator& accelerator : Accelerators())
                     hasKey |= accelerator.commandId == item.commandId;
-                QVERIFY2(hasKey == !item.text.section(u'\t', 1).isEmpty(), qPrintable(item.text));
+                QVERIFY2(hasKey == !Q(item.text).section(u'\t', 1).isEmpty(), qPrintable(Q(item.text)));
             }
         }
     }
@@ -480,11 +500,11 @@ void TestResources::acceleratorTable()
 
 void TestResources::sizeListAndDocumentStrings()
 {
-    QCOMPARE(InitialSizeItems(), (QStringList{QStringLiteral("1.44M(1440000)"), QStringLiteral("1.25M(1250000)"),
+    QCOMPARE(Q(InitialSizeItems()), (QStringList{QStringLiteral("1.44M(1440000)"), QStringLiteral("1.25M(1250000)"),
                                               QStringLiteral("720K(720000)")}));
     const QString documentStrings = QStringLiteral("PELK\n\nPELK\n\n\nPELK.Document\nPELK Document");
-    QCOMPARE(LoadString(IDR_MAINFRAME, Language::English), documentStrings);
-    QCOMPARE(LoadString(IDR_MAINFRAME, Language::Japanese), documentStrings);
+    QCOMPARE(Q(LoadString(IDR_MAINFRAME, Language::English)), documentStrings);
+    QCOMPARE(Q(LoadString(IDR_MAINFRAME, Language::Japanese)), documentStrings);
 }
 
 void TestResources::icons()

@@ -9,6 +9,7 @@
 #include "program_fixture.h"
 #include "res/strings.h"
 #include "shell/status_bar.h"
+#include "ui/resource_text.h"
 
 using namespace pelk;
 using namespace pelk::res;
@@ -121,7 +122,7 @@ private Q_SLOTS:
 
         QMenu* menu = PointAt(program, ID_APP_EXIT);
         QVERIFY(menu != nullptr);
-        QTRY_COMPARE(Message(program), MenuPrompt(ID_APP_EXIT));
+        QTRY_COMPARE(Message(program), ResourcePrompt(ID_APP_EXIT));
         QLabel* message = Pane(program, "ID_SEPARATOR");
         // The status bar lays itself out again once its layout request is handled: then the text is cut.
         QTRY_VERIFY(message->fontMetrics().horizontalAdvance(message->text()) > message->width());

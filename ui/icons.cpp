@@ -13,7 +13,7 @@ static void InitIconResources()
     (void)done;
 }
 
-namespace pelk::res {
+namespace pelk {
 
 QIcon ApplicationIcon()
 {
@@ -30,4 +30,4 @@ QPixmap DocumentIcon()
     return QPixmap(QStringLiteral(":/pelk/icons/document32.xpm"));
 }
 
-} // namespace pelk::res
+} // namespace pelk

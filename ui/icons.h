@@ -1,13 +1,15 @@
 #pragma once
 
+// The icons of res/icons/ as Qt images.
+
 #include <QIcon>
 #include <QPixmap>
 
-namespace pelk::res {
+namespace pelk {
 
 // Icon 128: the application icon, images of 32x32 and 16x16 pixels.
 QIcon ApplicationIcon();
 // Icon 129: the document icon, 32x32. No window uses it.
 QPixmap DocumentIcon();
 
-} // namespace pelk::res
+} // namespace pelk
