@@ -129,6 +129,10 @@ std::variant<std::uint32_t, std::string> PieceSizeFor(const Options& options)
 RunOutcome RunDivideInput(const Options& options)
 {
     Displays displays(Activity::Dividing, options);
+    if (EntryNameHoldsBackslash(options.setName)) {
+        displays.status().finish();
+        return Outcome(options, MessageId::IDS_NAMEHOLDSBACKSLASH, {}, {options.setName, 0});
+    }
     StreamDivisionRequest request;
     request.input = kStandardInput;
     request.sourceName = SplitPath(options.setName).nameWithExtension();

@@ -164,6 +164,8 @@ std::optional<MessageId> Division::checkSource()
     // Never opened: a FIFO or a device could wait for ever, and no size tells what they hold.
     if (!found->isRegular)
         return stop(MessageId::IDS_NOTREGULAR, {m_request.sourcePath, 0});
+    if (EntryNameHoldsBackslash(m_request.sourcePath))
+        return stop(MessageId::IDS_NAMEHOLDSBACKSLASH, {m_request.sourcePath, 0});
     m_source = *found;
     if (m_request.sourceBelow4GiB && (m_source.size >> 32) != 0)
         return stop(MessageId::IDS_TOOLARGE);

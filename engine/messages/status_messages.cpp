@@ -68,6 +68,9 @@ MessageTexts TextsOf(MessageId id)
     case IDS_NAMEBREAKSINFO:
         return {{"file name contains a line break", "ファイル名に改行が含まれています"},
                 {"the file name contains a line break", "ファイル名に改行が含まれています"}};
+    case IDS_NAMEHOLDSBACKSLASH:
+        return {{"the file name holds a backslash, which a set's names read as a folder separator: rename it",
+                 "ファイル名に \\ が含まれています (分割ファイルの名前ではフォルダの区切りになります)。名前を変えてください"}};
     case IDS_NAMEBREAKSBATCH:
         return {{"file name cannot be used in a batch file", "ファイル名はバッチファイルに使用できません"},
                 {"the file name cannot be used in a batch file", "ファイル名はバッチファイルに使用できません"}};

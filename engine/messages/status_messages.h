@@ -82,6 +82,7 @@ enum class MessageId : std::uint16_t {
     IDS_NOSHA256LIBRARY = 61316,
     // Another user's file, or something that is no file of this program's, under a name a run needs.
     IDS_FILEINTHEWAY = 61317,
+    IDS_NAMEHOLDSBACKSLASH = 61320,
 };
 
 // The message's text in the current language; empty for an id that names no message.

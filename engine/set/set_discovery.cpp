@@ -151,6 +151,8 @@ std::optional<LetterReading> ReadLetterSuffix(const std::string& path, const std
 
 NamedSet MakeOutSet(const std::string& path)
 {
+    if (EntryNameHoldsBackslash(path))
+        return Problem(MessageId::IDS_NAMEHOLDSBACKSLASH);
     if (HasInfoFileExtension(path))
         return FromInfoFile(path);
     const std::string name = NameOf(path);
@@ -159,8 +161,20 @@ NamedSet MakeOutSet(const std::string& path)
     if (dot != std::string::npos && dot != 0 && digits.size() >= kFewestDigits && digits.size() <= kMostDigits &&
         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         const std::string base = name.substr(0, dot);
-        if (const std::string info = Beside(path, InfoFileName(base)); digits == "001" && platform::LookUp(info))
-            return FromInfoFile(info);
+        if (const std::string info = Beside(path, InfoFileName(base)); digits == "001" && platform::LookUp(info)) {
+            NamedSet set = FromInfoFile(info);
+            if (set.problem || (set.pieceCount >= 1 && IsUsableEntryName(set.targetName)))
+                return set;
+            // An info file that cannot be read, counts no pieces or names no usable file is passed over: the
+            // pieces make out the set, joined under the name it records where it still records a usable one.
+            NamedSet pieces = FromFirstPiece(path, base, digits, {0, 3, true});
+            if (pieces.problem)
+                return pieces;
+            pieces.layout = SetLayout{}; // a division's pieces, whatever its info file now holds
+            if (IsUsableEntryName(set.targetName))
+                pieces.targetName = set.targetName;
+            return pieces;
+        }
         return FromFirstPiece(path, base, digits, {0, static_cast<int>(digits.size()), true});
     }
     if (const std::optional<LetterReading> letters = ReadLetterSuffix(path, name))

@@ -22,7 +22,9 @@ struct NamedSet {
 };
 
 // Makes out the set `path` names. An info file is read as the window reads it; one that is not there is
-// IDS_NOFILE. NAME.001 uses the info file NAME.PLK when one lies beside it. Otherwise a piece is a name
+// IDS_NOFILE. NAME.001 uses the info file NAME.PLK when one lies beside it and can be read (a count of at
+// least 1 and a usable name); otherwise the pieces make out the set, as other tools' do, joined under the
+// info file's name where it has a usable one. A name holding a backslash is IDS_NAMEHOLDSBACKSLASH. Otherwise a piece is a name
 // ending in a dot and 2 to 6 digits, and its set is every NAME.N in the folder written in as many digits
 // (more only where the number needs them), joined into NAME the way other tools' volumes are
 // (movie.mkv.001 into movie.mkv): the named piece must be the lowest there (IDS_NOTFIRSTPIECE naming the

@@ -84,6 +84,12 @@ PathParts SplitPath(std::string_view path)
     return SplitPath(path, ProcessCodeSet());
 }
 
+bool EntryNameHoldsBackslash(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return path.find('\\', slash == std::string_view::npos ? 0 : slash + 1) != std::string_view::npos;
+}
+
 bool HasInfoFileExtension(std::string_view path)
 {
     return EqualsIgnoringAsciiCase(SplitPath(path).extension, ".plk");

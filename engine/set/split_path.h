@@ -33,6 +33,12 @@ PathParts SplitPath(std::string_view path);
 // The extension compared with ".plk" without regard to the case of A to Z.
 bool HasInfoFileExtension(std::string_view path);
 
+// Whether the last entry of a local path (after its last slash) holds a backslash, which SplitPath, and so
+// every name of a set and an info file's line 1, reads as a folder separator: such a file would divide into
+// a set of another name, and Windows cannot hold the name at all. (On Windows the command line's paths
+// carry slashes only.)
+bool EntryNameHoldsBackslash(std::string_view path);
+
 // Whether a name taken from a path by SplitPath (the name and extension of an info file's line 1, say) names
 // one entry inside a folder: not empty, not "." or "..", and free of slashes and NUL bytes.
 bool IsUsableEntryName(std::string_view name);

@@ -163,6 +163,7 @@ head -c 5000 /dev/urandom > small.doc
 "$cli" divide -q -b 2000 small.doc > /dev/null
 mv small.doc kept.doc
 : > empty.doc
+cp kept.doc 'back\slash.doc' && cp small.PLK 'back\slash.PLK'
 mkdir -p joined/small.doc
 while IFS='|' read -r args line; do
     # shellcheck disable=SC2086
@@ -180,8 +181,20 @@ checksum missing.PLK|pelk-cli: no such info file: missing.PLK
 recombine missing.001|pelk-cli: no such piece: missing.001
 recombine small.002|pelk-cli: not the first piece: the set begins with small.001: small.002
 recombine -C joined small.PLK|pelk-cli: the joined file exists already: joined/small.doc
+divide back\slash.doc|pelk-cli: the file name holds a backslash, which a set's names read as a folder separator: rename it: back\\slash.doc
+verify back\slash.PLK|pelk-cli: the file name holds a backslash, which a set's names read as a folder separator: rename it: back\\slash.PLK
 EOF_CASES
+check "... a refused backslash name writes nothing (its set would be slash.*)" 0 "$(ls | grep -c -e '^slash\.' -e '^back.*\.00')"
+rm 'back\slash.doc' 'back\slash.PLK'
 rmdir joined/small.doc
+# An info file that cannot be read is passed over by a join from the first piece.
+cp small.PLK info.keep && printf 'small.doc\r\n0\r\n' > small.PLK
+out=$("$cli" recombine -q -C joined small.001 2>err); rc=$?
+check "a join from the first piece goes on past a damaged info file" "0 |" "$rc $out|$(cat err)"
+cmp -s kept.doc joined/small.doc; check "... into the file the info file names" 0 $?
+out=$("$cli" recombine -C joined small.PLK 2>err); rc=$?
+check "... which, named itself, is named in the refusal" "1 |pelk-cli: the info file counts no pieces: small.PLK" "$rc $out|$(cat err)"
+mv info.keep small.PLK && rm joined/small.doc
 mv small.003 away
 out=$("$cli" recombine small.PLK 2>err); rc=$?
 check "missing piece" "1 |pelk-cli: piece not found: small.003" "$rc $out|$(cat err)"

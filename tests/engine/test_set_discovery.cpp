@@ -85,6 +85,40 @@ INSTANTIATE_TEST_SUITE_P(
                           Pieces("sub/big", {1, 2});
                       },
                       "sub/big.001", {}, "", "sub", "big", "big.bin", 2},
+        DiscoveryCase{"first_piece_beside_an_info_file_counting_none",
+                      [] {
+                          WriteFile("sub/big.PLK", "big.bin\r\n0\r\n");
+                          Pieces("sub/big", {1, 2});
+                      },
+                      "sub/big.001", {}, "", "sub", "big", "big.bin", 2},
+        DiscoveryCase{"first_piece_beside_an_empty_info_file",
+                      [] {
+                          WriteFile("big.PLK", "");
+                          Pieces("big", {1, 2, 3});
+                      },
+                      "big.001", {}, "", ".", "big", "big", 3, SetLayout{}},
+        DiscoveryCase{"first_piece_beside_an_info_file_naming_no_file",
+                      [] {
+                          WriteFile("big.PLK", "..\r\n2\r\n");
+                          Pieces("big", {1, 2});
+                      },
+                      "big.001", {}, "", ".", "big", "big", 2, SetLayout{}},
+        DiscoveryCase{"first_piece_beside_a_damaged_info_file_with_a_gap",
+                      [] {
+                          WriteFile("big.PLK", "big.bin\r\nx\r\n");
+                          Pieces("big", {1, 3});
+                      },
+                      "big.001", MessageId::IDS_MISSINGPIECE, "big.002", "", "", "", 0},
+        DiscoveryCase{"a_damaged_info_file_named_itself", [] { WriteFile("big.PLK", "big.bin\r\n0\r\n"); }, "big.PLK",
+                      {}, "", ".", "big", "big.bin", 0},
+        DiscoveryCase{"an_info_file_name_holding_a_backslash", [] { WriteFile("a\\b.PLK", "b.bin\r\n1\r\n"); },
+                      "a\\b.PLK", MessageId::IDS_NAMEHOLDSBACKSLASH, "", "", "", "", 0},
+        DiscoveryCase{"a_piece_name_holding_a_backslash", [] { Pieces("sub/a\\b", {1}); }, "sub/a\\b.001",
+                      MessageId::IDS_NAMEHOLDSBACKSLASH, "", "", "", "", 0},
+        DiscoveryCase{"a_backslash_in_a_folder_only", [] {
+                          std::filesystem::create_directory("x\\y");
+                          WriteFile("x\\y/big.PLK", "big.bin\r\n1\r\n");
+                      }, "x\\y/big.PLK", {}, "", "x\\y", "big", "big.bin", 1},
         DiscoveryCase{"volumes_of_another_tool", [] { Pieces("movie.mkv", {1, 2, 3}); }, "movie.mkv.001", {}, "", ".",
                       "movie.mkv", "movie.mkv", 3},
         DiscoveryCase{"past_three_digits",
