@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""A division killed at any call while it names its set, over an older set of that name: the next run in
+the folder ends the step or undoes it, so that a join of NAME.PLK gives the older file or the new one byte
+for byte, and the folder holds one set whole (none of the other's files, nothing hidden). The kill walks
+through every call the step makes (the N-th rename, link or removal for N = 1, 2, ... until the run ends
+unharmed), on tmpfs, ext4 and exFAT, from a file and from a pipe, with and without checksum and recovery
+files; on ext4 (its journal committed only every ten minutes) also as the machine would leave the disk if
+it stopped at that call: a copy of the disk taken after the kill. Needs root and strace; skips without."""
+
+import os
+import shutil
+import subprocess
+import unittest
+
+from cli_runs import CLI, ENV, IS_ROOT, TempFolder, mount, run, write_pattern
+
+PIECE = 1000
+OLDER_SIZE = 7 * PIECE + 345  # more pieces than the new set: the step removes the older ones above
+NEWER_SIZE = 4 * PIECE + 10
+CALLS = ("renameat2", "linkat", "unlinkat")
+MOST_CALLS = 200  # far more than a set of five pieces makes: a walk that reaches it has gone wrong
+
+
+def set_files(folder):
+    """The set's names and bytes in `folder`, and whether anything of this program is left there."""
+    files, hidden = {}, []
+    for name in os.listdir(folder):
+        if name.startswith(".pelk"):
+            hidden.append(name)
+        elif name.startswith("r."):
+            with open(os.path.join(folder, name), "rb") as f:
+                files[name] = f.read()
+    return files, hidden
+
+
+@unittest.skipUnless(IS_ROOT and shutil.which("strace"), "needs root for its mounts, and strace")
+class KilledWhileNaming(TempFolder):
+    folder_prefix = "pelk-killed-"
+
+    def setUp(self):
+        super().setUp()
+        write_pattern(self.path("older.bin"), OLDER_SIZE, seed=3)
+        write_pattern(self.path("newer.bin"), NEWER_SIZE, seed=4)
+        os.mkdir(self.path("new"))
+        shutil.copyfile(self.path("newer.bin"), self.path("new", "r.bin"))  # the set's name: r
+        with open(self.path("older.bin"), "rb") as older, open(self.path("newer.bin"), "rb") as newer:
+            self.older, self.newer = older.read(), newer.read()
+
+    def sets(self, disk, older_extras, newer_extras):
+        """The older set, and the new one as a division writes it, each divided once in a folder of `disk`."""
+        made = {}
+        for which, extras in (("older", older_extras), ("newer", newer_extras)):
+            folder = os.path.join(disk, "made-" + which)
+            shutil.rmtree(folder, ignore_errors=True)
+            os.mkdir(folder)
+            shutil.copyfile(self.path(which + ".bin"), os.path.join(folder, "r.bin"))
+            result = run(["divide", "--no-sync", "-b", str(PIECE), *extras, "r.bin"], folder)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            os.unlink(os.path.join(folder, "r.bin"))
+            made[which] = set_files(folder)[0]
+        return made
+
+    def divide_killed(self, folder, extras, from_pipe, call, n):
+        """The new set's division in `folder`, killed at the n-th `call`: its exit status."""
+        source = self.path("new", "r.bin")
+        args = [*extras, "-b", str(PIECE)] + (["-", "r.bin"] if from_pipe else [source])
+        traced = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"inject={call}:signal=KILL:when={n}"]
+        with open(source, "rb") as data:
+            process = subprocess.Popen([*traced, CLI, "divide", *args], cwd=folder, env=ENV,
+                                       stdin=subprocess.PIPE if from_pipe else subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            process.communicate(data.read() if from_pipe else None, timeout=120)
+        return process.returncode
+
+    def assert_one_set_whole(self, folder, made, label):
+        out = folder + "-joined"
+        os.mkdir(out)
+        try:
+            joined = run(["recombine", "--no-sync", "-C", out, "r.PLK"], folder)
+            self.assertEqual(joined.returncode, 0, f"{label}: {joined.stderr}")
+            with open(os.path.join(out, "r.bin"), "rb") as f:
+                content = f.read()
+            self.assertIn(content, (self.older, self.newer), f"{label}: the joined file is neither")
+            files, hidden = set_files(folder)
+            self.assertEqual(hidden, [], label)
+            expected = made["older"] if content == self.older else made["newer"]
+            self.assertEqual(sorted(files), sorted(expected), label)
+            self.assertTrue(files == expected, f"{label}: a file of the set differs from its division's")
+        finally:
+            shutil.rmtree(out)
+
+    def walk(self, kind, copies_of_disk=False):
+        options = ("commit=600",) if copies_of_disk else ()
+        disk = mount(self, kind, 64, options)
+        for older_extras in ([], ["--checksum", "-r", "2"]):
+            for from_pipe in (False, True):
+                # Recovery files are made from a file only: a division of a pipe over such a set removes them.
+                extras = older_extras[:1] if from_pipe else older_extras
+                made = self.sets(disk, older_extras, extras)
+                for call in CALLS:
+                    for n in range(1, MOST_CALLS):
+                        label = f"{kind} {' '.join(extras) or 'plain'} {'pipe' if from_pipe else 'file'} {call}#{n}"
+                        with self.subTest(label):
+                            folder = os.path.join(disk, "set")
+                            shutil.rmtree(folder, ignore_errors=True)
+                            shutil.copytree(os.path.join(disk, "made-older"), folder)
+                            if copies_of_disk:
+                                os.sync()  # the older set on the medium before the run
+                            code = self.divide_killed(folder, extras, from_pipe, call, n)
+                            if copies_of_disk:
+                                self.assert_on_medium_one_set_whole(disk, made, label)
+                            self.assert_one_set_whole(folder, made, label)
+                        if code == 0:
+                            break  # the run made fewer such calls: the walk is through
+                    else:
+                        self.fail(f"{kind} {call}: the division never ended unharmed (last: {code})")
+        return disk
+
+    def assert_on_medium_one_set_whole(self, disk, made, label):
+        """What a join finds on the disk the stopped machine leaves: a copy of its image, mounted (which
+        replays the journal as the next start would)."""
+        image = os.path.join(self.dir, "ext4.img")
+        copy, point = self.path("copy.img"), self.path("copy")
+        shutil.copyfile(image, copy)
+        os.makedirs(point, exist_ok=True)
+        subprocess.run(["mount", "-o", "loop", copy, point], check=True, capture_output=True)
+        try:
+            self.assert_one_set_whole(os.path.join(point, "set"), made, label + " on the medium")
+        finally:
+            subprocess.run(["umount", point], check=True)
+            os.unlink(copy)
+
+    def test_tmpfs(self):
+        self.walk("tmpfs")
+
+    def test_ext4_and_its_disk_as_a_stopped_machine_leaves_it(self):
+        self.walk("ext4", copies_of_disk=True)
+
+    def test_exfat(self):
+        self.walk("exfat")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
