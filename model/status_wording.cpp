@@ -10,10 +10,15 @@ namespace {
 // current directory; the folder as given when that cannot be told.
 std::string AbsoluteFolder(const std::string& folder)
 {
-    std::error_code error;
-    std::string absolute = std::filesystem::absolute(folder, error).lexically_normal().string();
-    if (error)
-        absolute = folder;
+    // A folder from the root is named as given, ".." and links included; one relative to the current
+    // directory is named from the root, its "." and ".." steps taken as written.
+    std::string absolute = folder;
+    if (std::filesystem::path(folder).is_relative()) {
+        std::error_code error;
+        const std::filesystem::path current = std::filesystem::current_path(error);
+        if (!error)
+            absolute = (current / folder).lexically_normal().string();
+    }
     if (absolute.empty() || (absolute.back() != '/' && absolute.back() != '\\'))
         absolute += std::filesystem::path::preferred_separator;
     return absolute;

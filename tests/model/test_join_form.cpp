@@ -101,15 +101,30 @@ TEST_F(JoinFormTest, JoinsASetInAnotherFolder)
     EXPECT_EQ(test::ReadFile(path("sets/report.doc")), "abcde");
 }
 
-// Named without a folder, the set is the current directory's, and the message says which that is.
-TEST_F(JoinFormTest, AMissingPieceNamesTheCurrentDirectoryAsAPath)
+// The message names the folder as a path from the root, so that it says where even for a set named
+// relative to the current directory; a folder given with ".." is named as given.
+TEST_F(JoinFormTest, AMissingPieceNamesTheFolderFromTheRoot)
 {
+    ASSERT_TRUE(std::filesystem::create_directory(path("sets")));
     test::WriteFile(path("report.PLK"), "report.doc\r\n1\r\n");
-    JoinForm form;
-    form.setInfoPath("report.PLK");
-    test::RecordingSinks sinks;
-    EXPECT_EQ(form.executeJob()(sinks.sinks()), MessageId::IDS_MISSINGPIECE);
-    EXPECT_EQ(sinks.lastStatus(), FormatStatusMessage(MessageId::IDS_MISSINGPIECE, path("report.001")));
+    test::WriteFile(path("sets/report.PLK"), "report.doc\r\n1\r\n");
+    struct Case {
+        std::string infoPath;
+        std::string missing;
+    };
+    const Case cases[] = {
+        {"report.PLK", path("report.001")},
+        {"./report.PLK", path("report.001")},
+        {"sets/report.PLK", path("sets/report.001")},
+        {path("sets/../report.PLK"), path("sets/../report.001")},
+    };
+    for (const Case& c : cases) {
+        JoinForm form;
+        form.setInfoPath(c.infoPath);
+        test::RecordingSinks sinks;
+        EXPECT_EQ(form.executeJob()(sinks.sinks()), MessageId::IDS_MISSINGPIECE) << c.infoPath;
+        EXPECT_EQ(sinks.lastStatus(), FormatStatusMessage(MessageId::IDS_MISSINGPIECE, c.missing)) << c.infoPath;
+    }
 }
 
 } // namespace
