@@ -31,6 +31,9 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString&)
 int main(int argc, char** argv)
 {
     const QByteArray commandLine = pelk::CPELKApp::CommandLineTail(argc, argv);
+    if (const QByteArray information = pelk::ProgramInformation(commandLine, pelk::LanguageFromEnvironment());
+        !information.isEmpty())
+        return std::fputs(information.constData(), stdout) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
     pelk::QtArguments qtArguments(argv[0]);
     qInstallMessageHandler(StartupMessages);
     pelk::AllowDescriptorsForRuns();
