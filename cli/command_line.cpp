@@ -50,7 +50,7 @@ std::optional<ParsedCommandLine> TakeValues(const Values& values, const CLI::App
     if (sized) {
         const PieceSizeOrRefusal size = ParsePieceSize(values.size);
         if (const auto* refusal = std::get_if<SizeRefusal>(&size))
-            return Problem(UsageProblem::BadSize, values.size, SizeRefusalText(*refusal));
+            return Problem(UsageProblem::BadSize, values.size, SizeRefusalText(*refusal, values.size));
         options.pieceSize = std::get<std::uint32_t>(size);
     }
     if (counted) {

@@ -38,12 +38,12 @@ public:
 };
 
 // The displays of one run: status texts on standard output, the progress line when standard error is a
-// terminal.
+// terminal and the run is not quiet.
 class Displays {
 public:
     Displays(Activity activity, const Options& options)
     {
-        if (platform::StandardErrorIsTerminal())
+        if (platform::StandardErrorIsTerminal() && !options.quiet)
             m_line.emplace(activity);
         // Standard output that carries the joined file carries nothing else.
         const bool dataOnStdout = options.output && *options.output == "-";

@@ -4,28 +4,54 @@
 #include <string_view>
 
 namespace pelk::cli {
+namespace {
 
-std::string HumanSize(std::uint64_t bytes)
+constexpr std::array<std::string_view, 6> kUnits{"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+constexpr unsigned kPerUnit = 1024;
+
+// bytes * 10^decimals / divisor, rounded as asked: a decimal at a time, so that no step leaves 64 bits
+// (the divisor is at most 2^60).
+std::uint64_t Scaled(std::uint64_t bytes, int decimals, std::uint64_t divisor, Rounding rounding)
 {
-    static constexpr std::array<std::string_view, 7> kUnits{"B", "kB", "MB", "GB", "TB", "PB", "EB"};
+    std::uint64_t scaled = bytes / divisor;
+    std::uint64_t rest = bytes % divisor;
+    for (int d = 0; d < decimals; ++d) {
+        rest *= 10;
+        scaled = scaled * 10 + rest / divisor;
+        rest %= divisor;
+    }
+    return scaled + (rounding == Rounding::Up && rest != 0 ? 1 : 0);
+}
+
+std::string WithDecimals(std::uint64_t scaled, int decimals)
+{
+    std::string digits = std::to_string(scaled);
+    if (decimals == 0)
+        return digits;
+    if (digits.size() <= static_cast<std::size_t>(decimals))
+        digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    return digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+}
+
+} // namespace
+
+std::string HumanSize(std::uint64_t bytes, Rounding rounding, bool terse)
+{
+    if (bytes < kPerUnit)
+        return std::to_string(bytes) + (terse ? "" : " B");
+    std::uint64_t divisor = kPerUnit;
     std::size_t unit = 0;
-    std::uint64_t scale = 1;
-    while (unit + 1 < kUnits.size() && bytes / scale >= 1000) {
-        scale *= 1000;
+    // Rounding up may carry into the next unit: 1048575 bytes up is 1.00 MiB, not 1024 KiB.
+    while (unit + 1 < kUnits.size() && Scaled(bytes, 0, divisor, rounding) >= kPerUnit) {
+        divisor *= kPerUnit;
         ++unit;
     }
-    const auto unitName = std::string(" ") + std::string(kUnits[unit]);
-    if (unit == 0)
-        return std::to_string(bytes) + unitName;
-    // Tenths of the unit, rounded up; 9.95 and more rounds to a whole 10 and is written without a decimal.
-    const std::uint64_t tenthScale = scale / 10;
-    const std::uint64_t tenths = bytes / tenthScale + (bytes % tenthScale != 0 ? 1 : 0);
-    if (tenths < 100)
-        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + unitName;
-    const std::uint64_t whole = bytes / scale + (bytes % scale != 0 ? 1 : 0);
-    if (whole >= 1000 && unit + 1 < kUnits.size()) // 999.5 GB and more is 1.0 TB
-        return "1.0 " + std::string(kUnits[unit + 1]);
-    return std::to_string(whole) + unitName;
+    int decimals = 2;
+    std::uint64_t scaled = Scaled(bytes, decimals, divisor, rounding);
+    while (decimals > 0 && scaled >= 1000) // 9.995 up is 10.0, with one decimal fewer
+        scaled = Scaled(bytes, --decimals, divisor, rounding);
+    const std::string number = WithDecimals(scaled, decimals);
+    return terse ? number + kUnits[unit].front() : number + " " + std::string(kUnits[unit]);
 }
 
 } // namespace pelk::cli

@@ -93,6 +93,15 @@ std::uint64_t DivideRoundingUp(std::uint64_t dividend, std::uint64_t divisor)
 
 } // namespace
 
+std::optional<std::string_view> ListWordFor(std::string_view text)
+{
+    for (const SizeWord& named : kSizeWords) {
+        if (named.inWindowList && Upper(text) == Upper(named.word))
+            return named.word;
+    }
+    return std::nullopt;
+}
+
 PieceSizeOrRefusal ParsePieceSize(std::string_view text)
 {
     // The window's list texts mean their sizes when written exactly so; the other words in any case.
@@ -136,7 +145,7 @@ PieceSizeOrRefusal ParsePieceSize(std::string_view text)
 
     const std::optional<Wide> fractionBytes = FractionBytes(fraction, *unit);
     if (!fractionBytes)
-        return SizeRefusal::NotWholeBytes;
+        return ListWordFor(text) ? SizeRefusal::ListSizeInOtherCase : SizeRefusal::NotWholeBytes;
     const Wide bytes = DigitsValue(integer) * Power(unit->base, unit->exponent) + *fractionBytes;
     if (bytes == 0)
         return SizeRefusal::Zero;

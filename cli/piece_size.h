@@ -4,6 +4,7 @@
 // number of pieces.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <variant>
 
@@ -13,12 +14,13 @@ inline constexpr std::uint64_t kLargestPieceSize = 4294967295u;  // every PELK r
 inline constexpr std::uint64_t kLargestPieceCount = 2147483647u; // the info file holds a signed count
 
 enum class SizeRefusal {
-    NotANumber,    // empty, a sign, a stray character
-    UnknownUnit,   // digits followed by something that is no unit
-    Zero,          // a piece holds at least one byte
-    NotWholeBytes, // 1.3K: the decimal gives part of a byte
-    TooPrecise,    // more decimal places than any unit can make whole
-    TooLarge,      // beyond kLargestPieceSize
+    NotANumber,          // empty, a sign, a stray character
+    UnknownUnit,         // digits followed by something that is no unit
+    Zero,                // a piece holds at least one byte
+    NotWholeBytes,       // 1.3K: the decimal gives part of a byte
+    TooPrecise,          // more decimal places than any unit can make whole
+    TooLarge,            // beyond kLargestPieceSize
+    ListSizeInOtherCase, // 1.44m: a size of the window's list in another letter case, making no whole bytes
 };
 
 using PieceSizeOrRefusal = std::variant<std::uint32_t, SizeRefusal>;
@@ -30,6 +32,9 @@ using PieceSizeOrRefusal = std::variant<std::uint32_t, SizeRefusal>;
 // 720K is 720,000. "fat32" (any case) is 4,294,967,295, the largest file FAT32 holds. The result lies in
 // 1 .. kLargestPieceSize.
 PieceSizeOrRefusal ParsePieceSize(std::string_view text);
+
+// The window's list text that `text` is in some letter case ("1.44M" for 1.44m).
+std::optional<std::string_view> ListWordFor(std::string_view text);
 
 enum class CountRefusal {
     NotANumber,          // not a plain decimal count

@@ -1,12 +1,10 @@
 #include "progress_text.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "display_width.h"
+#include "human_size.h"
 
 namespace pelk::cli {
 namespace {
@@ -51,14 +49,15 @@ std::vector<std::string> Candidates(const ProgressState& state, Language languag
     }
     const std::string pieces = std::to_string(state.piece) + "/" + std::to_string(state.pieceCount);
     const std::string piece = (japanese ? "分割ファイル " : "piece ") + pieces;
-    const std::string bytes = HumanBytes(state.doneBytes, false) + " / " + HumanBytes(state.totalBytes, false);
-    const std::string terseBytes = HumanBytes(state.doneBytes, true) + "/" + HumanBytes(state.totalBytes, true);
+    const std::string bytes = HumanSize(state.doneBytes) + " / " + HumanSize(state.totalBytes);
+    const std::string terseBytes =
+        HumanSize(state.doneBytes, Rounding::Down, true) + "/" + HumanSize(state.totalBytes, Rounding::Down, true);
     std::string rate;
     std::string terseRate;
     if (state.bytesPerSecond) {
         const auto perSecond = static_cast<std::uint64_t>(std::max(0.0, *state.bytesPerSecond));
-        rate = HumanBytes(perSecond, false) + (japanese ? "/秒" : "/s");
-        terseRate = HumanBytes(perSecond, true) + (japanese ? "/秒" : "/s");
+        rate = HumanSize(perSecond) + (japanese ? "/秒" : "/s");
+        terseRate = HumanSize(perSecond, Rounding::Down, true) + (japanese ? "/秒" : "/s");
     }
     return {
         Join({piece, percent, bytes, rate}, "  "),
@@ -70,25 +69,6 @@ std::vector<std::string> Candidates(const ProgressState& state, Language languag
 }
 
 } // namespace
-
-std::string HumanBytes(std::uint64_t bytes, bool terse)
-{
-    static constexpr std::array kUnits{"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
-    if (bytes < 1024)
-        return std::to_string(bytes) + (terse ? "" : " B");
-    auto value = static_cast<double>(bytes) / 1024;
-    std::size_t unit = 0;
-    while (value >= 1024 && unit + 1 < kUnits.size()) {
-        value /= 1024;
-        ++unit;
-    }
-    // Three significant digits, cut rather than rounded up so that a run shows 100 % only at its end.
-    const int decimals = value < 10 ? 2 : value < 100 ? 1 : 0;
-    const double scale = std::pow(10.0, decimals);
-    char number[32];
-    std::snprintf(number, sizeof number, "%.*f", decimals, std::floor(value * scale) / scale);
-    return std::string(number) + (terse ? std::string(1, kUnits[unit][0]) : " " + std::string(kUnits[unit]));
-}
 
 std::string ProgressText(const ProgressState& state, std::size_t columns, Language language)
 {

@@ -30,7 +30,4 @@ struct ProgressState {
 // the percentage stays to the last. Japanese texts are measured by display width.
 std::string ProgressText(const ProgressState& state, std::size_t columns, Language language);
 
-// 512 B, 1.21 KiB, 12.1 MiB, 121 GiB (`terse`: 512, 1.21K, 12.1M, 121G).
-std::string HumanBytes(std::uint64_t bytes, bool terse);
-
 } // namespace pelk::cli

@@ -36,7 +36,8 @@ std::string RunMessageText(MessageId id, std::string_view insert, NamedFile name
         std::uint64_t needed = 0;
         for (const char c : insert)
             needed = needed * 10 + static_cast<unsigned>(c - '0');
-        return ReplaceMarker(ReplaceMarker(std::move(text), "%1", HumanSize(needed)), "%2", HumanSize(freeBytes));
+        return ReplaceMarker(ReplaceMarker(std::move(text), "%1", HumanSize(needed, Rounding::Up)), "%2",
+                             HumanSize(freeBytes));
     }
     return ReplaceMarker(std::move(text), "%1", insert);
 }

@@ -85,7 +85,7 @@ Options:
   -r, --recovery N     also write recovery files (NAME.par2, NAME.vol*.par2) that can rebuild any N lost or
                        damaged pieces; P% covers that share of the pieces (see 'pelk-cli protect --help')
       --no-sync        say "finished" without waiting for the files to reach the medium
-  -q, --quiet          print nothing on standard output
+  -q, --quiet          print nothing on standard output, and no progress line
   -v, --verbose        also print the free space and each file's name as it is written
   -h, --help           show this help
 )",
@@ -105,7 +105,7 @@ SOURCE の分割ファイル (NAME.001, NAME.002, ...) を書き、最後に情�
   -r, --recovery N     失われたか壊れた分割ファイルを N 個まで復元できるリカバリファイル (NAME.par2,
                        NAME.vol*.par2) も書く。P% は分割ファイルのその割合 ('pelk-cli protect --help' を参照)
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
-  -q, --quiet          標準出力に何も表示しない
+  -q, --quiet          標準出力に何も表示せず、進行状況の行も表示しない
   -v, --verbose        空き容量と、書いている各ファイルの名前も表示する
   -h, --help           このヘルプを表示する
 )"};
@@ -179,7 +179,7 @@ Options:
   -o, --output FILE    name the joined file FILE instead; -o - writes it to standard output, each piece
                        checked against NAME.sha256 (when there is one) before its bytes are written
       --no-sync        say "finished" without waiting for the file to reach the medium
-  -q, --quiet          print nothing on standard output
+  -q, --quiet          print nothing on standard output, and no progress line
   -v, --verbose        also print each piece's name as it is joined
   -h, --help           show this help
 
@@ -206,7 +206,7 @@ Examples:
   -o, --output FILE    結合ファイルの名前を FILE にする。-o - は標準出力に書き、各分割ファイルを
                        書き出す前に NAME.sha256 (あれば) で検査する
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
-  -q, --quiet          標準出力に何も表示しない
+  -q, --quiet          標準出力に何も表示せず、進行状況の行も表示しない
   -v, --verbose        結合する各分割ファイルの名前も表示する
   -h, --help           このヘルプを表示する
 
@@ -226,7 +226,7 @@ NAME.sha256 lies beside the pieces, matches its SHA-256 sum. One line per piece 
 NAME.sha256 only the sizes are checked, and the last line says so. FILE as for recombine.
 
 Options:
-  -q, --quiet          print nothing on standard output
+  -q, --quiet          print nothing on standard output, and no progress line
   -h, --help           show this help
 
 Examples:
@@ -238,7 +238,7 @@ NAME.sha256 があれば SHA-256 が一致することを調べ、分割ファ�
 がなければサイズだけを調べ、最後の行でそう伝えます。FILE は recombine と同じです。
 
 オプション:
-  -q, --quiet          標準出力に何も表示しない
+  -q, --quiet          標準出力に何も表示せず、進行状況の行も表示しない
   -h, --help           このヘルプを表示する
 
 例:
@@ -251,7 +251,7 @@ Writes NAME.sha256 beside the pieces of an existing set (divided earlier, or by 
 format that sha256sum writes. It holds the pieces' sums only: the divided file may be gone.
 
 Options:
-  -q, --quiet          print nothing on standard output
+  -q, --quiet          print nothing on standard output, and no progress line
   -v, --verbose        also print the checksum file's name as it is written
   -h, --help           show this help
 
@@ -263,7 +263,7 @@ Examples:
 元のファイルはもうないかもしれないので、分割ファイルの SHA-256 だけを書きます。
 
 オプション:
-  -q, --quiet          標準出力に何も表示しない
+  -q, --quiet          標準出力に何も表示せず、進行状況の行も表示しない
   -v, --verbose        書いているチェックサムファイルの名前も表示する
   -h, --help           このヘルプを表示する
 
@@ -286,7 +286,7 @@ twice the index. Pieces of any size, down to 1 byte, can be protected. Older rec
 Options:
   -r, --recovery N     rebuild up to N pieces; P% rebuilds that share of the pieces, rounded up
       --no-sync        say "finished" without waiting for the files to reach the medium
-  -q, --quiet          print nothing on standard output
+  -q, --quiet          print nothing on standard output, and no progress line
   -v, --verbose        also print each file's name as it is written
   -h, --help           show this help
 
@@ -310,7 +310,7 @@ NAME.volFIRST+COUNT.par2 (NAME.vol00+6.par2, ...) がリカバリデータを持
 オプション:
   -r, --recovery N     N 個まで復元できるようにする。P% は分割ファイルのその割合 (切り上げ)
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
-  -q, --quiet          標準出力に何も表示しない
+  -q, --quiet          標準出力に何も表示せず、進行状況の行も表示しない
   -v, --verbose        書き込む各ファイルの名前も表示する
   -h, --help           このヘルプを表示する
 
@@ -328,7 +328,7 @@ and the message says how many more recovery slices it would take. FILE as for re
 
 Options:
       --no-sync        say "finished" without waiting for the files to reach the medium
-  -q, --quiet          print nothing on standard output
+  -q, --quiet          print nothing on standard output, and no progress line
   -v, --verbose        also print each file's name as it is written
   -h, --help           show this help
 
@@ -343,7 +343,7 @@ NAME.vol*.par2) から、欠けた、壊れた、サイズの違う分割ファ�
 
 オプション:
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
-  -q, --quiet          標準出力に何も表示しない
+  -q, --quiet          標準出力に何も表示せず、進行状況の行も表示しない
   -v, --verbose        書き込む各ファイルの名前も表示する
   -h, --help           このヘルプを表示する
 
@@ -472,7 +472,7 @@ std::string UsageProblemText(UsageProblem problem, std::string_view insert)
     return Replace(Pick(kProblems[static_cast<std::size_t>(problem)]), insert);
 }
 
-std::string SizeRefusalText(SizeRefusal refusal)
+std::string SizeRefusalText(SizeRefusal refusal, std::string_view text)
 {
     static constexpr std::array kRefusals{
         Text{"not a size: a byte count, or a number with a unit such as 100K, 10MB, 1.44M or fat32",
@@ -484,8 +484,10 @@ std::string SizeRefusalText(SizeRefusal refusal)
         Text{"too many decimal places", "小数の桁が多すぎます"},
         Text{"larger than 4294967295 bytes (fat32), the largest piece",
              "最大の分割サイズ 4294967295 (fat32) を超えています"},
+        Text{"not a whole number of bytes; the window's size is written %1",
+             "整数のバイト数になりません。ウィンドウのサイズは %1 と書きます"},
     };
-    return Pick(kRefusals[static_cast<std::size_t>(refusal)]);
+    return Replace(Pick(kRefusals[static_cast<std::size_t>(refusal)]), ListWordFor(text).value_or(""));
 }
 
 std::string CountRefusalText(CountRefusal refusal)

@@ -39,7 +39,8 @@ enum class UsageProblem {
 
 // One line without the program's name: "unknown option '--frob'".
 std::string UsageProblemText(UsageProblem problem, std::string_view insert = {});
-std::string SizeRefusalText(SizeRefusal refusal);
+// Why `text` is no piece size.
+std::string SizeRefusalText(SizeRefusal refusal, std::string_view text);
 std::string CountRefusalText(CountRefusal refusal);
 // "Try 'pelk-cli --help'." in the current language.
 std::string TryHelpText();

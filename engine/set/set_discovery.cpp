@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "engine/set/ascii_case.h"
-#include "platform/file_system.h"
-#include "platform/folder.h"
 #include "engine/set/split_path.h"
 #include "engine/set/split_set_files.h"
+#include "platform/file_system.h"
+#include "platform/folder.h"
 
 namespace pelk {
 namespace {
@@ -16,8 +16,8 @@ namespace {
 constexpr std::size_t kFewestDigits = 2;
 constexpr std::size_t kMostDigits = 6;
 constexpr std::size_t kMostFixedLetters = 6;
-constexpr std::size_t kMostLetters = 12;  // a widening suffix: k z's and 2 + k letters
-constexpr int kSplitsWidth = 2;             // split's suffix width when none is asked for
+constexpr std::size_t kMostLetters = 12;        // a widening suffix: k z's and 2 + k letters
+constexpr int kSplitsWidth = 2;                 // split's suffix width when none is asked for
 constexpr std::int64_t kSplitsWideningAt = 650; // aa .. yz; then zaaa
 
 std::string FolderOf(const std::string& path)
@@ -157,7 +157,8 @@ NamedSet MakeOutSet(const std::string& path)
         return FromInfoFile(path);
     const std::string name = NameOf(path);
     const std::size_t dot = name.rfind('.');
-    const std::string_view digits = dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot + 1);
+    const std::string_view digits =
+        dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot + 1);
     if (dot != std::string::npos && dot != 0 && digits.size() >= kFewestDigits && digits.size() <= kMostDigits &&
         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         const std::string base = name.substr(0, dot);

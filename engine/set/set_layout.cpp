@@ -118,7 +118,8 @@ std::optional<std::int32_t> PieceNumberOf(std::string_view name, std::string_vie
                                           std::int32_t count)
 {
     const std::size_t separator = layout.dotted ? 1 : 0;
-    if (name.size() <= base.size() + separator || !name.starts_with(base) || (layout.dotted && name[base.size()] != '.'))
+    if (name.size() <= base.size() + separator || !name.starts_with(base) ||
+        (layout.dotted && name[base.size()] != '.'))
         return std::nullopt;
     const std::optional<std::int64_t> number = SuffixNumber(name.substr(base.size() + separator), layout);
     if (!number)

@@ -17,9 +17,9 @@ check "-v prints each piece, then finished" "report.001
 report.002
 report.003
 finished" "$(printf '%s\n' "$out" | tail -n 4)"
-# The figure itself is checked against df's in test_human_size; here its form.
-[[ $(head -n 1 <<< "$out") =~ ^free\ space:\ [0-9]+(\.[0-9])?\ (B|kB|MB|GB|TB|PB)$ ]]
-check "-v first prints the free space in human units" 0 $?
+# The figure itself is checked in test_human_size; here its form, in the progress line's units.
+[[ $(head -n 1 <<< "$out") =~ ^free\ space:\ [0-9]+(\.[0-9]{1,2})?\ (B|KiB|MiB|GiB|TiB|PiB|EiB)$ ]]
+check "-v first prints the free space in the progress line's units" 0 $?
 out=$("$cli" divide -q report.doc 2>err); rc=$?
 check "-q prints nothing when finished" "0 |" "$rc $out|$(cat err)"
 check "info file" "report.doc|3|" "$(tr -d '\n' < report.PLK | tr '\r' '|')"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # pelk-cli on a real terminal (a tmux pane): the progress line fits the width, follows a resize, is taken
 # away before the outcome so that the outcome is the last line, and is never drawn for a run that moves no
-# bytes; in English and in Japanese.
+# bytes or is asked to be quiet; in English and in Japanese.
 set -u
 cli=${PELK_CLI:?set PELK_CLI to the pelk-cli binary}
 for tool in tmux script python3; do
@@ -132,9 +132,9 @@ read -r count widest last <<< "$(drawings %)"
 [ "$last" -lt 40 ]; check "after the resize the line fits 40 columns ($last)" 0 $?
 check "after a resize the outcome is the last line" "finished" "$(last_line)"
 
-# Runs that move no bytes draw nothing.
+# Runs that move no bytes draw nothing, nor does a quiet one (the run above drew its line many times).
 : > empty.bin
-for args in "divide missing.bin" "divide empty.bin" "recombine missing.PLK"; do
+for args in "divide missing.bin" "divide empty.bin" "recombine missing.PLK" "divide -q -b 1K big.bin"; do
     start 80 C.UTF-8 "$args"
     finish
     read -r count widest last <<< "$(drawings)"

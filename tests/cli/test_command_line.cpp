@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"DirectoryWithoutValue", {"recombine", "x.PLK", "-C"}, "option '--directory' needs a value"},
         ProblemCase{"SizeAndNumber", {"divide", "-b", "1M", "-n", "3", "x"}, "--size and --number cannot be given together"},
         ProblemCase{"BadSize", {"divide", "-b", "1.3K", "x"}, "invalid piece size '1.3K': not a whole number of bytes"},
+        ProblemCase{"ListSizeInLowerCase", {"divide", "-b", "1.44m", "x"},
+                    "invalid piece size '1.44m': not a whole number of bytes; the window's size is written 1.44M"},
         ProblemCase{"ZeroSize", {"divide", "-b", "0", "x"}, "invalid piece size '0': a piece holds at least 1 byte"},
         ProblemCase{"SizeTooLarge", {"divide", "--size=4294967296", "x"},
                     "invalid piece size '4294967296': larger than 4294967295 bytes (fat32), the largest piece"},

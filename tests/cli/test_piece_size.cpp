@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"Fat16", "fat16", SizeRefusal::NotANumber}, SizeCase{"ByteUnit", "100B", SizeRefusal::UnknownUnit},
         SizeCase{"Zero", "0", SizeRefusal::Zero}, SizeCase{"ZeroWithUnit", "0.0M", SizeRefusal::Zero},
         SizeCase{"PartOfAByte", "1.3K", SizeRefusal::NotWholeBytes},
-        SizeCase{"ListTextInLowerCase", "1.44m", SizeRefusal::NotWholeBytes},
+        SizeCase{"ListTextInLowerCase", "1.44m", SizeRefusal::ListSizeInOtherCase},
         SizeCase{"FractionOfByteCount", "1.5", SizeRefusal::NotWholeBytes},
         SizeCase{"TooPrecise", "1.000000000000000000000000000000000000001T", SizeRefusal::TooPrecise},
         SizeCase{"LongFractionOfK", "1.0000000000000000000000001K", SizeRefusal::NotWholeBytes},

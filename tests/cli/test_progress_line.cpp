@@ -22,18 +22,6 @@ TEST(DisplayWidthTest, CountsWideCharactersTwice)
     EXPECT_EQ(FitToWidth("abc", 10), "abc");
 }
 
-TEST(HumanBytesTest, ThreeDigitsInPowersOf1024)
-{
-    EXPECT_EQ(HumanBytes(0, false), "0 B");
-    EXPECT_EQ(HumanBytes(1023, false), "1023 B");
-    EXPECT_EQ(HumanBytes(1024, false), "1.00 KiB");
-    EXPECT_EQ(HumanBytes(1440000, false), "1.37 MiB");
-    EXPECT_EQ(HumanBytes(1048575, false), "1023 KiB"); // cut, not rounded up to a unit it has not reached
-    EXPECT_EQ(HumanBytes(6442450944, false), "6.00 GiB");
-    EXPECT_EQ(HumanBytes(123456789012, true), "114G");
-    EXPECT_EQ(HumanBytes(500, true), "500");
-}
-
 ProgressState Detailed()
 {
     ProgressState state;
