@@ -96,8 +96,10 @@ LC_ALL=ja_JP.UTF-8 "$cli" --help | grep -q '^使い方: pelk-cli divide'; check 
 check "full standard output fails" 1 "$rc"
 
 if command -v script > /dev/null; then
-    script -qec "$cli divide --quiet report.doc" /dev/null > tty.out
+    script -qec "$cli divide report.doc" /dev/null > tty.out
     grep -q 'piece [0-9]*/3  [0-9]*%' tty.out; check "progress drawn on a terminal" 0 $?
+    script -qec "$cli divide --quiet report.doc" /dev/null > tty.out
+    check "--quiet draws nothing on a terminal" "" "$(cat tty.out)"
 fi
 
 # Piece sizes as written, and -n, against the pieces they give.
