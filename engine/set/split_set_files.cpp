@@ -1,5 +1,7 @@
 #include "engine/set/split_set_files.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -132,6 +134,40 @@ bool BreaksInfoFile(std::string_view sourceName)
     return sourceName.find_first_of(std::string_view("\r\n\x1A", 3)) != std::string_view::npos;
 }
 
+namespace {
+
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether `text` is UTF-8 as the interpreter decodes it: shortest forms only, no surrogates, nothing past
+// U+10FFFF.
+bool IsUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        std::uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            point = point << 6 | (next & 0x3F);
+        }
+        constexpr std::uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < kShortest[length] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
 bool BreaksJoinBatch(std::string_view fileName)
 {
     for (char c : fileName) {
@@ -139,7 +175,7 @@ bool BreaksJoinBatch(std::string_view fileName)
         if (byte < 0x20 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
             return true;
     }
-    return false;
+    return !IsUtf8(fileName); // the batch file's names are read in UTF-8
 }
 
 std::string InfoFileText(std::string_view sourcePath, std::int32_t pieceCount)
@@ -157,6 +193,11 @@ std::string JoinBatchText(std::string_view baseName, std::string_view sourceName
     const std::string target = QuotedForBatch(sourceName);
     const std::string tail = " " + target;
     std::string text;
+    // The interpreter reads each line in the console's code page as it comes to it: after this one, UTF-8.
+    if (!IsAscii(baseName) || !IsAscii(sourceName)) {
+        text += kUtf8CodePageLine;
+        text += kLineEnd;
+    }
     std::string line = command;
     std::int32_t piecesInLine = 0;
     for (std::int32_t n = 1; n <= pieceCount; ++n) {

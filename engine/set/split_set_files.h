@@ -22,14 +22,19 @@ std::string ChecksumFileName(std::string_view baseName); // base name + ".sha256
 // CR LF line.
 std::string InfoFileText(std::string_view sourcePath, std::int32_t pieceCount);
 
-// The command-interpreter lines that join pieces 1..pieceCount into the source name. One line
+// The line a batch file for a name that is not all ASCII begins with: the interpreter then reads the rest,
+// whose names are in UTF-8, in UTF-8.
+inline constexpr std::string_view kUtf8CodePageLine = "@chcp 65001 > nul";
+
+// The command-interpreter lines that join pieces 1..pieceCount into the source name: after
+// kUtf8CodePageLine where a name is not all ASCII, one line
 // `copy /b "p1"+"p2"... "source"` whenever it fits the interpreter's 8,191-character limit; otherwise a first
 // line of the pieces that fit and lines that append the rest to the target, each within the limit.
 std::string JoinBatchText(std::string_view baseName, std::string_view sourceName, std::int32_t pieceCount);
 
 // Why a name cannot go into a split set's text files, if it cannot.
 bool BreaksInfoFile(std::string_view sourceName); // a CR or LF would split its line
-bool BreaksJoinBatch(std::string_view fileName);  // a quote, or a byte a Windows file name may not hold
+bool BreaksJoinBatch(std::string_view fileName);  // a quote, a byte a Windows file name may not hold, or not UTF-8
 
 struct InfoFileContent {
     enum class Result { Read, NotInfoFile, CannotOpen };

@@ -48,6 +48,18 @@ TEST(SplitSetTexts, JoinBatchQuotesEveryNameAndDoublesPercentSigns)
     EXPECT_EQ(JoinBatchText("one", "one", 1), "copy /b \"one.001\" \"one\"\r\n");
 }
 
+TEST(SplitSetTexts, JoinBatchBeyondAsciiReadsItsNamesInUtf8)
+{
+    EXPECT_EQ(JoinBatchText("\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac.doc", 1),
+              "@chcp 65001 > nul\r\ncopy /b \"\xe6\x97\xa5\xe6\x9c\xac.001\" \"\xe6\x97\xa5\xe6\x9c\xac.doc\"\r\n");
+    EXPECT_EQ(JoinBatchText("r", "caf\xc3\xa9", 1), "@chcp 65001 > nul\r\ncopy /b \"r.001\" \"caf\xc3\xa9\"\r\n");
+    // Bytes the interpreter could not read back as the file's name.
+    for (const char* name : {"caf\xe9", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe6\x97"})
+        EXPECT_TRUE(BreaksJoinBatch(name)) << name;
+    for (const char* name : {"caf\xc3\xa9", "\xf0\x9f\x98\x80", "\xef\xbf\xbf", "plain"})
+        EXPECT_FALSE(BreaksJoinBatch(name)) << name;
+}
+
 // Replays the batch lines as the command interpreter's copy would: the pieces in order that end up in the
 // target, and every line's length.
 std::vector<std::string> PiecesJoinedBy(const std::string& batch, std::size_t& longestLine)

@@ -74,7 +74,15 @@ void CheckBatch(std::string_view text, std::string_view baseName, std::string_vi
 {
     std::vector<std::string> pieces;
     std::size_t previousLineLength = 0;
-    const std::vector<std::string_view> lines = Lines(text);
+    std::vector<std::string_view> lines = Lines(text);
+    // Names beyond ASCII are read in UTF-8, which the first line switches the interpreter to.
+    const auto ascii = [](std::string_view name) {
+        return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    const bool codePageLine = !lines.empty() && lines.front() == pelk::kUtf8CodePageLine;
+    FUZZ_CHECK(codePageLine == !(ascii(baseName) && ascii(sourceName)));
+    if (codePageLine)
+        lines.erase(lines.begin());
     for (std::size_t l = 0; l < lines.size(); ++l) {
         std::string_view line = lines[l];
         FUZZ_CHECK(line.size() <= kCommandLineLimit);

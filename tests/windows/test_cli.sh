@@ -105,6 +105,11 @@ check "... and an info file naming it" "$name|3|" "$(tr -d '\n' < '報告書 201
 mkdir ja && out=$(win recombine -q -C ja '報告書 2019.PLK'); rc=$?
 check "... that joins back" "0 " "$rc $out"
 cmp -s data.bin "ja/$name"; check "... byte for byte" 0 $?
+mkdir ja-bat && cp data.bin "ja-bat/$name"
+out=$(cd ja-bat && win divide -q -b 1000000 --batch "$name"); rc=$?
+check "a Japanese name's batch file" "0 @chcp 65001 > nul|copy /b \"報告書 2019.001\"+\"報告書 2019.002\"+\"報告書 2019.003\" \"$name\"|" \
+    "$rc $out$(lines "ja-bat/報告書 2019.BAT" | paste -sd'|')|"
+# Only a real Windows joins with it: Wine's cmd reads a batch file in its own code page whatever chcp sets.
 
 for refused in con.doc 'NUL.txt' 'aux' 'com1.bin' 'name.' 'name ' 'a?b.doc' 'a*b.doc' 'a<b.doc' 'a"b.doc' 'a|b.doc'; do
     cp data.bin "$refused"
