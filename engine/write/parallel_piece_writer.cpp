@@ -14,18 +14,24 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 // Batches claimed per worker at most: one being written, one written and waiting to be taken.
 constexpr std::int64_t kBatchesPerWorker = 2;
+// Pieces too large to write from memory are still claimed several at a time up to about this many bytes: one
+// at a time, 10,000 pieces of 107 KB on fifteen processors spent a third of their time waking and waiting.
+constexpr std::uint64_t kClaimBytes = std::uint64_t{1} << 20;
 
 } // namespace
 
 ParallelPieceWriter::Shape ParallelPieceWriter::ShapeFor(std::uint64_t pieceSize, unsigned workers,
                                                          std::size_t descriptorLimit)
 {
-    const std::int64_t perBatch = PiecesPerBatch(pieceSize);
+    const bool fromMemory = PiecesPerBatch(pieceSize) > 1;
+    const std::int64_t perBatch = fromMemory
+                                      ? PiecesPerBatch(pieceSize)
+                                      : static_cast<std::int64_t>(kClaimBytes / std::max<std::uint64_t>(pieceSize, 1));
     const std::int64_t batches = kBatchesPerWorker * std::max<std::int64_t>(workers, 1);
     // Every piece of the window holds a descriptor: an eighth of the process's room, whatever the batch.
     const auto room = static_cast<std::int64_t>(std::min<std::size_t>(descriptorLimit / 8, std::size_t{1} << 20));
     const std::int64_t batch = std::clamp<std::int64_t>(std::min(perBatch, room / batches), 1, kMostInBatch);
-    return {batch, batch * batches};
+    return {batch, fromMemory && batch > 1, batch * batches};
 }
 
 ParallelPieceWriter::ParallelPieceWriter(const StagingFolder& staging, const platform::File& source,
@@ -75,13 +81,18 @@ void ParallelPieceWriter::work(std::stop_token stop, unsigned worker)
             if (claimable()) // room for more: the run wakes one worker per batch of room it frees
                 m_claimable.notify_one();
         }
-        // A large piece shows its progress as it goes; a batch of small ones is handed over whole, with one
-        // lock and one wake-up.
+        // A large piece shows its progress as it goes; a batch is handed over whole, with one lock and one
+        // wake-up, until its first fault.
         done.clear();
-        if (m_shape.batch > 1)
+        if (m_shape.fromMemory) {
             writeBatch(stop, first, count, worker, batchBytes, done);
-        else
-            done.push_back(write(stop, first, worker, copier));
+        } else {
+            for (std::int64_t n = first; n < first + count; ++n) {
+                done.push_back(write(stop, n, worker, copier, count == 1));
+                if (done.back().progress.state == State::Failed)
+                    break;
+            }
+        }
         std::lock_guard lock(m_mutex);
         for (std::int64_t n = first; n < first + count; ++n) {
             Slot& slot = slotOf(n);
@@ -126,9 +137,9 @@ void ParallelPieceWriter::writeBatch(std::stop_token stop, std::int64_t first, s
     }
 }
 
-// A large piece: copied in chunks, its progress shown after each.
+// A piece copied in chunks, its progress shown after each where it is a batch of its own.
 ParallelPieceWriter::Done ParallelPieceWriter::write(std::stop_token stop, std::int64_t n, unsigned worker,
-                                                     platform::FileCopier& copier)
+                                                     platform::FileCopier& copier, bool showProgress)
 {
     platform::PendingFile file = CreatePieceFile(m_staging, m_layout, n, worker);
     if (!file.isOpen())
@@ -144,7 +155,8 @@ ParallelPieceWriter::Done ParallelPieceWriter::write(std::stop_token stop, std::
         moved += copied.moved;
         switch (copied.stop) {
         case platform::CopyOutcome::Stop::Complete:
-            update(n, {State::Writing, moved, {}});
+            if (showProgress)
+                update(n, {State::Writing, moved, {}});
             continue;
         case platform::CopyOutcome::Stop::SourceEnded:
         case platform::CopyOutcome::Stop::ReadFailed:

@@ -15,8 +15,10 @@ namespace pelk {
 
 // Writes the pieces on several threads: each worker claims the next batch of consecutive pieces, copies each
 // piece's bytes from the source at its offset into a pending file of its own and stamps the source's times.
-// Small pieces go in batches of up to a few hundred, so that handing them over costs less than their bytes;
-// a large piece is a batch of its own and reports its progress as its bytes go. At most a window of pieces
+// Small pieces go in batches of up to a few hundred, written from one read of their bytes, so that handing
+// them over costs less than their bytes; pieces of up to a few hundred KiB are claimed several at a time and
+// copied one by one, for the same reason; a larger piece is a batch of its own and reports its progress as
+// its bytes go. At most a window of pieces
 // is claimed and not yet taken, so memory and descriptors stay bounded for any number of pieces. The run
 // waits for each piece in order (a piece of a batch once the whole batch is written) and takes its complete
 // file; every fault of a piece comes with its end(), after the run has shown its blocks, as the calling
@@ -33,9 +35,11 @@ public:
     std::optional<Fault> reach(std::int64_t n, std::uint64_t bytes) override;
     Written end(std::int64_t n) override;
 
-    // Pieces per batch, and pieces claimed at most and not yet taken, for this layout and worker count.
+    // Pieces per batch, whether a batch is written from one read of its bytes (else each piece is copied),
+    // and pieces claimed at most and not yet taken, for this layout and worker count.
     struct Shape {
         std::int64_t batch = 1;
+        bool fromMemory = false;
         std::int64_t window = 2;
     };
     static Shape ShapeFor(std::uint64_t pieceSize, unsigned workers, std::size_t descriptorLimit);
@@ -58,7 +62,7 @@ private:
         platform::PendingFile file;
     };
     void work(std::stop_token stop, unsigned worker);
-    Done write(std::stop_token stop, std::int64_t n, unsigned worker, platform::FileCopier& copier);
+    Done write(std::stop_token stop, std::int64_t n, unsigned worker, platform::FileCopier& copier, bool showProgress);
     void writeBatch(std::stop_token stop, std::int64_t first, std::int64_t count, unsigned worker, PieceBatch& batch,
                     std::vector<Done>& done);
     static Done failed(Fault::Kind kind, std::uint64_t moved, int error);
