@@ -488,6 +488,13 @@ Publication SetPublisher::place(std::size_t index)
             if (Publication away = takeAway(staged.name); !away.done())
                 return away;
             staged.nameTaken = false;
+            // Named in the staging folder: one move, where a link and a removal would take two calls.
+            if (!staged.open) {
+                if (const int error = placeNamed(index); error != EEXIST)
+                    return error == 0 ? Publication{} : Failed(nameOf(staged.name), error);
+                staged.nameTaken = true; // an entry came after the run looked
+                continue;
+            }
         }
         const LinkOutcome linked = linkFresh(index, m_closer);
         if (linked.linkError == 0)

@@ -13,6 +13,7 @@ import subprocess
 import unittest
 
 from cli_runs import CLI, ENV, IS_ROOT, TempFolder, mount, run, write_pattern
+from run_holding import HeldRun
 
 PIECE = 1000
 OLDER_SIZE = 7 * PIECE + 345  # more pieces than the new set: the step removes the older ones above
@@ -138,6 +139,48 @@ class KilledWhileNaming(TempFolder):
 
     def test_exfat(self):
         self.walk("exfat")
+
+
+
+@unittest.skipUnless(shutil.which("strace"), "needs strace")
+class LeftBehind(TempFolder):
+    """Any run in a folder removes what killed runs of any set left there, once nobody holds it."""
+
+    folder_prefix = "pelk-left-"
+
+    def divided(self, name, size=5000):
+        write_pattern(self.path(name + ".bin"), size)
+        self.assertEqual(run(["divide", "--no-sync", "-b", "1000", name + ".bin"], self.dir).returncode, 0)
+
+    def hidden(self):
+        return sorted(name for name in os.listdir(self.dir) if name.startswith(".pelk"))
+
+    def test_a_run_of_another_set_removes_what_a_killed_run_left_and_leaves_a_live_ones(self):
+        self.divided("b")
+        write_pattern(self.path("a.bin"), 50_000)
+        # Killed while it writes its pieces, and once more while it names them.
+        for call in ("utimensat", "linkat"):
+            killed = subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                     f"inject={call}:signal=KILL:when=3", CLI, "divide", "-b", "1000", "a.bin"],
+                                    cwd=self.dir, env=ENV, capture_output=True)
+            self.assertNotEqual(killed.returncode, 0, call)
+        self.assertTrue(any(name.startswith(".pelk-") for name in self.hidden()), "no killed run left anything")
+        with HeldRun(["divide", "--no-sync", "-b", "1000", "a.bin"], self.dir, "linkat") as held:
+            self.assertTrue(held.holds_lock(), held.ended())
+            live = self.hidden()
+            self.assertEqual(run(["verify", "b.PLK"], self.dir).returncode, 0)
+            # Only the live run's staging folder and its lock file are left; the killed runs' are gone.
+            self.assertEqual(len(self.hidden()), 2, live)
+            self.assertTrue(set(self.hidden()) <= set(live))
+            held.kill()
+        self.assertEqual(run(["verify", "b.PLK"], self.dir).returncode, 0)
+        self.assertEqual(self.hidden(), [])
+
+    def test_a_folder_with_only_an_unheld_lock_file_is_left_without_it(self):
+        open(self.path(".pelk.lock"), "wb").close()
+        self.divided("c")
+        self.assertEqual(self.hidden(), [])
+        self.assertEqual(sorted(os.listdir(self.dir)), ["c.001", "c.002", "c.003", "c.004", "c.005", "c.PLK", "c.bin"])
 
 
 if __name__ == "__main__":
