@@ -21,7 +21,7 @@ CKETSUView::CKETSUView(std::unique_ptr<model::JoinForm> ownForm, model::JoinForm
 void CKETSUView::OnChangeKetsuFile()
 {
     const bool emptied = m_form.setInfoPath(m_editFile->Path().toStdString());
-    m_editOutName->SetPath(QByteArray::fromStdString(m_form.targetName()));
+    m_editOutName->SetPath(QByteArray::fromStdString(m_form.shownTargetName()));
     // Emptying the field runs this handler once more, which finds the field empty and stops.
     if (emptied)
         m_editFile->SetPath({});

@@ -1,5 +1,6 @@
 #include "model/join_form.h"
 
+#include "engine/messages/display_text.h"
 #include "engine/set/split_path.h"
 #include "engine/set/split_set_files.h"
 #include "model/field_text.h"
@@ -24,6 +25,11 @@ bool JoinForm::setInfoPath(std::string path)
     m_targetName = info.sourceName;
     m_pieceCount = info.pieceCount;
     return false;
+}
+
+std::string JoinForm::shownTargetName() const
+{
+    return EscapedForDisplay(m_targetName);
 }
 
 std::string JoinForm::piecesFolder() const

@@ -25,6 +25,9 @@ public:
     bool setInfoPath(std::string path);
     const std::string& infoPath() const { return m_infoPath; }
     const std::string& targetName() const { return m_targetName; }
+    // The target name as its field shows it: escaped as the status line shows names, since a file that is
+    // no info file gives whatever its first line holds.
+    std::string shownTargetName() const;
     // The count of the last info file read; 0 before the first, which the engine refuses as no pieces.
     std::int32_t pieceCount() const { return m_pieceCount; }
 

@@ -94,7 +94,8 @@ CMainFrame::CMainFrame(CPELKDoc& document)
     setStatusBar(m_wndStatusBar);
 
     new KeyFilter(
-        this, [this](int id) { executeCommand(id); }, [this]() -> QWidget* { return GetActiveView(); });
+        this, [this](int id) { executeCommand(id); }, [this]() -> QWidget* { return GetActiveView(); },
+        [this] { OpenMenuBar(); });
     connect(&m_document, &CPELKDoc::titleChanged, this, &CMainFrame::OnUpdateFrameTitle);
 }
 
@@ -162,6 +163,13 @@ void CMainFrame::createMenu()
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenuStates(menu); });
         m_wndStatusBar->showPromptsOf(menu);
     }
+}
+
+void CMainFrame::OpenMenuBar()
+{
+    const auto menus = menuBar()->actions();
+    if (!menus.isEmpty() && menuBar()->isVisible())
+        menuBar()->setActiveAction(menus.front());
 }
 
 void CMainFrame::updateMenuStates(QMenu* menu)

@@ -81,6 +81,8 @@ private:
     void mapCommands();
     void createMenu();
     void updateMenuStates(QMenu* menu);
+    // F10: the File menu opens, and the arrow keys go on to the other menus.
+    void OpenMenuBar();
     void OnViewStatusBar();
     void storePosition();
     void OnRunEnded();

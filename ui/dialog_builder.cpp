@@ -238,6 +238,40 @@ QWidget* FindControl(const QWidget* dialog, int id)
     return nullptr;
 }
 
+namespace {
+
+// A modal dialog offers close only. Some window managers minimise it all the same (their window menu, a
+// key), and with it the window it belongs to, leaving the program without a window to use: it comes back.
+class StaysShown final : public QObject {
+public:
+    explicit StaysShown(QDialog* dialog) : QObject(dialog), m_dialog(dialog) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::WindowStateChange && m_dialog->isMinimized())
+            QMetaObject::invokeMethod(this, &StaysShown::restore, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void restore()
+    {
+        QWidget* owner = m_dialog->parentWidget() != nullptr ? m_dialog->parentWidget()->window() : nullptr;
+        if (owner != nullptr && owner->isMinimized())
+            owner->setWindowState(owner->windowState() & ~Qt::WindowMinimized);
+        if (!m_dialog->isMinimized() || !m_dialog->isVisible())
+            return;
+        m_dialog->setWindowState(m_dialog->windowState() & ~Qt::WindowMinimized);
+        m_dialog->raise();
+        m_dialog->activateWindow();
+    }
+
+    QDialog* m_dialog;
+};
+
+} // namespace
+
 void BuildModalDialog(int templateId, const QString& objectName, QDialog* dialog)
 {
     const res::DialogTemplate dialogTemplate = res::LoadDialogTemplate(templateId);
@@ -247,6 +281,7 @@ void BuildModalDialog(int templateId, const QString& objectName, QDialog* dialog
     dialog->setWindowTitle(QtText(dialogTemplate.caption));
     const DialogUnits units = BuildDialog(dialogTemplate, dialog);
     dialog->setFixedSize(units.toPixels(dialogTemplate.size));
+    new StaysShown(dialog);
 }
 
 } // namespace pelk

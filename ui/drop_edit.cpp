@@ -107,15 +107,21 @@ void CDropEdit::dragMoveEvent(QDragMoveEvent* event)
 
 void CDropEdit::dropEvent(QDropEvent* event)
 {
-    OnDropFiles(event->mimeData());
-    event->acceptProposedAction();
+    // A drop that changes nothing is refused, so that the source does not take it as done (and, for a move,
+    // remove its files).
+    if (OnDropFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
-void CDropEdit::OnDropFiles(const QMimeData* mimeData)
+bool CDropEdit::OnDropFiles(const QMimeData* mimeData)
 {
     const QByteArray path = DroppedPath(mimeData);
-    if (!path.isEmpty())
-        SetPath(path);
+    if (path.isEmpty())
+        return false;
+    SetPath(path);
+    return true;
 }
 
 } // namespace pelk

@@ -47,14 +47,15 @@ public:
     // more, or anything that is not a local file.
     static QByteArray DroppedPath(const QMimeData* mimeData);
     // Whether `mimeData` carries local files only, one or more: the field takes such a drag, as a window that
-    // accepts dropped files does, and a drop of more than one file then changes nothing.
+    // accepts dropped files does; a drop of more than one file then changes nothing and is refused.
     static bool CarriesFiles(const QMimeData* mimeData);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void OnDropFiles(const QMimeData* mimeData);
+    // Whether the field took the drop's path.
+    bool OnDropFiles(const QMimeData* mimeData);
 };
 
 } // namespace pelk

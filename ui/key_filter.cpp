@@ -10,11 +10,13 @@
 
 namespace pelk {
 
-KeyFilter::KeyFilter(QWidget* window, std::function<void(int)> execute, std::function<QWidget*()> visibleForm)
+KeyFilter::KeyFilter(QWidget* window, std::function<void(int)> execute, std::function<QWidget*()> visibleForm,
+                     std::function<void()> openMenuBar)
     : QObject(window)
     , m_window(window)
     , m_execute(std::move(execute))
     , m_visibleForm(std::move(visibleForm))
+    , m_openMenuBar(std::move(openMenuBar))
 {
     qApp->installEventFilter(this);
 }
@@ -62,6 +64,12 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
 
     auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+        key->accept();
+        if (type == QEvent::KeyPress)
+            m_openMenuBar();
+        return true;
+    }
     const int command = CommandForKey(*key);
     QWidget* buddy = nullptr;
     if (command == 0) {

@@ -7,7 +7,8 @@
 //  3. Alt with the access key of a label of the visible form moves the focus to the control that the label
 //     stands for, as in a dialog: Alt+F reaches the field that "&file to be divided" labels, although the
 //     File menu is Alt+F too.
-//  4. Every other key goes on: to the menu bar's access keys, then to the focused control, where Enter and
+//  4. F10 alone opens the menu bar through `openMenuBar`, as the platform's own key for it does.
+//  5. Every other key goes on: to the menu bar's access keys, then to the focused control, where Enter and
 //     Space click a focused push button.
 
 #include <functional>
@@ -22,7 +23,8 @@ namespace pelk {
 class KeyFilter : public QObject {
     Q_OBJECT
 public:
-    KeyFilter(QWidget* window, std::function<void(int commandId)> execute, std::function<QWidget*()> visibleForm);
+    KeyFilter(QWidget* window, std::function<void(int commandId)> execute, std::function<QWidget*()> visibleForm,
+              std::function<void()> openMenuBar);
 
     // The command of `event`'s key in the accelerator table, or 0.
     static int CommandForKey(const QKeyEvent& event);
@@ -36,6 +38,7 @@ private:
     QWidget* m_window;
     std::function<void(int)> m_execute;
     std::function<QWidget*()> m_visibleForm;
+    std::function<void()> m_openMenuBar;
 };
 
 } // namespace pelk

@@ -14,16 +14,28 @@ using namespace pelk;
 
 namespace {
 
-// Delivers a drop of `urls` to `edit` as the window system would; returns whether the drag was accepted.
-bool Drop(CDropEdit& edit, const QList<QUrl>& urls)
+struct DropResult {
+    bool dragTaken = false; // the drag showed that the field takes files
+    bool dropTaken = false; // what the drag source is told of the drop
+};
+
+// Delivers a drop of `urls` to `edit` as the window system would.
+DropResult DropAndTell(CDropEdit& edit, const QList<QUrl>& urls)
 {
     QMimeData mime;
     mime.setUrls(urls);
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&edit, &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
     QApplication::sendEvent(&edit, &drop);
-    return enter.isAccepted();
+    return {enter.isAccepted(), drop.isAccepted() && drop.dropAction() != Qt::IgnoreAction};
+}
+
+// Returns whether the drag was accepted.
+bool Drop(CDropEdit& edit, const QList<QUrl>& urls)
+{
+    return DropAndTell(edit, urls).dragTaken;
 }
 
 } // namespace
@@ -45,7 +57,9 @@ private Q_SLOTS:
         CDropEdit edit;
         edit.setText(QStringLiteral("old text"));
         QSignalSpy changed(&edit, &CDropEdit::changed);
-        QVERIFY(Drop(edit, {QUrl::fromLocalFile(path)}));
+        const DropResult result = DropAndTell(edit, {QUrl::fromLocalFile(path)});
+        QVERIFY(result.dragTaken);
+        QVERIFY(result.dropTaken);
         QCOMPARE(edit.text(), path);
         QCOMPARE(edit.Path(), QFile::encodeName(path));
         QCOMPARE(changed.count(), 1);
@@ -71,7 +85,9 @@ private Q_SLOTS:
         CDropEdit edit;
         edit.SetPath("/kept/name.doc");
         QSignalSpy changed(&edit, &CDropEdit::changed);
-        QCOMPARE(Drop(edit, urls), taken);
+        const DropResult result = DropAndTell(edit, urls);
+        QCOMPARE(result.dragTaken, taken);
+        QVERIFY(!result.dropTaken); // the source keeps its files, even for a move
         QCOMPARE(edit.text(), QStringLiteral("/kept/name.doc"));
         QCOMPARE(changed.count(), 0);
     }

@@ -432,6 +432,14 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(infoPath));
     }
 
+    // A .PLK that is no info file: its name field shows the first line escaped, as the status line would.
+    void aNameFromAFileOfNoSetIsShownEscaped()
+    {
+        Form form;
+        form.nameInfoFile(QStringLiteral("odd.PLK"), QByteArray("\x7f""ELF\x1b[2J\x01\xff\n\x02", 12));
+        QCOMPARE(form.outName(), QStringLiteral("\\177ELF\\033[2J\\001\\377"));
+    }
+
     void recombiningBeforeAnyReadHasNoPieces()
     {
         // The count's value before the first read: a path that names an existing info file that was never

@@ -48,6 +48,32 @@ private Q_SLOTS:
         QCOMPARE(FileDialog::hasNextFileName(), buttonId != IDC_REF);
     }
 
+    // F10 opens the menu bar from any control of either form; the arrow keys then walk it, Esc closes it.
+    void f10OpensTheMenuBar_data()
+    {
+        QTest::addColumn<bool>("combining");
+        QTest::newRow("dividing, in the file field") << false;
+        QTest::newRow("combining") << true;
+    }
+    void f10OpensTheMenuBar()
+    {
+        QFETCH(bool, combining);
+        Program program;
+        QVERIFY(program.waitActive());
+        if (combining)
+            QVERIFY(program.frame()->executeCommand(ID_VIEW_KETSU));
+        else
+            program.bunFile()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QCOMPARE(QApplication::activePopupWidget(), program.menuOf(ID_FILE_OPEN));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
+        QTRY_COMPARE(QApplication::activePopupWidget(), program.menuOf(ID_VIEW_BUN));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(program.menuOf(ID_VIEW_BUN)->isHidden());
+        QVERIFY(program.bunFile()->text().isEmpty()); // the key went to no field
+    }
+
     void keypadDigitsAreNoModeKeys()
     {
         Program program;

@@ -397,6 +397,38 @@ private Q_SLOTS:
         QCOMPARE(sizes->currentIndex(), 0); // the key did not reach the list
     }
 
+    // The two modal dialogs offer close only; when the window system minimises one all the same, it and the
+    // main window come back, so the program never hides behind an icon with its dialog still modal.
+    void modalDialogsComeBackFromMinimising_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::newRow("piece size") << int(ID_FILE_USERSIZE);
+        QTest::newRow("about") << int(ID_APP_ABOUT);
+    }
+    void modalDialogsComeBackFromMinimising()
+    {
+        QFETCH(int, command);
+        Program program;
+        QVERIFY(program.waitActive());
+        bool offersMinimise = true;
+        bool cameBack = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            offersMinimise = dialog->windowFlags().testFlag(Qt::WindowMinimizeButtonHint) ||
+                             dialog->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+            dialog->showMinimized();
+            cameBack = QTest::qWaitFor([&] {
+                return !dialog->isMinimized() && dialog->isVisible() && !program.frame()->isMinimized();
+            });
+            dialog->reject();
+        });
+        QVERIFY(program.frame()->executeCommand(command));
+        QVERIFY(!offersMinimise);
+        QVERIFY(cameBack);
+    }
+
     void acceleratorsDoNotApplyInTheAboutBox()
     {
         Program program;

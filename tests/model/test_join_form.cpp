@@ -57,6 +57,31 @@ TEST_F(JoinFormTest, NamingAFileFillsOrEmptiesTheFields)
     }
 }
 
+// A .PLK that is no info file gives its first line as the target name; the field shows it as the status line
+// shows names, while the join still uses the bytes as read.
+TEST_F(JoinFormTest, TheTargetNameIsShownEscaped)
+{
+    struct Case {
+        const char* label;
+        std::string firstLine;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a plain name", "report.doc", "report.doc"},
+        {"Japanese kept", "\xe5\xa0\xb1\xe5\x91\x8a.doc", "\xe5\xa0\xb1\xe5\x91\x8a.doc"},
+        {"a terminal's escape sequence", "x\x1b]0;owned\a", "x\\033]0;owned\\a"},
+        {"a tab", "a\tb", "a\\tb"},
+        {"bytes of no text", std::string("\x7f""ELF\x02\x01\x01\xff", 8), "\\177ELF\\002\\001\\001\\377"},
+    };
+    for (const Case& c : cases) {
+        test::WriteFile(path("odd.PLK"), c.firstLine + "\r\n1\r\n");
+        JoinForm form;
+        form.setInfoPath(path("odd.PLK"));
+        EXPECT_EQ(form.targetName(), c.firstLine) << c.label;
+        EXPECT_EQ(form.shownTargetName(), c.shown) << c.label;
+    }
+}
+
 TEST(JoinForm, PiecesAreLookedUpBesideTheInfoFile)
 {
     struct Case {
