@@ -181,8 +181,8 @@ class OnTheMedium(TempFolder):
         os.mkdir(folder)
         write_pattern(self.path("source.bin"), 2 * SOURCE_SIZE, seed=2)
         self.finished(["divide", "-b", "5000", "../../source.bin"], "set")  # 1,201 pieces
+        os.mkdir(os.path.join(self.disk, "joined"))  # before the run looks for it
         paced = PacedRun(["recombine", "-C", "../joined", "source.PLK"], folder)
-        os.mkdir(os.path.join(self.disk, "joined"))
         device = os.path.basename(os.path.realpath(self.device_of(self.disk)))
         for piece in (300, 700):
             self.assertTrue(paced.until_line(f"source.{piece:03d}"), f"the join never reached piece {piece}")
