@@ -21,6 +21,7 @@
 #include "progress_line.h"
 #include "run_texts.h"
 #include "terminal_sinks.h"
+#include "texts.h"
 
 // Every call into the engine is made here.
 
@@ -50,8 +51,7 @@ public:
         const Verbosity verbosity = options.quiet || dataOnStdout
                                         ? Verbosity::Quiet
                                         : (options.verbose ? Verbosity::Verbose : Verbosity::Normal);
-        m_status.emplace(verbosity, m_line ? &*m_line : nullptr, platform::StandardOutputIsTerminal(),
-                         options.directory.empty() ? "." : options.directory);
+        m_status.emplace(verbosity, m_line ? &*m_line : nullptr, platform::StandardOutputIsTerminal());
     }
 
     DisplaySinks sinks()

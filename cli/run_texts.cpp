@@ -33,13 +33,18 @@ std::string RunMessageText(MessageId id, std::string_view insert, NamedFile name
         return Pick("no such piece", "分割ファイルがありません");
     std::string text = LoadCommandLineMessage(id, CurrentLanguage());
     if (id == IDS_NOTENOUGHSPACE) {
-        std::uint64_t needed = 0;
-        for (const char c : insert)
-            needed = needed * 10 + static_cast<unsigned>(c - '0');
-        return ReplaceMarker(ReplaceMarker(std::move(text), "%1", HumanSize(needed, Rounding::Up)), "%2",
-                             HumanSize(freeBytes));
+        const std::string needed = HumanSize(InsertedNumber(insert), Rounding::Up);
+        return ReplaceMarker(ReplaceMarker(std::move(text), "%1", needed), "%2", HumanSize(freeBytes));
     }
     return ReplaceMarker(std::move(text), "%1", insert);
+}
+
+std::uint64_t InsertedNumber(std::string_view insert)
+{
+    std::uint64_t number = 0;
+    for (const char c : insert)
+        number = number * 10 + static_cast<unsigned>(c - '0');
+    return number;
 }
 
 bool IsAboutInsertedPiece(MessageId id)

@@ -20,6 +20,9 @@ enum class NamedFile { Source, InfoFile, Piece };
 // concerns a piece, a number of bytes for IDS_NOTENOUGHSPACE (with `freeBytes` beside it).
 std::string RunMessageText(MessageId id, std::string_view insert, NamedFile named, std::uint64_t freeBytes = 0);
 
+// The number of bytes a message's insert gives in decimal (IDS_DRIVESPACE, IDS_NOTENOUGHSPACE).
+std::uint64_t InsertedNumber(std::string_view insert);
+
 // Whether the message is about the piece its insert names rather than the file the command line named.
 bool IsAboutInsertedPiece(MessageId id);
 

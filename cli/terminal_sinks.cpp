@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "engine/messages/display_text.h"
-#include "platform/free_space.h"
 #include "progress_line.h"
 #include "run_texts.h"
 
@@ -29,7 +28,8 @@ void StatusPrinter::showStatus(const std::string& text)
 void StatusPrinter::showMessage(MessageId id, std::string_view insert)
 {
     if (id == MessageId::IDS_DRIVESPACE) {
-        m_freeBytes = platform::UsersFreeBytes(m_folder).value_or(0);
+        // The engine's own figure, measured through the folder it writes into: one figure for the run.
+        m_freeBytes = InsertedNumber(insert);
         if (m_verbosity == Verbosity::Verbose)
             print(FreeSpaceLine(m_freeBytes));
         return;

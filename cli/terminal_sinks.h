@@ -18,13 +18,11 @@ enum class Verbosity { Quiet, Normal, Verbose };
 
 class StatusPrinter final : public MessageSink {
 public:
-    // `progress` (may be null) is taken off the screen before each text when both share a terminal. The free
-    // space is that of `folder`, as the calling user may use it.
-    StatusPrinter(Verbosity verbosity, ProgressLine* progress, bool sharesTerminal, std::string folder)
+    // `progress` (may be null) is taken off the screen before each text when both share a terminal.
+    StatusPrinter(Verbosity verbosity, ProgressLine* progress, bool sharesTerminal)
         : m_verbosity(verbosity)
         , m_progress(progress)
         , m_sharesTerminal(sharesTerminal)
-        , m_folder(std::move(folder))
     {
     }
     void showStatus(const std::string& text) override;
@@ -35,6 +33,7 @@ public:
     // The message the run ended with, and its insert.
     std::optional<MessageId> outcome() const { return m_last; }
     const std::string& outcomeInsert() const { return m_lastInsert; }
+    // The free space the run measured in the folder it writes into (IDS_DRIVESPACE); 0 before it did.
     std::uint64_t freeBytes() const { return m_freeBytes; }
 
 private:
@@ -43,7 +42,6 @@ private:
     Verbosity m_verbosity;
     ProgressLine* m_progress;
     bool m_sharesTerminal;
-    std::string m_folder;
     std::optional<MessageId> m_last;
     std::string m_lastInsert;
     std::uint64_t m_freeBytes = 0;

@@ -14,7 +14,6 @@
 #include "platform/descriptor.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
-#include "platform/free_space.h"
 #include "platform/names.h"
 #include "platform/pending_file.h"
 #include "platform/run_lock.h"
@@ -279,7 +278,6 @@ TEST_F(WindowsPlatformTest, RunLockExcludesAcrossSpellingsOfAFolderAndSharesForR
 TEST_F(WindowsPlatformTest, FreeSpaceAndFoldersPastTheOldPathLimit)
 {
     EXPECT_GT(folder.freeBytes().value_or(0), 0u);
-    EXPECT_GT(UsersFreeBytes(".").value_or(0), 0u);
 
     std::string deep = dir();
     while (deep.size() < 300)
