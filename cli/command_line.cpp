@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "texts.h"
+
 namespace pelk::cli {
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/recover/set_recovery.h"
-#include "texts.h"
+#include "command.h"
 
 namespace pelk::cli {
 

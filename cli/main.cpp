@@ -9,6 +9,7 @@
 #include "engine/publish/set_publisher.h"
 #include "platform/interruption.h"
 #include "platform/terminal.h"
+#include "texts.h"
 
 using namespace pelk::cli;
 

@@ -7,12 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "command.h"
 #include "engine/messages/status_messages.h"
 #include "piece_size.h"
 
 namespace pelk::cli {
-
-enum class Command { None, Divide, Recombine, Verify, Checksum, Protect, Repair };
 
 // The program's help (Command::None) or one command's, in the current language.
 std::string HelpText(Command command);
