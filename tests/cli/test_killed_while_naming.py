@@ -66,8 +66,10 @@ class KilledWhileNaming(TempFolder):
         source = self.path("new", "r.bin")
         args = [*extras, "-b", str(PIECE)] + (["-", "r.bin"] if from_pipe else [source])
         traced = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"inject={call}:signal=KILL:when={n}"]
+        # LeakSanitizer cannot run under a tracer: it would end every traced run of a sanitized build with 1.
+        env = dict(ENV, ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
         with open(source, "rb") as data:
-            process = subprocess.Popen([*traced, CLI, "divide", *args], cwd=folder, env=ENV,
+            process = subprocess.Popen([*traced, CLI, "divide", *args], cwd=folder, env=env,
                                        stdin=subprocess.PIPE if from_pipe else subprocess.DEVNULL,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             process.communicate(data.read() if from_pipe else None, timeout=120)
