@@ -71,6 +71,14 @@ Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
     return {static_cast<std::size_t>(got), 0};
 }
 
+std::uint64_t NextDataAt(int fd, std::uint64_t offset, std::uint64_t end)
+{
+    const off_t data = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+    if (data >= 0)
+        return std::max(offset, static_cast<std::uint64_t>(data));
+    return errno == ENXIO ? end : offset;
+}
+
 Moved WriteFullyAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset)
 {
     const auto* bytes = static_cast<const char*>(buffer);

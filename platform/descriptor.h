@@ -73,6 +73,9 @@ Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset);
 // Reads at `offset` until `count` bytes are in `buffer`, the end of the file or an error, the descriptor's
 // own offset left alone: the bytes read, with the errno of the read that failed (0 at the end of the file).
 Moved ReadFullyAt(int fd, void* buffer, std::size_t count, std::uint64_t offset);
+// The first offset from `offset` on where the file open on `fd` may hold bytes other than a hole's zeros:
+// `offset` itself where the system cannot tell, `end` when only a hole follows.
+std::uint64_t NextDataAt(int fd, std::uint64_t offset, std::uint64_t end);
 // Writes all `count` bytes at `offset` unless a write fails (one that takes nothing fails with EIO), the
 // descriptor's own offset left alone.
 Moved WriteFullyAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset);

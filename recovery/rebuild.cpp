@@ -6,6 +6,7 @@
 
 #include "parallel.h"
 #include "platform/descriptor.h"
+#include "platform/interruption.h"
 #include "slice_checksums.h"
 #include "slice_coder.h"
 
@@ -329,6 +330,8 @@ RebuildOutcome Rebuild(const platform::Folder& folder, const RecoveryData& data,
         }
     }
     const std::vector<FileChecksums> proofs = ComputeChecksums(rebuilt, data.sliceSize, workers);
+    if (platform::InterruptingSignal() != 0) // the proofs stopped short
+        return failed(RebuildOutcome::Status::Interrupted, {}, 0);
     for (std::size_t r = 0; r < proofs.size(); ++r) {
         const DescribedFile& described = data.described[rebuiltIndex[r]];
         if (proofs[r].readFailed || proofs[r].md5 != described.description->md5 ||

@@ -9,6 +9,7 @@
 #include "packets.h"
 #include "parallel.h"
 #include "platform/descriptor.h"
+#include "platform/interruption.h"
 #include "slice_checksums.h"
 #include "slice_coder.h"
 
@@ -187,6 +188,8 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
     for (const ProtectedFile& piece : pieces)
         inputs.push_back({piece.fd, piece.length, piece.offset});
     const std::vector<FileChecksums> checksums = ComputeChecksums(inputs, plan.sliceSize, workers);
+    if (platform::InterruptingSignal() != 0) // the checksums stopped short
+        return failed(MakingOutcome::Status::Interrupted, {}, 0);
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         if (checksums[p].readFailed)
             return failed(MakingOutcome::Status::ReadFailed, pieces[p].name, checksums[p].errorCode);

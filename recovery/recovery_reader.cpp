@@ -10,6 +10,7 @@
 
 #include "parallel.h"
 #include "platform/descriptor.h"
+#include "platform/interruption.h"
 #include "recovery_maker.h"
 
 namespace pelk::recovery {
@@ -67,6 +68,8 @@ public:
     {
         Md5 md5;
         for (std::uint64_t done = 32; done < header.length;) {
+            if (platform::InterruptingSignal() != 0)
+                return false;
             const auto now = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, header.length - done));
             if (!ReadExactly(m_fd, m_buffer.get(), now, at + done))
                 return false;
@@ -80,6 +83,10 @@ private:
     std::optional<std::uint64_t> findMagic(std::uint64_t from)
     {
         for (std::size_t window = kFirstWindow; from + kMagic.size() <= m_size; window = std::min(2 * window, kChunk)) {
+            // A hole holds only zeros, never a packet; a signal ends the walk.
+            from = platform::NextDataAt(m_fd, from, m_size);
+            if (from + kMagic.size() > m_size || platform::InterruptingSignal() != 0)
+                return std::nullopt;
             const auto now = static_cast<std::size_t>(std::min<std::uint64_t>(window, m_size - from));
             if (!ReadExactly(m_fd, m_buffer.get(), now, from))
                 return std::nullopt;
@@ -285,7 +292,8 @@ void CollectPackets(const platform::File& file, std::size_t fileNumber, Recovery
         });
 }
 
-RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string& baseName, unsigned workers)
+RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string& baseName, unsigned workers,
+                               std::uint64_t mostSliceSize)
 {
     RecoveryData data;
     std::vector<std::string> names;
@@ -319,6 +327,8 @@ RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string
     data.sliceSize = main->main.sliceSize;
     for (const FileId& id : main->main.recoveryFiles)
         data.described.push_back({id, std::nullopt, std::nullopt});
+    if (data.sliceSize > mostSliceSize)
+        return data; // its slices would cost more to check than the files they stand for hold
 
     // Each file on its own thread; the first copy of each packet, in the files' order, is the one kept.
     const IdIndex wanted = IndexOfIds(data.described);

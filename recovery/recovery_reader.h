@@ -50,7 +50,10 @@ std::optional<MainFound> FindMainPacket(const platform::File& file);
 void CollectPackets(const platform::File& file, std::size_t fileNumber, RecoveryData& data);
 
 // The recovery files of the base name `baseName` in `folder` (regular files only), read on `workers`
-// threads: the set is the one NAME.par2's main packet names, else the first volume's.
-RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string& baseName, unsigned workers);
+// threads: the set is the one NAME.par2's main packet names, else the first volume's. Of a set whose slices
+// are larger than `mostSliceSize` only the main packet is read. Holes are skipped; an interrupting signal
+// ends the reading early.
+RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string& baseName, unsigned workers,
+                               std::uint64_t mostSliceSize = kLargestSliceSize);
 
 } // namespace pelk::recovery

@@ -1,6 +1,7 @@
 #include "slice_checksums.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -8,6 +9,7 @@
 #include "md5_lanes.h"
 #include "parallel.h"
 #include "platform/descriptor.h"
+#include "platform/interruption.h"
 
 namespace pelk::recovery {
 namespace {
@@ -41,6 +43,11 @@ public:
     void run(std::span<const Source> sources, std::uint64_t length, std::vector<int>& failures, Consume&& consume)
     {
         for (std::uint64_t done = 0; done < length;) {
+            if (platform::InterruptingSignal() != 0) { // every stream stops short
+                for (int& failure : failures)
+                    failure = failure < 0 ? EINTR : failure;
+                return;
+            }
             const auto now = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, length - done));
             for (std::size_t i = 0; i < sources.size(); ++i)
                 fill(sources[i], done, now, i, failures[i]);

@@ -162,6 +162,10 @@ std::optional<MessageId> Recombination::lookUpPieces()
     if (const std::optional<MessageId> refused = m_rebuild.prepare(
             m_pieces, m_destination, m_pieceBase, m_request.pieceCount, m_request.layout, rebuildInsert, m_detail))
         return stop(*refused, {}, rebuildInsert);
+    if (m_rebuild.foreign())
+        ShowMessage(m_sinks.status, MessageId::IDS_RECOVERYNOTSET);
+    for (const std::string& piece : m_rebuild.contradicted())
+        ShowMessage(m_sinks.status, MessageId::IDS_RECOVERYCONTRADICTS, piece);
     m_set = LookUpAllPieces(m_pieces, m_pieceBase, m_request.pieceCount, m_request.layout,
                             [&](const std::string& name) { return m_rebuild.info(name); });
     if (m_set.problem)

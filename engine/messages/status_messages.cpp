@@ -182,6 +182,11 @@ MessageTexts TextsOf(MessageId id)
                  "チェックサムには libcrypto ライブラリ (libcrypto.so.3) が必要ですが、読み込めません"}};
     case IDS_FILEINTHEWAY:
         return {{"a file that is not this run's is in the way: %1", "この処理のものではないファイルがあります: %1"}};
+    case IDS_RECOVERYNOTSET:
+        return {{"the recovery files were not made for these pieces", "リカバリファイルはこの分割ファイルのものではありません"}};
+    case IDS_RECOVERYCONTRADICTS:
+        return {{"the recovery files call %1 damaged, its checksum line whole: the checksum file is trusted",
+                 "リカバリファイルは %1 が壊れているとしますが、チェックサムは正常です: チェックサムを信頼します"}};
     case IDS_FINISHEDREBUILT:
         return {{"finished (pieces rebuilt: %1)", "終了 (復元した分割ファイル: %1 個)"}};
     }

@@ -82,6 +82,9 @@ enum class MessageId : std::uint16_t {
     IDS_NOSHA256LIBRARY = 61316,
     // Another user's file, or something that is no file of this program's, under a name a run needs.
     IDS_FILEINTHEWAY = 61317,
+    // Recovery files that the set's own evidence overrules.
+    IDS_RECOVERYNOTSET = 61318,
+    IDS_RECOVERYCONTRADICTS = 61319,
     IDS_NAMEHOLDSBACKSLASH = 61320,
 };
 

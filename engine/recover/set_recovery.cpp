@@ -15,6 +15,7 @@
 #include "recovery/recovery_maker.h"
 #include "recovery/recovery_reader.h"
 #include "engine/publish/run_folder.h"
+#include "engine/recover/recovery_fit.h"
 #include "engine/set/set_layout.h"
 #include "engine/set/split_set_files.h"
 
@@ -47,18 +48,47 @@ int Publish(platform::PendingFile& file, const std::string& name, bool durable)
 
 struct RecoveryState {
     recovery::RecoveryData data;
-    recovery::Assessment assessment;
+    recovery::Assessment assessment; // not usable when the files are foreign
+    bool foreign = false;            // not made for this set: never used
+    std::vector<std::string> contradicted; // pieces the checksum file shows whole against the recovery files
 };
 
+// The recovery files beside `set`, and the set's pieces weighed against them (recovery_fit.h).
 RecoveryState ReadAndAssess(const platform::Folder& folder, const NamedSet& set)
 {
     RecoveryState state;
     const unsigned workers = platform::AvailableProcessors();
     AllowOpenFiles(static_cast<std::uint64_t>(set.pieceCount) * 2);
-    state.data = recovery::ReadRecoveryFiles(folder, set.pieceBase, workers);
-    if (!state.data.fileNames.empty())
-        state.assessment = recovery::Assess(folder, state.data, workers);
+    const std::uint64_t mostSliceSize = MostSliceSize(folder, set);
+    state.data = recovery::ReadRecoveryFiles(folder, set.pieceBase, workers, mostSliceSize);
+    if (state.data.fileNames.empty() || state.data.unreadable)
+        return state;
+    state.foreign = state.data.sliceSize > mostSliceSize || !RecoveryFitsSet(folder, set, state.data);
+    if (state.foreign || platform::InterruptingSignal() != 0)
+        return state;
+    state.assessment = recovery::Assess(folder, state.data, workers);
+    if (!state.assessment.usable || platform::InterruptingSignal() != 0)
+        return state;
+    RecoveryVerdict verdict = WeighRecovery(folder, set, state.data, state.assessment);
+    state.foreign = verdict.foreign;
+    state.contradicted = std::move(verdict.contradicted);
+    if (state.foreign)
+        state.assessment.usable = false;
     return state;
+}
+
+// The refusal of a run that finds no recovery files it may use: empty when it may use them.
+std::optional<MessageId> UnusableRecovery(const RecoveryState& state)
+{
+    if (state.data.unreadable)
+        return MessageId::IDS_NODIGESTLIBRARY;
+    if (platform::InterruptingSignal() != 0)
+        return MessageId::IDS_INTERRUPTED;
+    if (state.foreign)
+        return MessageId::IDS_RECOVERYNOTSET;
+    if (!state.assessment.usable)
+        return MessageId::IDS_RECOVERYUNUSABLE;
+    return std::nullopt;
 }
 
 // The first piece of the set that the recovery files do not describe and that is not whole as it lies.
@@ -180,10 +210,12 @@ MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, Failu
     RecoveryState state = ReadAndAssess(folder, set);
     if (state.data.fileNames.empty())
         return Failed(status, detail, MessageId::IDS_NORECOVERY, recovery::IndexFileName(set.pieceBase), 0);
-    if (state.data.unreadable)
-        return ShowMessage(status, MessageId::IDS_NODIGESTLIBRARY);
-    if (!state.assessment.usable)
-        return Failed(status, detail, MessageId::IDS_RECOVERYUNUSABLE, recovery::IndexFileName(set.pieceBase), 0);
+    if (const std::optional<MessageId> unusable = UnusableRecovery(state))
+        return *unusable == MessageId::IDS_INTERRUPTED
+                   ? ShowMessage(status, *unusable)
+                   : Failed(status, detail, *unusable, recovery::IndexFileName(set.pieceBase), 0);
+    for (const std::string& piece : state.contradicted)
+        ShowMessage(status, MessageId::IDS_RECOVERYCONTRADICTS, piece);
     if (const std::optional<std::string> piece = UndescribedDamage(folder, set, state.assessment))
         return Failed(status, detail, MessageId::IDS_NOTPROTECTED, *piece, 0);
     if (platform::InterruptingSignal() != 0)
@@ -336,6 +368,10 @@ std::optional<MessageId> JoinRebuild::prepare(const platform::Folder& pieces, co
     // Without MD5 the files cannot be read: a set that needs them says why they were not used.
     if (state.data.unreadable && LookUpAllPieces(pieces, pieceBase, pieceCount, layout).problem)
         return MessageId::IDS_NODIGESTLIBRARY;
+    if (platform::InterruptingSignal() != 0)
+        return MessageId::IDS_INTERRUPTED;
+    m_contradicted = state.contradicted;
+    m_foreign = state.foreign;
     if (state.data.fileNames.empty() || !state.assessment.usable)
         return std::nullopt; // the join goes on as without recovery files, and refuses what it finds
     const std::vector<std::string> damaged = DamagedPieces(set, state.assessment);
@@ -419,14 +455,12 @@ RecoveryReport ReportRecovery(const NamedSet& set)
         report.lines.push_back(id);
         report.inserts.push_back(std::move(insert));
     };
-    if (state.data.unreadable) {
-        line(MessageId::IDS_NODIGESTLIBRARY);
+    if (const std::optional<MessageId> unusable = UnusableRecovery(state)) {
+        line(*unusable);
         return report;
     }
-    if (!state.assessment.usable) {
-        line(MessageId::IDS_RECOVERYUNUSABLE);
-        return report;
-    }
+    for (const std::string& piece : state.contradicted)
+        line(MessageId::IDS_RECOVERYCONTRADICTS, piece);
     line(MessageId::IDS_RECOVERYSLICES, std::to_string(state.assessment.recoverySlices));
     report.damagedPieces = DamagedPieces(set, state.assessment);
     if (const std::optional<std::string> piece = UndescribedDamage(folder, set, state.assessment))

@@ -110,6 +110,10 @@ public:
     // The rebuilt piece `name` opened afresh for reading (its own offset); not open when it was not rebuilt.
     platform::File open(const std::string& name) const;
     std::size_t rebuiltCount() const { return m_files.size(); }
+    // Pieces the recovery files call damaged that the checksum file shows whole: not rebuilt.
+    const std::vector<std::string>& contradicted() const { return m_contradicted; }
+    // Whether the recovery files beside the pieces were not made for them, and so were not used.
+    bool foreign() const { return m_foreign; }
 
 private:
     struct Rebuilt {
@@ -117,6 +121,8 @@ private:
         platform::PendingFile file;
     };
     mutable std::vector<Rebuilt> m_files; // looking one up asks its descriptor, which is not const
+    std::vector<std::string> m_contradicted;
+    bool m_foreign = false;
 };
 
 } // namespace pelk

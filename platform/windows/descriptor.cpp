@@ -85,6 +85,11 @@ Moved ReadAt(int fd, void* buffer, std::size_t count, std::uint64_t offset)
     return {got, 0};
 }
 
+std::uint64_t NextDataAt(int, std::uint64_t offset, std::uint64_t)
+{
+    return offset; // every byte is read there
+}
+
 Moved WriteFullyAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset)
 {
     const auto* bytes = static_cast<const char*>(buffer);

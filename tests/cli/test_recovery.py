@@ -228,7 +228,8 @@ class Recovery(TempFolder):
                 self.assertEqual(result.returncode, 1, result.stdout)
                 self.assertTrue(any(refusal in result.stderr for refusal in (
                     "the recovery files cannot be used", "piece data.001 is not in the recovery files",
-                    "cannot rebuild: recovery slices still needed: 3")), result.stderr)
+                    "cannot rebuild: recovery slices still needed: 3",
+                    "the recovery files were not made for these pieces")), result.stderr)
                 self.assertEqual(self.listing(), before)
                 self.assertFalse(os.path.exists(os.path.join(os.path.dirname(self.dir), "escaped")))
 
