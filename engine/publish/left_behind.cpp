@@ -1,5 +1,6 @@
 #include "engine/publish/left_behind.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Name {
     bool taken = false;                         // an older entry held the name when the step began
     std::string stagedName;                     // of the new file, waiting
     const platform::Folder* stagedIn = nullptr; // where it waits; none once named, or where it was lost
+    // Where the new file traded places with the older entry: the older one waits under its staged name.
+    const platform::Folder* olderIn = nullptr;
 };
 
 class Settlement {
@@ -52,6 +55,10 @@ private:
                 Name name{MakePieceName(m_record.pieceBase, n), StepRecord::AsidePieceName(n),
                           StepRecord::Holds(m_record.takenPieces, n), StepRecord::StagedPieceName(n)};
                 name.stagedIn = findStaged(name.stagedName, true);
+                if (traded(n, name)) {
+                    name.olderIn = name.stagedIn;
+                    name.stagedIn = nullptr;
+                }
                 if (n == 1)
                     first = std::move(name);
                 else
@@ -83,13 +90,24 @@ private:
         return nullptr;
     }
 
+    // Whether piece n traded places with the older entry: its name holds another inode than the older's.
+    bool traded(std::int64_t n, const Name& name) const
+    {
+        const auto recorded = std::lower_bound(m_record.exchanges.begin(), m_record.exchanges.end(),
+                                               std::pair<std::int64_t, std::uint64_t>{n, 0});
+        if (recorded == m_record.exchanges.end() || recorded->first != n || !name.stagedIn || asideThere(name))
+            return false;
+        const std::optional<platform::FileInfo> under = m_destination.entry(name.name);
+        return under && under->inode != recorded->second;
+    }
+
     bool asideThere(const Name& name) const { return m_staging.entry(name.asideName).has_value(); }
 
     // Whether what is under the name is the new file: one is, where the older entry is aside or there was
     // none.
     bool newUnderName(const Name& name) const
     {
-        return m_destination.entry(name.name) && (!name.taken || asideThere(name));
+        return m_destination.entry(name.name) && (!name.taken || asideThere(name) || name.olderIn);
     }
 
     bool newSetWhole() const
@@ -128,6 +146,8 @@ private:
         for (const Name& name : m_names) {
             if (asideThere(name))
                 m_staging.move(name.asideName, m_destination, name.name, Move::Replacing);
+            else if (name.olderIn)
+                name.olderIn->move(name.stagedName, m_destination, name.name, Move::Replacing);
         }
     }
 

@@ -356,6 +356,25 @@ Publication SetPublisher::writeStepRecord()
         else
             record.others[staged.name.index] = {m_otherNames[staged.name.index], staged.nameTaken};
     }
+    // A piece named in the staging folder trades places with the older one in one call; what lies under
+    // the name after a crash is told apart by the older one's inode.
+    for (Staged& staged : m_staged) {
+        if (staged.open || !staged.nameTaken || staged.name.kind != NameRef::Kind::Piece || staged.name.index == 1 ||
+            &staged == &m_staged.back())
+            continue;
+        const std::optional<platform::FileInfo> entry = m_destination.entry(nameOf(staged.name));
+        if (!entry) {
+            staged.nameTaken = false;
+            continue;
+        }
+        if (entry->isDirectory)
+            return Failed(nameOf(staged.name), EISDIR);
+        if (m_mayReplace && !m_mayReplace(*entry))
+            return {Publication::State::Refused, {nameOf(staged.name), 0}};
+        staged.exchanging = true;
+        record.exchanges.emplace_back(staged.name.index, entry->inode);
+    }
+    std::sort(record.exchanges.begin(), record.exchanges.end());
     std::sort(pieces.begin(), pieces.end());
     for (const auto& [n, taken] : pieces) {
         StepRecord::AddTo(record.pieces, n);
@@ -484,6 +503,11 @@ Publication SetPublisher::place(std::size_t index)
 {
     Staged& staged = m_staged[index];
     for (int attempt = 0; attempt < 2; ++attempt) {
+        if (staged.exchanging) { // no exchange here (EINVAL): the older entry goes aside instead
+            staged.exchanging = false;
+            if (const int error = exchange(index); error != EINVAL)
+                return error == 0 ? Publication{} : Failed(nameOf(staged.name), error);
+        }
         if (staged.nameTaken) {
             if (Publication away = takeAway(staged.name); !away.done())
                 return away;
@@ -545,6 +569,18 @@ int SetPublisher::placeNamed(std::size_t index)
     return error;
 }
 
+// Trades the staged file's place with the older entry's under its name, checked when the step was recorded:
+// 0, or the errno of the move (EINVAL where the file system cannot; ENOENT where the entry went meanwhile,
+// and then the file is moved to the name).
+int SetPublisher::exchange(std::size_t index)
+{
+    const Staged& staged = m_staged[index];
+    const int error = folderOf(staged).move(stagedNameOf(staged), m_destination, nameOf(staged.name), Move::Exchanging);
+    if (error == 0)
+        m_changes.push_back({Change::Kind::Exchanged, {}, index});
+    return error == ENOENT ? placeNamed(index) : error;
+}
+
 // Moves the entry `name`, if there is one, into the staging folder, where it goes with the folder.
 Publication SetPublisher::takeAway(NameRef ref)
 {
@@ -582,6 +618,9 @@ void SetPublisher::undo()
             break;
         case Change::Kind::Placed:
             m_destination.move(name, folderOf(staged), stagedNameOf(staged), Move::WithoutReplacing);
+            break;
+        case Change::Kind::Exchanged:
+            folderOf(staged).move(stagedNameOf(staged), m_destination, name, Move::Exchanging);
             break;
         case Change::Kind::TakenAway:
             break;

@@ -113,6 +113,7 @@ private:
         bool nameTaken;
         bool byWriter;           // closed in its writer's folder (else in the staging folder), under stagedNameOf()
         std::uint8_t folder = 0; // byWriter: where, in m_writerFolders
+        bool exchanging = false; // trades places with the older entry, whose inode the step's record keeps
     };
     // How a link of a staged file went: the errno of the link that failed (EEXIST: the name is taken; a
     // staged name that cannot be linked is moved instead), or of the close after it.
@@ -124,12 +125,13 @@ private:
         bool failure() const { return closeError != 0 || (linkError != 0 && linkError != EEXIST && !movable); }
         int error() const { return linkError != 0 ? linkError : closeError; }
     };
-    // One change publication made to the destination, to be undone if it cannot end. Linked and Placed
-    // name the staged file (its index in m_staged), TakenAway the entry's name (its aside name follows).
+    // One change publication made to the destination, to be undone if it cannot end. Linked, Placed and
+    // Exchanged name the staged file (its index in m_staged), TakenAway the entry's name (its aside name
+    // follows).
     struct Change {
-        enum class Kind : std::uint8_t { Linked, Placed, TakenAway } kind;
+        enum class Kind : std::uint8_t { Linked, Placed, Exchanged, TakenAway } kind;
         NameRef name;        // TakenAway
-        std::uint64_t index; // Linked, Placed: the staged file's index in m_staged
+        std::uint64_t index; // Linked, Placed, Exchanged: the staged file's index in m_staged
     };
 
     Publication hold(platform::PendingFile file, NameRef name, std::uint64_t size, bool nameTaken);
@@ -141,6 +143,7 @@ private:
     Publication place(std::size_t staged);
     Publication nameAndClose(platform::PendingFile& file, Staged& staged);
     int placeNamed(std::size_t staged);
+    int exchange(std::size_t staged);
     Publication takeAway(NameRef name);
     Publication writeStepRecord();
     static std::string stagedNameOf(const Staged& staged);

@@ -109,6 +109,8 @@ int WriteStepRecord(const platform::Folder& staging, const StepRecord& record, b
         text += "removal ";
         PutName(text, removal);
     }
+    for (const auto& [n, inode] : record.exchanges)
+        text += "exchange " + std::to_string(n) + ' ' + std::to_string(inode) + '\n';
     text += kLastLine;
     platform::PendingFile file = platform::PendingFile::CreateNamed(staging, StagingFolder::kStepRecordName, 0600);
     if (!file.isOpen())
@@ -150,6 +152,13 @@ std::optional<StepRecord> ReadStepRecord(const platform::Folder& staging)
     while (reader.word("removal ")) {
         if (!reader.name(record.removals.emplace_back()))
             return std::nullopt;
+    }
+    while (reader.word("exchange ")) {
+        std::int64_t n = 0;
+        std::int64_t inode = 0;
+        if (!reader.number(n) || !reader.word(" ") || !reader.number(inode) || !reader.word("\n"))
+            return std::nullopt;
+        record.exchanges.emplace_back(n, static_cast<std::uint64_t>(inode));
     }
     if (!reader.word(kLastLine) || !reader.atEnd())
         return std::nullopt;

@@ -34,6 +34,9 @@ struct StepRecord {
     };
     std::vector<Other> others;         // the new set's other files, the last one named last
     std::vector<std::string> removals; // what of an older set goes
+    // Pieces named in the staging folder that trade places with the older entry under their name (which
+    // then waits under the new one's staged name), with that entry's inode: ascending by number.
+    std::vector<std::pair<std::int64_t, std::uint64_t>> exchanges;
 
     static std::string StagedPieceName(std::int64_t n) { return PieceWriter::StagedName(n); }
     static std::string StagedOtherName(std::size_t i) { return "f" + std::to_string(i); }

@@ -8,6 +8,7 @@ files; on ext4 (its journal committed only every ten minutes) also as the machin
 it stopped at that call: a copy of the disk taken after the kill. Needs root and strace; skips without."""
 
 import os
+import resource
 import shutil
 import subprocess
 import unittest
@@ -61,8 +62,9 @@ class KilledWhileNaming(TempFolder):
             made[which] = set_files(folder)[0]
         return made
 
-    def divide_killed(self, folder, extras, from_pipe, call, n):
-        """The new set's division in `folder`, killed at the n-th `call`: its exit status."""
+    def divide_killed(self, folder, extras, from_pipe, call, n, descriptors=None):
+        """The new set's division in `folder`, killed at the n-th `call`: its exit status. With `descriptors`
+        (both limits), a run that may hold none of its pieces open: its writers name every one."""
         source = self.path("new", "r.bin")
         args = [*extras, "-b", str(PIECE)] + (["-", "r.bin"] if from_pipe else [source])
         traced = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"inject={call}:signal=KILL:when={n}"]
@@ -71,7 +73,9 @@ class KilledWhileNaming(TempFolder):
         with open(source, "rb") as data:
             process = subprocess.Popen([*traced, CLI, "divide", *args], cwd=folder, env=env,
                                        stdin=subprocess.PIPE if from_pipe else subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       preexec_fn=descriptors and (lambda: resource.setrlimit(
+                                           resource.RLIMIT_NOFILE, (descriptors, descriptors))))
             process.communicate(data.read() if from_pipe else None, timeout=120)
         return process.returncode
 
@@ -92,7 +96,7 @@ class KilledWhileNaming(TempFolder):
         finally:
             shutil.rmtree(out)
 
-    def walk(self, kind, copies_of_disk=False):
+    def walk(self, kind, copies_of_disk=False, descriptors=None):
         options = ("commit=600",) if copies_of_disk else ()
         disk = mount(self, kind, 64, options)
         for older_extras in ([], ["--checksum", "-r", "2"]):
@@ -109,7 +113,7 @@ class KilledWhileNaming(TempFolder):
                             shutil.copytree(os.path.join(disk, "made-older"), folder)
                             if copies_of_disk:
                                 os.sync()  # the older set on the medium before the run
-                            code = self.divide_killed(folder, extras, from_pipe, call, n)
+                            code = self.divide_killed(folder, extras, from_pipe, call, n, descriptors)
                             if copies_of_disk:
                                 self.assert_on_medium_one_set_whole(disk, made, label)
                             self.assert_one_set_whole(folder, made, label)
@@ -135,6 +139,10 @@ class KilledWhileNaming(TempFolder):
 
     def test_tmpfs(self):
         self.walk("tmpfs")
+
+    def test_tmpfs_with_every_piece_named_in_the_staging_folder(self):
+        # Past the descriptors a run may hold, pieces wait under names and trade places with the older ones.
+        self.walk("tmpfs", descriptors=128)
 
     def test_ext4_and_its_disk_as_a_stopped_machine_leaves_it(self):
         self.walk("ext4", copies_of_disk=True)
