@@ -174,14 +174,20 @@ class LeftBehind(TempFolder):
                                      f"inject={call}:signal=KILL:when=3", CLI, "divide", "-b", "1000", "a.bin"],
                                     cwd=self.dir, env=ENV, capture_output=True)
             self.assertNotEqual(killed.returncode, 0, call)
-        self.assertTrue(any(name.startswith(".pelk-") for name in self.hidden()), "no killed run left anything")
+        killed = self.hidden()
+        self.assertTrue(any(name.startswith(".pelk-") for name in killed), "no killed run left anything")
         with HeldRun(["divide", "--no-sync", "-b", "1000", "a.bin"], self.dir, "linkat") as held:
-            self.assertTrue(held.holds_lock(), held.ended())
-            live = self.hidden()
+            # Its staging folder's lock is taken before the folder is made, and its record of the set is
+            # written in it before it stages a piece: a folder of it with that record is in use.
+            self.assertTrue(held.holds_lock(2), held.ended())
+            live = None
+            while live is None and held.process.poll() is None:
+                live = next((name for name in self.hidden() if name not in killed and
+                             os.path.exists(self.path(name, "set"))), None)
+            self.assertIsNotNone(live, held.ended())
             self.assertEqual(run(["verify", "b.PLK"], self.dir).returncode, 0)
-            # Only the live run's staging folder and its lock file are left; the killed runs' are gone.
-            self.assertEqual(len(self.hidden()), 2, live)
-            self.assertTrue(set(self.hidden()) <= set(live))
+            # Only the live run's staging folder and the lock file are left; the killed runs' are gone.
+            self.assertEqual(self.hidden(), sorted([".pelk.lock", live]))
             held.kill()
         self.assertEqual(run(["verify", "b.PLK"], self.dir).returncode, 0)
         self.assertEqual(self.hidden(), [])
