@@ -182,6 +182,8 @@ MessageTexts TextsOf(MessageId id)
                  "チェックサムには libcrypto ライブラリ (libcrypto.so.3) が必要ですが、読み込めません"}};
     case IDS_FILEINTHEWAY:
         return {{"a file that is not this run's is in the way: %1", "この処理のものではないファイルがあります: %1"}};
+    case IDS_PIECEBEYONDCOUNT:
+        return {{"piece %1 lies beyond the count the info file gives", "分割ファイル %1 は情報ファイルの分割数を超えています"}};
     case IDS_RECOVERYNOTSET:
         return {{"the recovery files were not made for these pieces", "リカバリファイルはこの分割ファイルのものではありません"}};
     case IDS_RECOVERYCONTRADICTS:

@@ -86,6 +86,7 @@ enum class MessageId : std::uint16_t {
     IDS_RECOVERYNOTSET = 61318,
     IDS_RECOVERYCONTRADICTS = 61319,
     IDS_NAMEHOLDSBACKSLASH = 61320,
+    IDS_PIECEBEYONDCOUNT = 61321,
 };
 
 // The message's text in the current language; empty for an id that names no message.

@@ -77,6 +77,14 @@ RecoveryState ReadAndAssess(const platform::Folder& folder, const NamedSet& set)
     return state;
 }
 
+// The permission bits of a rebuilt piece that has no whole sibling to take them from: the info file's, which
+// are the source's (without execute bits, which the pieces then lack too), or a new file's.
+mode_t PiecePermissions(const platform::Folder& folder, const std::string& pieceBase)
+{
+    const std::optional<platform::FileInfo> info = folder.entry(InfoFileName(pieceBase));
+    return info && info->isRegular ? info->permissions : 0644;
+}
+
 // The refusal of a run that finds no recovery files it may use: empty when it may use them.
 std::optional<MessageId> UnusableRecovery(const RecoveryState& state)
 {
@@ -237,7 +245,7 @@ MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, Failu
         return std::find(damaged.begin(), damaged.end(), name) != damaged.end();
     };
     recovery::RebuildOutcome rebuilt = recovery::Rebuild(folder, state.data, state.assessment, isPiece,
-                                                         sibling ? sibling->permissions : 0644,
+                                                         sibling ? sibling->permissions : PiecePermissions(folder, set.pieceBase),
                                                          platform::AvailableProcessors());
     switch (rebuilt.status) {
     case recovery::RebuildOutcome::Status::Done:
@@ -397,7 +405,8 @@ std::optional<MessageId> JoinRebuild::prepare(const platform::Folder& pieces, co
         return std::find(damaged.begin(), damaged.end(), name) != damaged.end();
     };
     recovery::RebuildOutcome rebuilt =
-        recovery::Rebuild(scratch, state.data, state.assessment, isDamaged, sibling ? sibling->permissions : 0644,
+        recovery::Rebuild(scratch, state.data, state.assessment, isDamaged,
+                          sibling ? sibling->permissions : PiecePermissions(pieces, pieceBase),
                           platform::AvailableProcessors());
     switch (rebuilt.status) {
     case recovery::RebuildOutcome::Status::Done:

@@ -42,9 +42,16 @@ NamedSet FromInfoFile(const std::string& path)
         set.problem = MessageId::IDS_NOTINFOFILE;
         return set;
     }
-    if (info.result == InfoFileContent::Result::CannotOpen && !platform::LookUp(path)) {
-        set.problem = MessageId::IDS_NOFILE;
-        return set;
+    if (info.result == InfoFileContent::Result::CannotOpen) {
+        const std::optional<platform::FileInfo> found = platform::LookUp(path);
+        if (!found) {
+            set.problem = MessageId::IDS_NOFILE;
+            return set;
+        }
+        if (!found->isRegular) { // a FIFO or device would count no pieces: say what it is instead
+            set.problem = found->isDirectory ? MessageId::IDS_ISDIRECTORY : MessageId::IDS_NOTREGULAR;
+            return set;
+        }
     }
     // An info file that cannot be read otherwise leaves nothing to join; the join says why.
     set.infoPath = path;

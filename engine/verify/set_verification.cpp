@@ -11,6 +11,7 @@
 #include "engine/digest/digest_jobs.h"
 #include "engine/digest/digest_queue.h"
 #include "engine/set/piece_lookup.h"
+#include "platform/descriptor.h"
 #include "platform/folder.h"
 #include "platform/interruption.h"
 #include "platform/pending_file.h"
@@ -28,6 +29,32 @@ namespace {
 constexpr unsigned kMostVerifyingWorkers = 8;
 // Lines of missing pieces shown before the rest are only counted: a screenful.
 constexpr int kMostMissingLines = 20;
+
+// Whether the pieces of `set`, read in order, are the file `expected` is the digest of; empty when a piece
+// cannot be read or a signal arrives.
+std::optional<bool> JoinedFileMatches(const platform::Folder& folder, const NamedSet& set, const Sha256Digest& expected)
+{
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
+    Sha256 whole;
+    for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
+        const platform::File piece = folder.openForReading(PieceName(set.pieceBase, set.layout, n));
+        if (!piece.isOpen())
+            return std::nullopt;
+        for (std::uint64_t offset = 0;;) {
+            if (platform::InterruptingSignal() != 0)
+                return std::nullopt;
+            const platform::Moved read = platform::ReadFullyAt(piece.descriptor(), buffer.get(), kBlock, offset);
+            if (read.error != 0)
+                return std::nullopt;
+            if (read.bytes == 0)
+                break;
+            whole.update(buffer.get(), read.bytes);
+            offset += read.bytes;
+        }
+    }
+    return whole.finish() == expected;
+}
 
 // One line of the report, shown in piece order once known.
 struct Verdict {
@@ -50,6 +77,7 @@ private:
     void missing(std::int32_t first, std::int32_t last);
     void check(std::int32_t n);
     void showReady();
+    std::optional<MessageId> checkWhole();
     static void Judge(DigestQueue<Verdict*>::Digested&& piece);
 
     const NamedSet& m_set;
@@ -140,6 +168,30 @@ void Verification::check(std::int32_t n)
     m_digests->add(piece.descriptor(), 0, entry->size, &verdict, Judge);
 }
 
+// What the set says of itself beyond its pieces' own lines: a piece past the info file's count (a count
+// lowered by hand, or an older set's piece) and the joined file's line, which only the whole set can match.
+// Empty unless interrupted.
+std::optional<MessageId> Verification::checkWhole()
+{
+    const std::string beyond = PieceName(m_set.pieceBase, m_set.layout, std::int64_t{m_set.pieceCount} + 1);
+    if (const std::optional<platform::FileInfo> entry = m_folder.entry(beyond); entry && entry->isRegular) {
+        ShowMessage(m_status, MessageId::IDS_PIECEBEYONDCOUNT, beyond);
+        m_damaged = true;
+    }
+    if (m_damaged || !m_checksums || !m_checksums->joinedFile())
+        return std::nullopt;
+    const std::optional<bool> matches = JoinedFileMatches(m_folder, m_set, *m_checksums->joinedFile());
+    if (!matches)
+        return platform::InterruptingSignal() != 0 ? std::optional(ShowMessage(m_status, MessageId::IDS_INTERRUPTED))
+                                                   : std::optional(ShowMessage(m_status, MessageId::IDS_PIECEREADERROR,
+                                                                               m_set.targetName));
+    if (!*matches) {
+        ShowMessage(m_status, MessageId::IDS_JOINEDDAMAGED, m_set.targetName);
+        m_damaged = true;
+    }
+    return std::nullopt;
+}
+
 MessageId Verification::run()
 {
     if (m_set.pieceCount < 1)
@@ -187,6 +239,8 @@ MessageId Verification::run()
     if (m_unlisted > 0)
         m_verdicts.push_back({std::to_string(m_unlisted), MessageId::IDS_MOREMISSING, {}});
     showReady();
+    if (const std::optional<MessageId> whole = checkWhole())
+        return *whole;
     for (std::size_t i = 0; i < m_recovery.lines.size(); ++i)
         ShowMessage(m_status, m_recovery.lines[i], m_recovery.inserts[i]);
     if (m_damaged)
