@@ -1,8 +1,8 @@
 #include "engine/digest/sha256.h"
 
-#include <utility>
+#include <new>
 
-#include "engine/digest/sha256_library.h"
+#include "engine/digest/sha256_blocks.h"
 
 namespace pelk {
 
@@ -13,45 +13,29 @@ Sha256::Implementation Sha256::Fastest()
 
 bool Sha256::Available()
 {
-    return HasShaInstructions() || LibraryDigestAvailable();
+    return HasShaInstructions() || platform::LibraryDigest::Available(platform::DigestKind::Sha256);
 }
 
 Sha256::Sha256(Implementation implementation)
 {
-    if (implementation == Implementation::Library || !HasShaInstructions())
-        m_context = NewLibraryDigest();
-}
-
-Sha256::~Sha256()
-{
-    if (m_context)
-        FreeLibraryDigest(m_context);
-}
-
-Sha256::Sha256(Sha256&& other) noexcept
-    : m_context(std::exchange(other.m_context, nullptr))
-    , m_message(other.m_message)
-{
-}
-
-Sha256& Sha256::operator=(Sha256&& other) noexcept
-{
-    std::swap(m_context, other.m_context);
-    std::swap(m_message, other.m_message);
-    return *this;
+    if (implementation == Implementation::ShaInstructions && HasShaInstructions())
+        return;
+    m_library = platform::LibraryDigest::Start(platform::DigestKind::Sha256);
+    if (!m_library)
+        throw std::bad_alloc();
 }
 
 void Sha256::update(const void* data, std::size_t size)
 {
-    if (m_context)
-        UpdateLibraryDigest(m_context, data, size);
+    if (m_library)
+        m_library->update(data, size);
     else
         m_message.update(static_cast<const std::uint8_t*>(data), size);
 }
 
 void Sha256::UpdateBoth(Sha256& first, Sha256& second, const void* data, std::size_t size)
 {
-    if (first.m_context || second.m_context) {
+    if (first.m_library || second.m_library) {
         first.update(data, size);
         second.update(data, size);
         return;
@@ -61,7 +45,11 @@ void Sha256::UpdateBoth(Sha256& first, Sha256& second, const void* data, std::si
 
 Sha256Digest Sha256::finish()
 {
-    return m_context ? FinishLibraryDigest(m_context) : m_message.finish();
+    if (!m_library)
+        return m_message.finish();
+    Sha256Digest digest{};
+    m_library->finish(digest.data());
+    return digest;
 }
 
 Sha256Digest Sha256::Of(std::string_view bytes)

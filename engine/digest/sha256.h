@@ -12,8 +12,7 @@
 #include <string_view>
 
 #include "engine/digest/sha256_message.h"
-
-struct evp_md_ctx_st;
+#include "platform/library_digest.h"
 
 namespace pelk {
 
@@ -32,12 +31,11 @@ public:
     static bool Available();
 
     // ShaInstructions falls back to Library where the processor lacks them. Throws std::bad_alloc when the
-    // library cannot set a digest up (out of memory, or a library configured without SHA-256): there is
-    // nothing a caller could do instead.
+    // library, which Available() found, cannot set a digest up (out of memory): there is nothing a caller
+    // could do instead.
     explicit Sha256(Implementation implementation = Fastest());
-    ~Sha256();
-    Sha256(Sha256&& other) noexcept;
-    Sha256& operator=(Sha256&& other) noexcept;
+    Sha256(Sha256&& other) noexcept = default;
+    Sha256& operator=(Sha256&& other) noexcept = default;
     Sha256(const Sha256&) = delete;
     Sha256& operator=(const Sha256&) = delete;
 
@@ -56,10 +54,13 @@ public:
     // The digest of `bytes` in one call.
     static Sha256Digest Of(std::string_view bytes);
 
-    Implementation implementation() const { return m_context ? Implementation::Library : Implementation::ShaInstructions; }
+    Implementation implementation() const
+    {
+        return m_library ? Implementation::Library : Implementation::ShaInstructions;
+    }
 
 private:
-    evp_md_ctx_st* m_context = nullptr; // the library's digest; none with the SHA instructions
+    std::optional<platform::LibraryDigest> m_library; // none with the SHA instructions
     Sha256Message m_message;
 };
 
