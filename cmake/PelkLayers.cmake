@@ -32,8 +32,11 @@ function(pelk_export_room target)
     target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
 endfunction()
 
-# Refuses a layer that links a layer above it, reaches past its include root with "../", includes a
-# system call's header outside platform/, or includes a Qt header outside the Qt layers.
+include(${CMAKE_CURRENT_LIST_DIR}/PelkLayerScan.cmake)
+
+# Refuses a layer that links a layer above it, or one of whose files (in any subfolder) reaches past its
+# include root with "../", includes a system call's header outside platform/, or includes a Qt header outside
+# the Qt layers (PelkLayerScan.cmake).
 function(pelk_check_layers)
     set(below "")
     set(checked "")
@@ -63,29 +66,7 @@ function(pelk_check_layers)
             endif()
         endforeach()
         string(REGEX REPLACE "/.*" "" top ${layer})
-        file(GLOB sources ${PROJECT_SOURCE_DIR}/${layer}/*.h ${PROJECT_SOURCE_DIR}/${layer}/*.cpp)
-        foreach(source IN LISTS sources)
-            file(STRINGS ${source} escapes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\./")
-            if(escapes)
-                message(FATAL_ERROR "${source} includes through \"../\": include \"folder/file.h\" instead")
-            endif()
-            # The system's own calls are the platform layer's: every other layer goes through it.
-            if(NOT top STREQUAL "platform")
-                file(STRINGS ${source} system_calls REGEX
-                    "^[ \t]*#[ \t]*include[ \t]*<(unistd|fcntl|io|dirent|sched|windows|sys/[a-z_]+)\\.h>")
-                if(system_calls)
-                    message(FATAL_ERROR "${source} includes a system header (${system_calls}): "
-                        "put the call behind platform/")
-                endif()
-            endif()
-            if(NOT top IN_LIST PELK_QT_LAYERS)
-                file(STRINGS ${source} qt_headers REGEX "^[ \t]*#[ \t]*include[ \t]*<Q[A-Za-z]*(/[A-Za-z]+)?>")
-                if(qt_headers)
-                    message(FATAL_ERROR "${source} includes a Qt header (${qt_headers}): only the layers "
-                        "${PELK_QT_LAYERS} use Qt")
-                endif()
-            endif()
-        endforeach()
+        pelk_scan_layer(${PROJECT_SOURCE_DIR}/${layer} ${top} "${PELK_QT_LAYERS}")
         list(APPEND below ${target})
     endforeach()
 endfunction()
