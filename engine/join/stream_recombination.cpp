@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "engine/checksums/checksum_file.h"
 #include "engine/write/page_aligned_buffer.h"
@@ -64,9 +66,10 @@ std::optional<MessageId> StreamRecombination::readPiece(const platform::File& pi
     while (offset < length) {
         if (platform::InterruptingSignal() != 0)
             return fail(MessageId::IDS_INTERRUPTED, name, 0);
+        // Whole blocks, so that both reads of a piece meet the same block boundaries.
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, length - offset));
-        const platform::Moved got = platform::ReadAt(piece.descriptor(), m_buffer.data(), wanted, offset);
-        if (got.bytes == 0) // a piece that ends early is not the piece that was looked up
+        const platform::Moved got = platform::ReadFullyAt(piece.descriptor(), m_buffer.data(), wanted, offset);
+        if (got.bytes != wanted) // a piece that ends early is not the piece that was looked up
             return fail(MessageId::IDS_PIECEREADERROR, name, got.error);
         if (std::optional<MessageId> failure = use(got.bytes))
             return failure;
@@ -98,22 +101,28 @@ std::optional<MessageId> StreamRecombination::sendPiece(std::int32_t n, SetCheck
     m_sinks.status.showStatus(name);
     m_sinks.total.setPosition(n);
 
-    const Sha256Digest* expected = line ? &*line : nullptr;
-    std::optional<Sha256> digest; // only for a checked piece: a set without checksums needs no digest
-    if (expected) { // checked whole before a byte of it leaves
-        digest.emplace();
+    // A checked piece is read whole and matched against its line before a byte of it leaves, each block's
+    // own digest kept: the second read sends a block only once it is the block that was checked, so that a
+    // piece changed between the reads stops the join before anything unchecked is sent.
+    std::vector<Sha256Digest> checkedBlocks;
+    if (line) {
+        Sha256 whole;
+        Sha256 block;
         const auto digestOnly = [&](std::size_t count) -> std::optional<MessageId> {
-            digest->update(m_buffer.data(), count);
+            Sha256::UpdateBoth(whole, block, m_buffer.data(), count);
+            checkedBlocks.push_back(block.finish());
             return std::nullopt;
         };
         if (std::optional<MessageId> failure = readPiece(piece, name, length, digestOnly))
             return failure;
-        if (digest->finish() != *expected)
+        if (whole.finish() != *line)
             return fail(MessageId::IDS_PIECEDAMAGED, name, 0);
     }
+    std::size_t blockIndex = 0;
     const auto send = [&](std::size_t count) -> std::optional<MessageId> {
-        if (digest)
-            digest->update(m_buffer.data(), count);
+        if (line && Sha256::Of(std::string_view(reinterpret_cast<const char*>(m_buffer.data()), count)) !=
+                        checkedBlocks[blockIndex++])
+            return fail(MessageId::IDS_PIECEDAMAGED, name, 0); // changed since it was checked
         const platform::Moved sent = platform::WriteAll(m_request.output, m_buffer.data(), count);
         if (sent.error == EINTR) // only an interrupting signal ends a write so
             return fail(MessageId::IDS_INTERRUPTED, name, 0);
@@ -121,11 +130,7 @@ std::optional<MessageId> StreamRecombination::sendPiece(std::int32_t n, SetCheck
             return fail(MessageId::IDS_DISKSIZEERROR, outputName(), sent.error);
         return std::nullopt;
     };
-    if (std::optional<MessageId> failure = readPiece(piece, name, length, send))
-        return failure;
-    if (digest && digest->finish() != *expected) // changed since it was checked: what was sent is not it
-        return fail(MessageId::IDS_PIECEDAMAGED, name, 0);
-    return std::nullopt;
+    return readPiece(piece, name, length, send);
 }
 
 MessageId StreamRecombination::run()
