@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <variant>
 
 #include "engine/set/piece_lookup.h"
@@ -115,16 +116,42 @@ std::optional<std::string> UndescribedDamage(const platform::Folder& folder, con
     return std::nullopt;
 }
 
+bool Damaged(const recovery::Assessment& assessment, const std::string& name)
+{
+    const recovery::FileCondition* condition = assessment.find(name);
+    return condition && !condition->whole();
+}
+
 std::vector<std::string> DamagedPieces(const NamedSet& set, const recovery::Assessment& assessment)
 {
     std::vector<std::string> damaged;
     for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
-        const std::string name = PieceName(set.pieceBase, set.layout, n);
-        const recovery::FileCondition* condition = assessment.find(name);
-        if (condition && !condition->whole())
-            damaged.push_back(name);
+        if (std::string name = PieceName(set.pieceBase, set.layout, n); Damaged(assessment, name))
+            damaged.push_back(std::move(name));
     }
     return damaged;
+}
+
+// The damaged pieces, then the info, batch and checksum files where the recovery files protect them too (as
+// `par2 create` over NAME.* does) and they are missing or damaged.
+std::vector<std::string> DamagedFiles(const NamedSet& set, const recovery::Assessment& assessment)
+{
+    std::vector<std::string> damaged = DamagedPieces(set, assessment);
+    for (std::string name : {InfoFileName(set.pieceBase), JoinBatchName(set.pieceBase), ChecksumFileName(set.pieceBase)}) {
+        if (Damaged(assessment, name))
+            damaged.push_back(std::move(name));
+    }
+    return damaged;
+}
+
+// The pieces the recovery files describe, 1 up to the first one they do not: the count of a set whose info
+// file they protect and which no longer counts them.
+std::int32_t DescribedPieceCount(const NamedSet& set, const recovery::Assessment& assessment)
+{
+    std::int32_t count = 0;
+    while (count < std::numeric_limits<std::int32_t>::max() && assessment.find(PieceName(set.pieceBase, set.layout, count + 1)))
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -206,16 +233,20 @@ MessageId ProtectSet(const NamedSet& set, const RecoveryAmount& amount, StatusSi
     return ShowMessage(status, MessageId::IDS_FINISHED);
 }
 
-MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, FailureDetail* detail)
+MessageId RepairSet(const NamedSet& named, StatusSink& status, bool durable, FailureDetail* detail)
 {
-    if (set.pieceCount < 1)
-        return ShowMessage(status, MessageId::IDS_NOPIECES);
     platform::Folder folder;
     platform::RunLock lock;
     if (const std::optional<RunRefusal> refused =
-            OpenSetFolder(set.folder, set.pieceBase, platform::RunLock::Mode::Exclusive, folder, lock))
+            OpenSetFolder(named.folder, named.pieceBase, platform::RunLock::Mode::Exclusive, folder, lock))
         return ShowRefusal(status, *refused, detail);
-    RecoveryState state = ReadAndAssess(folder, set);
+    RecoveryState state = ReadAndAssess(folder, named);
+    NamedSet set = named;
+    // An info file that counts no pieces is rebuilt with them where the recovery files protect it.
+    if (set.pieceCount < 1 && state.assessment.usable && state.assessment.find(InfoFileName(set.pieceBase)))
+        set.pieceCount = DescribedPieceCount(set, state.assessment);
+    if (set.pieceCount < 1)
+        return ShowMessage(status, MessageId::IDS_NOPIECES);
     if (state.data.fileNames.empty())
         return Failed(status, detail, MessageId::IDS_NORECOVERY, recovery::IndexFileName(set.pieceBase), 0);
     if (const std::optional<MessageId> unusable = UnusableRecovery(state))
@@ -228,7 +259,7 @@ MessageId RepairSet(const NamedSet& set, StatusSink& status, bool durable, Failu
         return Failed(status, detail, MessageId::IDS_NOTPROTECTED, *piece, 0);
     if (platform::InterruptingSignal() != 0)
         return ShowMessage(status, MessageId::IDS_INTERRUPTED);
-    const std::vector<std::string> damaged = DamagedPieces(set, state.assessment);
+    const std::vector<std::string> damaged = DamagedFiles(set, state.assessment);
     if (damaged.empty())
         return ShowMessage(status, MessageId::IDS_SETWHOLE);
     if (state.assessment.shortBy() > 0)

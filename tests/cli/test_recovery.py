@@ -16,6 +16,11 @@ PAR2 = shutil.which("par2")
 PIECE = 200_000
 
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def lines(result):
     return result.stdout.strip().splitlines()
 
@@ -176,6 +181,51 @@ class Recovery(TempFolder):
                 self.assertTrue(all(os.stat(self.path(p)).st_mtime_ns == times for p in self.pieces))
                 self.assertEqual(lines(run(["verify", "data.PLK"], self.dir))[-2:],
                                  ["every slice matches the recovery files", "every piece is whole"])
+
+    @unittest.skipIf(PAR2 is None, "par2 is not installed")
+    def test_repair_rebuilds_the_set_files_par2_protects_too(self):
+        self.divide(size=3 * PIECE + 5)
+        os.rename(self.path("original"), self.path("data.bin"))
+        for entry in os.listdir(self.dir):
+            if entry != "data.bin":
+                os.unlink(self.path(entry))
+        self.assertEqual(run(["divide", "-b", str(PIECE), "--batch", "--checksum", "data.bin"], self.dir).returncode, 0)
+        os.rename(self.path("data.bin"), self.path("original"))
+        made = {n: read_bytes(self.path(n)) for n in ("data.PLK", "data.BAT", "data.sha256")}
+        protected = sorted(n for n in os.listdir(self.dir) if n != "original")
+        create = subprocess.run([PAR2, "create", "-q", "-s20000", "-r40", "data.par2", *protected], cwd=self.dir,
+                                capture_output=True, text=True)
+        self.assertEqual(create.returncode, 0, create.stdout + create.stderr)
+
+        def junk(name):
+            def step():
+                with open(self.path(name), "wb") as f:
+                    f.write(b"junk\r\n0\r\n")
+            return step
+
+        def flip(name):
+            return lambda: flip_byte(self.path(name), 3)
+
+        def lose(name):
+            return lambda: os.unlink(self.path(name))
+
+        # (case, damage, the file repair is named by)
+        cases = [
+            ("an info file that counts no pieces", junk("data.PLK"), "data.PLK"),
+            ("a lost batch file and a damaged checksum file", lambda: (lose("data.BAT")(), flip("data.sha256")()),
+             "data.PLK"),
+            ("a lost info file, repaired from the first piece", lose("data.PLK"), "data.001"),
+        ]
+        for label, damage, named in cases:
+            with self.subTest(label):
+                damage()
+                result = run(["repair", named], self.dir)
+                self.assertEqual(lines(result)[-1], "finished", result.stdout + result.stderr)
+                for name, content in made.items():
+                    self.assertEqual(read_bytes(self.path(name)), content, name)
+                verify = subprocess.run([PAR2, "verify", "-q", "data.par2"], cwd=self.dir, capture_output=True)
+                self.assertEqual(verify.returncode, 0)
+        self.assertEqual(lines(run(["recombine", "data.PLK"], self.dir)), ["finished"])
 
     def test_one_more_lost_than_covered_writes_nothing(self):
         self.divide(recovery="1")
