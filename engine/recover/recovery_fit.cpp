@@ -8,6 +8,7 @@
 #include "engine/checksums/set_checksums.h"
 #include "engine/digest/sha256.h"
 #include "engine/set/set_layout.h"
+#include "engine/set/split_set_files.h"
 #include "platform/descriptor.h"
 #include "platform/interruption.h"
 #include "recovery/md5.h"
@@ -81,12 +82,21 @@ std::optional<recovery::Md5Digest> HeadDigest(int fd, std::uint64_t length)
     return recovery::Md5Of(buffer.get(), want);
 }
 
+// The info, batch and checksum files are small beside any set: a few hundred bytes a piece at most.
+constexpr std::uint64_t kLargestSetTextFile = std::uint64_t{8} << 20;
+
 void MarkWhole(recovery::FileCondition& condition)
 {
     condition.goodSlices.assign(condition.goodSlices.size(), true);
 }
 
 } // namespace
+
+bool IsSetTextFile(const NamedSet& set, std::string_view name)
+{
+    return name == InfoFileName(set.pieceBase) || name == JoinBatchName(set.pieceBase) ||
+           name == ChecksumFileName(set.pieceBase);
+}
 
 std::uint64_t MostSliceSize(const platform::Folder& folder, const NamedSet& set)
 {
@@ -103,7 +113,11 @@ bool RecoveryFitsSet(const platform::Folder& folder, const NamedSet& set, const 
         if (!file.description)
             continue; // the assessment finds the files unusable
         const std::string& name = file.description->name;
-        if (!PieceNumberOf(name, set.pieceBase, set.layout, set.pieceCount) || !described.insert(name).second)
+        if (!described.insert(name).second)
+            return false;
+        if (IsSetTextFile(set, name) && file.description->length <= kLargestSetTextFile)
+            continue; // protected beside the pieces (par2 create NAME.par2 NAME.*)
+        if (!PieceNumberOf(name, set.pieceBase, set.layout, set.pieceCount))
             return false;
         longest = std::max(longest, SizeThere(folder, name));
     }
@@ -112,7 +126,7 @@ bool RecoveryFitsSet(const platform::Folder& folder, const NamedSet& set, const 
     if (data.sliceSize > recovery::PaddedLength(longest))
         return false;
     return std::all_of(data.described.begin(), data.described.end(), [&](const recovery::DescribedFile& file) {
-        return !file.description || file.description->length <= longest;
+        return !file.description || file.description->length <= longest || IsSetTextFile(set, file.description->name);
     });
 }
 

@@ -15,8 +15,11 @@
 
 namespace pelk {
 
+// Whether `name` is the info, batch or checksum file of `set`, which recovery files may protect too.
+bool IsSetTextFile(const NamedSet& set, std::string_view name);
+
 // Before the pieces are checked against them: every file the recovery files describe is a piece of `set`
-// no longer than the longest piece there, and their slices are no longer than that piece (rounded up to
+// no longer than the longest piece there (or its info, batch or checksum file, of at most 8 MiB), and their slices are no longer than that piece (rounded up to
 // 4 bytes), so that a slice's padding is never more than its piece's bytes. False: not this set's.
 // The largest slice recovery files of `set` may have: its longest piece there, rounded up to 4 bytes (any
 // size while no piece is there).

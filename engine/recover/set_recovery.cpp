@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <set>
 #include <variant>
 
 #include "engine/set/piece_lookup.h"
@@ -144,12 +145,25 @@ std::vector<std::string> DamagedFiles(const NamedSet& set, const recovery::Asses
     return damaged;
 }
 
-// The pieces the recovery files describe, 1 up to the first one they do not: the count of a set whose info
-// file they protect and which no longer counts them.
-std::int32_t DescribedPieceCount(const NamedSet& set, const recovery::Assessment& assessment)
+// The pieces the recovery files describe, 1 up to the first they do not, where they protect the info file
+// too: the count of a set whose info file no longer gives it.
+std::int32_t DescribedPieceCount(const platform::Folder& folder, const NamedSet& set)
 {
+    const recovery::RecoveryData data = recovery::ReadRecoveryFiles(folder, set.pieceBase,
+                                                                    platform::AvailableProcessors(),
+                                                                    recovery::kLargestSliceSize);
+    std::set<std::int32_t> numbers;
+    bool describesInfoFile = false;
+    for (const recovery::DescribedFile& file : data.described) {
+        if (!file.description)
+            continue;
+        describesInfoFile = describesInfoFile || file.description->name == InfoFileName(set.pieceBase);
+        if (const std::optional<std::int32_t> n = PieceNumberOf(file.description->name, set.pieceBase, set.layout,
+                                                                std::numeric_limits<std::int32_t>::max()))
+            numbers.insert(*n);
+    }
     std::int32_t count = 0;
-    while (count < std::numeric_limits<std::int32_t>::max() && assessment.find(PieceName(set.pieceBase, set.layout, count + 1)))
+    while (describesInfoFile && numbers.contains(count + 1))
         ++count;
     return count;
 }
@@ -240,13 +254,13 @@ MessageId RepairSet(const NamedSet& named, StatusSink& status, bool durable, Fai
     if (const std::optional<RunRefusal> refused =
             OpenSetFolder(named.folder, named.pieceBase, platform::RunLock::Mode::Exclusive, folder, lock))
         return ShowRefusal(status, *refused, detail);
-    RecoveryState state = ReadAndAssess(folder, named);
     NamedSet set = named;
     // An info file that counts no pieces is rebuilt with them where the recovery files protect it.
-    if (set.pieceCount < 1 && state.assessment.usable && state.assessment.find(InfoFileName(set.pieceBase)))
-        set.pieceCount = DescribedPieceCount(set, state.assessment);
+    if (set.pieceCount < 1)
+        set.pieceCount = DescribedPieceCount(folder, set);
     if (set.pieceCount < 1)
         return ShowMessage(status, MessageId::IDS_NOPIECES);
+    RecoveryState state = ReadAndAssess(folder, set);
     if (state.data.fileNames.empty())
         return Failed(status, detail, MessageId::IDS_NORECOVERY, recovery::IndexFileName(set.pieceBase), 0);
     if (const std::optional<MessageId> unusable = UnusableRecovery(state))
