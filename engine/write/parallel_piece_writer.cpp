@@ -57,7 +57,7 @@ ParallelPieceWriter::~ParallelPieceWriter()
 void ParallelPieceWriter::work(std::stop_token stop, unsigned worker)
 {
     platform::FileCopier copier(platform::FileCopier::Method::InKernel, kBufferSize);
-    PieceBatch batchBytes({m_layout.sourceSize, m_layout.pieceSize, m_layout.pieceCount});
+    PieceBatch batchBytes(m_layout);
     std::vector<Done> done;
     for (;;) {
         std::int64_t first = 0;

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/pending_file.h"
+#include "engine/write/piece_batch.h"
 #include "engine/write/staging_folder.h"
 
 namespace pelk {
@@ -20,10 +21,8 @@ namespace pelk {
 // steps and faults, is the same either way.
 class PieceWriter {
 public:
-    struct Layout {
-        std::uint64_t sourceSize = 0;
-        std::uint64_t pieceSize = 0;
-        std::int64_t pieceCount = 0;
+    // The set's shape (sourceSize, pieceSize, pieceCount), and how its pieces are made.
+    struct Layout : PieceBatch::Shape {
         mode_t permissions = 0;
         platform::FileTimes times;
         // Pieces after this one are made under a name of their own (StagedName) and closed once written,

@@ -23,7 +23,7 @@ SerialPieceWriter::SerialPieceWriter(const StagingFolder& staging, platform::Fil
     , m_source(source)
     , m_layout(layout)
     , m_perBatch(PiecesPerBatch(layout.pieceSize))
-    , m_batch({layout.sourceSize, layout.pieceSize, layout.pieceCount})
+    , m_batch(layout)
 {
 }
 
