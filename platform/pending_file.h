@@ -68,8 +68,6 @@ public:
     // nothing exists under it: 0, or the errno of the failing call (EEXIST when the name is taken).
     int publishInto(const Folder& folder, const std::string& name);
 
-    // The name a HiddenName file is pending under (empty once published, and for an unnamed file).
-    const std::string& hiddenName() const { return m_hiddenName; }
     // Lets the file stay under its hidden name, closed, for the caller to move on or remove: discard() no
     // longer takes it away. Its name, empty for an unnamed file (which goes with its descriptor).
     std::string keepHiddenName();

@@ -17,7 +17,6 @@ public:
     bool OnNewDocument();
     // The title, or the framework's name for an untitled document.
     QString GetTitle() const;
-    QString GetPathName() const { return m_strPathName; }
 
     // Writes the (empty) content under the document's name, asking for a name over `window` first when it
     // has none.
