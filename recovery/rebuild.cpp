@@ -189,29 +189,28 @@ Assessment Assess(const platform::Folder& folder, const RecoveryData& data, unsi
     return assessment;
 }
 
-RebuildOutcome Rebuild(const platform::Folder& folder, const RecoveryData& data, const Assessment& assessment,
-                       const std::function<bool(const std::string&)>& mayWrite, mode_t permissions,
-                       unsigned workers)
-{
-    RebuildOutcome outcome;
-    const auto failed = [](RebuildOutcome::Status status, const std::string& file, int error) {
-        RebuildOutcome failure;
-        failure.status = status;
-        failure.file = file;
-        failure.errorCode = error;
-        return failure;
-    };
-    if (assessment.shortBy() > 0) {
-        RebuildOutcome notEnough = failed(RebuildOutcome::Status::NotEnough, {}, 0);
-        notEnough.shortBy = assessment.shortBy();
-        return notEnough;
-    }
+namespace {
 
-    // Every slice of the set in order, with its constant.
+RebuildOutcome Failed(RebuildOutcome::Status status, const std::string& file, int error)
+{
+    RebuildOutcome failure;
+    failure.status = status;
+    failure.file = file;
+    failure.errorCode = error;
+    return failure;
+}
+
+// Every slice of the set in order, with its constant: the ones to rebuild, and the good ones to read.
+struct SliceInventory {
     std::vector<SliceAt> missing;
     std::vector<Gf16> missingConstants;
     std::vector<SliceSource> sources;
     std::vector<Gf16> knownConstants;
+};
+
+SliceInventory TakeInventory(const RecoveryData& data, const Assessment& assessment)
+{
+    SliceInventory slices;
     std::uint32_t total = 0;
     for (const FileCondition& condition : assessment.files)
         total += static_cast<std::uint32_t>(condition.goodSlices.size());
@@ -221,36 +220,26 @@ RebuildOutcome Rebuild(const platform::Folder& folder, const RecoveryData& data,
         const FileCondition& condition = assessment.files[f];
         for (std::uint64_t s = 0; s < condition.goodSlices.size(); ++s, ++index) {
             if (condition.goodSlices[s]) {
-                sources.push_back({assessment.opened[f].descriptor(), s * data.sliceSize,
-                                   SliceLength(condition, s, data.sliceSize)});
-                knownConstants.push_back(constants[index]);
+                slices.sources.push_back({assessment.opened[f].descriptor(), s * data.sliceSize,
+                                          SliceLength(condition, s, data.sliceSize)});
+                slices.knownConstants.push_back(constants[index]);
             } else {
-                missing.push_back({f, s});
-                missingConstants.push_back(constants[index]);
+                slices.missing.push_back({f, s});
+                slices.missingConstants.push_back(constants[index]);
             }
         }
     }
+    return slices;
+}
 
-    // The matrices below hold a 16-bit factor per missing slice and source slice.
-    constexpr std::uint64_t kLargestMatrix = std::uint64_t{8} << 20;
-    if (std::uint64_t{missing.size()} * (sources.size() + 2 * missing.size()) > kLargestMatrix) {
-        RebuildOutcome tooMuch = failed(RebuildOutcome::Status::TooMuchLost, {}, 0);
-        tooMuch.lost = static_cast<std::uint32_t>(missing.size());
-        return tooMuch;
-    }
-    std::vector<std::uint32_t> exponents;
-    for (const RecoverySliceRef& slice : data.recoverySlices)
-        exponents.push_back(slice.exponent);
-    const std::optional<Solution> solution =
-        missing.empty() ? std::optional<Solution>(Solution{}) : Solve(missingConstants, exponents);
-    if (!solution) {
-        RebuildOutcome notEnough = failed(RebuildOutcome::Status::NotEnough, {}, 0);
-        notEnough.shortBy = 1; // the slices there are depend on each other: at least one more is needed
-        return notEnough;
-    }
-
-    // A pending file for each file to write, holding its good slices already.
-    std::vector<int> targetFd(assessment.files.size(), -1);
+// A pending file in `outcome` for each file to write, holding its good slices already; `targetFd` gets
+// their descriptors (-1 for a file left alone). A failure, or none.
+std::optional<RebuildOutcome> OpenTargets(const platform::Folder& folder, const RecoveryData& data,
+                                          const Assessment& assessment,
+                                          const std::function<bool(const std::string&)>& mayWrite,
+                                          mode_t permissions, RebuildOutcome& outcome, std::vector<int>& targetFd)
+{
+    targetFd.assign(assessment.files.size(), -1);
     for (std::size_t f = 0; f < assessment.files.size(); ++f) {
         const FileCondition& condition = assessment.files[f];
         if (condition.whole() || !mayWrite(condition.name))
@@ -258,69 +247,89 @@ RebuildOutcome Rebuild(const platform::Folder& folder, const RecoveryData& data,
         platform::PendingFile file = platform::PendingFile::Create(
             folder, permissions, platform::PendingFile::Access::ReadWrite, condition.name);
         if (!file.isOpen())
-            return failed(RebuildOutcome::Status::WriteFailed, condition.name, file.errorCode());
+            return Failed(RebuildOutcome::Status::WriteFailed, condition.name, file.errorCode());
         if (!file.file().cutBackTo(condition.length))
-            return failed(RebuildOutcome::Status::WriteFailed, condition.name, errno);
+            return Failed(RebuildOutcome::Status::WriteFailed, condition.name, errno);
         for (std::uint64_t s = 0; s < condition.goodSlices.size(); ++s) {
             int error = 0;
             if (condition.goodSlices[s] &&
                 !CopyRange(assessment.opened[f].descriptor(), file.file().descriptor(), s * data.sliceSize,
                            SliceLength(condition, s, data.sliceSize), error))
-                return failed(RebuildOutcome::Status::ReadFailed, condition.name, error);
+                return Failed(RebuildOutcome::Status::ReadFailed, condition.name, error);
         }
         targetFd[f] = file.file().descriptor();
         outcome.files.push_back({condition.name, std::move(file)});
     }
+    return std::nullopt;
+}
 
-    if (!missing.empty()) {
-        // missing_j = sum_k inverse[j][k] * (recovery_k + sum_i c_i^e_k * known_i): one matrix over the
-        // known slices and the chosen recovery slices.
-        const std::size_t m = missing.size();
-        const std::size_t known = sources.size();
-        for (const std::size_t row : solution->rows) {
-            const RecoverySliceRef& slice = data.recoverySlices[row];
-            sources.push_back({data.files[slice.file].descriptor(), slice.dataOffset, data.sliceSize});
-        }
-        // By blocks of known slices, each power computed once where it is used: a matrix of the powers
-        // would be as large as the coefficients.
-        std::vector<Gf16> coefficients(m * sources.size());
-        constexpr std::size_t kBlock = 1024;
-        ParallelFor((known + kBlock - 1) / kBlock, workers, [&](std::size_t block) {
-            const std::size_t end = std::min(known, (block + 1) * kBlock);
-            for (std::size_t k = 0; k < m; ++k) {
-                const std::uint32_t exponent = exponents[solution->rows[k]];
-                for (std::size_t i = block * kBlock; i < end; ++i) {
-                    const Gf16 power = GfPower(knownConstants[i], exponent);
-                    for (std::size_t j = 0; j < m; ++j) {
-                        if (const Gf16 weight = solution->inverse[j * m + k]; weight != 0)
-                            coefficients[j * sources.size() + i] ^= GfMultiply(weight, power);
-                    }
+// missing_j = sum_k inverse[j][k] * (recovery_k + sum_i c_i^e_k * known_i): one matrix over the known slices
+// and the chosen recovery slices, which join `slices.sources`.
+std::vector<Gf16> Coefficients(const RecoveryData& data, SliceInventory& slices, const Solution& solution,
+                               const std::vector<std::uint32_t>& exponents, unsigned workers)
+{
+    const std::size_t m = slices.missing.size();
+    const std::size_t known = slices.sources.size();
+    for (const std::size_t row : solution.rows) {
+        const RecoverySliceRef& slice = data.recoverySlices[row];
+        slices.sources.push_back({data.files[slice.file].descriptor(), slice.dataOffset, data.sliceSize});
+    }
+    const std::size_t width = slices.sources.size();
+    // By blocks of known slices, each power computed once where it is used: a matrix of the powers would
+    // be as large as the coefficients.
+    std::vector<Gf16> coefficients(m * width);
+    constexpr std::size_t kBlock = 1024;
+    ParallelFor((known + kBlock - 1) / kBlock, workers, [&](std::size_t block) {
+        const std::size_t end = std::min(known, (block + 1) * kBlock);
+        for (std::size_t k = 0; k < m; ++k) {
+            const std::uint32_t exponent = exponents[solution.rows[k]];
+            for (std::size_t i = block * kBlock; i < end; ++i) {
+                const Gf16 power = GfPower(slices.knownConstants[i], exponent);
+                for (std::size_t j = 0; j < m; ++j) {
+                    if (const Gf16 weight = solution.inverse[j * m + k]; weight != 0)
+                        coefficients[j * width + i] ^= GfMultiply(weight, power);
                 }
             }
-        });
-        for (std::size_t j = 0; j < m; ++j) {
-            for (std::size_t k = 0; k < m; ++k)
-                coefficients[j * sources.size() + known + k] = solution->inverse[j * m + k];
         }
-        std::vector<SliceTarget> targets;
-        std::uint64_t bytes = 0;
-        for (const auto& [f, s] : missing) {
-            const std::uint64_t length = SliceLength(assessment.files[f], s, data.sliceSize);
-            targets.push_back({targetFd[f], s * data.sliceSize, length});
-            if (targetFd[f] >= 0)
-                bytes = std::max(bytes, length);
-        }
-        bytes = PaddedLength(bytes);
-        const CodingOutcome coded = CodeSlices(sources, targets, coefficients, bytes, workers);
-        if (coded.status == CodingOutcome::Status::Interrupted)
-            return failed(RebuildOutcome::Status::Interrupted, {}, 0);
-        if (coded.status == CodingOutcome::Status::WriteFailed)
-            return failed(RebuildOutcome::Status::WriteFailed, outcome.files.front().name, coded.errorCode);
-        if (coded.status != CodingOutcome::Status::Done)
-            return failed(RebuildOutcome::Status::ReadFailed, {}, coded.errorCode);
+    });
+    for (std::size_t j = 0; j < m; ++j) {
+        for (std::size_t k = 0; k < m; ++k)
+            coefficients[j * width + known + k] = solution.inverse[j * m + k];
     }
+    return coefficients;
+}
 
-    // Proof: every rebuilt file has the description's MD5 and every slice its checksum.
+// Writes every missing slice into its target. A failure, or none.
+std::optional<RebuildOutcome> WriteMissing(const RecoveryData& data, const Assessment& assessment,
+                                           SliceInventory& slices, const Solution& solution,
+                                           const std::vector<std::uint32_t>& exponents,
+                                           const std::vector<int>& targetFd, const RebuildOutcome& outcome,
+                                           unsigned workers)
+{
+    const std::vector<Gf16> coefficients = Coefficients(data, slices, solution, exponents, workers);
+    std::vector<SliceTarget> targets;
+    std::uint64_t bytes = 0;
+    for (const auto& [f, s] : slices.missing) {
+        const std::uint64_t length = SliceLength(assessment.files[f], s, data.sliceSize);
+        targets.push_back({targetFd[f], s * data.sliceSize, length});
+        if (targetFd[f] >= 0)
+            bytes = std::max(bytes, length);
+    }
+    bytes = PaddedLength(bytes);
+    const CodingOutcome coded = CodeSlices(slices.sources, targets, coefficients, bytes, workers);
+    if (coded.status == CodingOutcome::Status::Interrupted)
+        return Failed(RebuildOutcome::Status::Interrupted, {}, 0);
+    if (coded.status == CodingOutcome::Status::WriteFailed)
+        return Failed(RebuildOutcome::Status::WriteFailed, outcome.files.front().name, coded.errorCode);
+    if (coded.status != CodingOutcome::Status::Done)
+        return Failed(RebuildOutcome::Status::ReadFailed, {}, coded.errorCode);
+    return std::nullopt;
+}
+
+// Proof: every rebuilt file has the description's MD5 and every slice its checksum. A failure, or none.
+std::optional<RebuildOutcome> ProveRebuilt(const RecoveryData& data, const Assessment& assessment,
+                                           const std::vector<int>& targetFd, unsigned workers)
+{
     std::vector<OpenInput> rebuilt;
     std::vector<std::size_t> rebuiltIndex;
     for (std::size_t f = 0; f < assessment.files.size(); ++f) {
@@ -331,13 +340,59 @@ RebuildOutcome Rebuild(const platform::Folder& folder, const RecoveryData& data,
     }
     const std::vector<FileChecksums> proofs = ComputeChecksums(rebuilt, data.sliceSize, workers);
     if (platform::InterruptingSignal() != 0) // the proofs stopped short
-        return failed(RebuildOutcome::Status::Interrupted, {}, 0);
+        return Failed(RebuildOutcome::Status::Interrupted, {}, 0);
     for (std::size_t r = 0; r < proofs.size(); ++r) {
         const DescribedFile& described = data.described[rebuiltIndex[r]];
         if (proofs[r].readFailed || proofs[r].md5 != described.description->md5 ||
             (described.checksums && proofs[r].slices != *described.checksums))
-            return failed(RebuildOutcome::Status::NotProven, assessment.files[rebuiltIndex[r]].name, 0);
+            return Failed(RebuildOutcome::Status::NotProven, assessment.files[rebuiltIndex[r]].name, 0);
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+RebuildOutcome Rebuild(const platform::Folder& folder, const RecoveryData& data, const Assessment& assessment,
+                       const std::function<bool(const std::string&)>& mayWrite, mode_t permissions,
+                       unsigned workers)
+{
+    if (assessment.shortBy() > 0) {
+        RebuildOutcome notEnough = Failed(RebuildOutcome::Status::NotEnough, {}, 0);
+        notEnough.shortBy = assessment.shortBy();
+        return notEnough;
+    }
+    SliceInventory slices = TakeInventory(data, assessment);
+    // The matrices hold a 16-bit factor per missing slice and source slice.
+    constexpr std::uint64_t kLargestMatrix = std::uint64_t{8} << 20;
+    if (std::uint64_t{slices.missing.size()} * (slices.sources.size() + 2 * slices.missing.size()) >
+        kLargestMatrix) {
+        RebuildOutcome tooMuch = Failed(RebuildOutcome::Status::TooMuchLost, {}, 0);
+        tooMuch.lost = static_cast<std::uint32_t>(slices.missing.size());
+        return tooMuch;
+    }
+    std::vector<std::uint32_t> exponents;
+    for (const RecoverySliceRef& slice : data.recoverySlices)
+        exponents.push_back(slice.exponent);
+    const std::optional<Solution> solution = slices.missing.empty()
+                                                 ? std::optional<Solution>(Solution{})
+                                                 : Solve(slices.missingConstants, exponents);
+    if (!solution) {
+        RebuildOutcome notEnough = Failed(RebuildOutcome::Status::NotEnough, {}, 0);
+        notEnough.shortBy = 1; // the slices there are depend on each other: at least one more is needed
+        return notEnough;
+    }
+    RebuildOutcome outcome;
+    std::vector<int> targetFd;
+    if (std::optional<RebuildOutcome> failed =
+            OpenTargets(folder, data, assessment, mayWrite, permissions, outcome, targetFd))
+        return std::move(*failed);
+    if (!slices.missing.empty()) {
+        if (std::optional<RebuildOutcome> failed =
+                WriteMissing(data, assessment, slices, *solution, exponents, targetFd, outcome, workers))
+            return std::move(*failed);
+    }
+    if (std::optional<RebuildOutcome> failed = ProveRebuilt(data, assessment, targetFd, workers))
+        return std::move(*failed);
     return outcome;
 }
 
