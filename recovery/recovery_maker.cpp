@@ -172,35 +172,27 @@ std::variant<RecoveryPlan, PlanRefusal> PlanRecovery(const std::string& baseName
     return plan;
 }
 
-MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const ProtectedFile> pieces,
-                                const RecoveryPlan& plan, mode_t permissions, unsigned workers)
+namespace {
+
+MakingOutcome Failed(MakingOutcome::Status status, const std::string& file, int error)
 {
-    MakingOutcome outcome;
-    const auto failed = [&](MakingOutcome::Status status, const std::string& file, int error) {
-        MakingOutcome failure;
-        failure.status = status;
-        failure.file = file;
-        failure.errorCode = error;
-        return failure;
-    };
+    MakingOutcome failure;
+    failure.status = status;
+    failure.file = file;
+    failure.errorCode = error;
+    return failure;
+}
 
-    std::vector<OpenInput> inputs;
-    for (const ProtectedFile& piece : pieces)
-        inputs.push_back({piece.fd, piece.length, piece.offset});
-    const std::vector<FileChecksums> checksums = ComputeChecksums(inputs, plan.sliceSize, workers);
-    if (platform::InterruptingSignal() != 0) // the checksums stopped short
-        return failed(MakingOutcome::Status::Interrupted, {}, 0);
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-        if (checksums[p].readFailed)
-            return failed(MakingOutcome::Status::ReadFailed, pieces[p].name, checksums[p].errorCode);
-    }
-
-    // The slices are numbered in the order of the file ids, which the main packet lists sorted.
+// The index's packets (main, each piece's description and slice checksums, creator), in the order of the
+// file ids, which the main packet lists sorted and the slices are numbered by: `order` gets that order.
+std::string EncodeIndex(std::span<const ProtectedFile> pieces, const std::vector<FileChecksums>& checksums,
+                        const RecoveryPlan& plan, std::vector<std::size_t>& order, SetId& setId)
+{
     std::vector<FileDescriptionBody> descriptions;
     for (std::size_t p = 0; p < pieces.size(); ++p)
         descriptions.push_back({MakeFileId(checksums[p].md5Of16k, pieces[p].length, pieces[p].name),
                                 checksums[p].md5, checksums[p].md5Of16k, pieces[p].length, pieces[p].name});
-    std::vector<std::size_t> order(pieces.size());
+    order.resize(pieces.size());
     for (std::size_t p = 0; p < order.size(); ++p)
         order[p] = p;
     std::sort(order.begin(), order.end(),
@@ -210,7 +202,7 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
     for (const std::size_t p : order)
         main.recoveryFiles.push_back(descriptions[p].id);
     const std::string mainBody = EncodeMainBody(main);
-    const SetId setId = Md5Of(mainBody);
+    setId = Md5Of(mainBody);
     std::string index;
     index.reserve(static_cast<std::size_t>(plan.indexSize)); // grown by doubling it would take twice its size
     index += EncodePacket(setId, PacketType::Main, mainBody);
@@ -220,18 +212,15 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
                               EncodeSliceChecksumsBody({descriptions[p].id, checksums[p].slices}));
     }
     index += EncodePacket(setId, PacketType::Creator, EncodeCreatorBody(kCreator));
+    return index;
+}
 
-    // Each volume: its recovery slice packets, then the index copy.
-    for (const VolumePlan& volume : plan.volumes) {
-        // Under a hidden name made from its own where it needs one, which the next run removes if this one
-        // is killed.
-        platform::PendingFile file = platform::PendingFile::Create(
-            folder, platform::WithoutExecute(permissions), platform::PendingFile::Access::ReadWrite, volume.name);
-        if (!file.isOpen())
-            return failed(MakingOutcome::Status::WriteFailed, volume.name, file.errorCode());
-        outcome.files.push_back({volume.name, std::move(file)});
-    }
-    std::vector<Slot> slots;
+// The recovery slices coded into the volumes' files (in `outcome`), each at its place behind room for its
+// lead; `slots` gets where each lead goes. A failure, or none.
+std::optional<MakingOutcome> CodeVolumes(std::span<const ProtectedFile> pieces, const RecoveryPlan& plan,
+                                         const std::vector<std::size_t>& order, MakingOutcome& outcome,
+                                         std::vector<Slot>& slots, unsigned workers)
+{
     std::vector<SliceTarget> targets;
     for (std::size_t v = 0; v < plan.volumes.size(); ++v) {
         const int fd = outcome.files[v].file.file().descriptor();
@@ -256,22 +245,27 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
     const CodingOutcome coded =
         CodeSlices(sources, targets, RecoveryFactors(constants, exponents), plan.sliceSize, workers);
     if (coded.status == CodingOutcome::Status::Interrupted)
-        return failed(MakingOutcome::Status::Interrupted, {}, 0);
+        return Failed(MakingOutcome::Status::Interrupted, {}, 0);
     if (coded.status == CodingOutcome::Status::WriteFailed)
-        return failed(MakingOutcome::Status::WriteFailed, plan.volumes.front().name, coded.errorCode);
+        return Failed(MakingOutcome::Status::WriteFailed, plan.volumes.front().name, coded.errorCode);
     if (coded.status != CodingOutcome::Status::Done) {
         std::size_t first = 0;
         for (const std::size_t p : order) { // the piece the failed slice belongs to
             const std::uint64_t count = Slices(pieces[p].length, plan.sliceSize);
             if (coded.failedSource < first + count)
-                return failed(MakingOutcome::Status::ReadFailed, pieces[p].name, coded.errorCode);
+                return Failed(MakingOutcome::Status::ReadFailed, pieces[p].name, coded.errorCode);
             first += count;
         }
-        return failed(MakingOutcome::Status::ReadFailed, {}, coded.errorCode);
+        return Failed(MakingOutcome::Status::ReadFailed, {}, coded.errorCode);
     }
+    return std::nullopt;
+}
 
-    // Each packet's hash covers its slice: read back what was written, several slices side by side, then write
-    // the leads.
+// Each packet's hash covers its slice: reads back what was written, several slices side by side, then
+// writes the leads. A failure, or none.
+std::optional<MakingOutcome> WriteLeads(const std::vector<Slot>& slots, const SetId& setId, const RecoveryPlan& plan,
+                                        unsigned workers)
+{
     std::vector<int> errors(slots.size(), 0);
     const std::size_t group =
         std::clamp<std::size_t>((slots.size() + workers - 1) / std::max(1u, workers), 1, Md5WidestLanes());
@@ -291,17 +285,55 @@ MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const 
     });
     for (std::size_t t = 0; t < slots.size(); ++t) {
         if (errors[t] != 0)
-            return failed(MakingOutcome::Status::WriteFailed, *slots[t].volume, errors[t]);
+            return Failed(MakingOutcome::Status::WriteFailed, *slots[t].volume, errors[t]);
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+MakingOutcome MakeRecoveryFiles(const platform::Folder& folder, std::span<const ProtectedFile> pieces,
+                                const RecoveryPlan& plan, mode_t permissions, unsigned workers)
+{
+    std::vector<OpenInput> inputs;
+    for (const ProtectedFile& piece : pieces)
+        inputs.push_back({piece.fd, piece.length, piece.offset});
+    const std::vector<FileChecksums> checksums = ComputeChecksums(inputs, plan.sliceSize, workers);
+    if (platform::InterruptingSignal() != 0) // the checksums stopped short
+        return Failed(MakingOutcome::Status::Interrupted, {}, 0);
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        if (checksums[p].readFailed)
+            return Failed(MakingOutcome::Status::ReadFailed, pieces[p].name, checksums[p].errorCode);
+    }
+    std::vector<std::size_t> order;
+    SetId setId{};
+    const std::string index = EncodeIndex(pieces, checksums, plan, order, setId);
+
+    // Each volume: its recovery slice packets, then the index copy.
+    MakingOutcome outcome;
+    for (const VolumePlan& volume : plan.volumes) {
+        // Under a hidden name made from its own where it needs one, which the next run removes if this one
+        // is killed.
+        platform::PendingFile file = platform::PendingFile::Create(
+            folder, platform::WithoutExecute(permissions), platform::PendingFile::Access::ReadWrite, volume.name);
+        if (!file.isOpen())
+            return Failed(MakingOutcome::Status::WriteFailed, volume.name, file.errorCode());
+        outcome.files.push_back({volume.name, std::move(file)});
+    }
+    std::vector<Slot> slots;
+    if (std::optional<MakingOutcome> failed = CodeVolumes(pieces, plan, order, outcome, slots, workers))
+        return std::move(*failed);
+    if (std::optional<MakingOutcome> failed = WriteLeads(slots, setId, plan, workers))
+        return std::move(*failed);
     for (std::size_t v = 0; v < plan.volumes.size(); ++v) {
         const std::uint64_t end = std::uint64_t{plan.volumes[v].count} * (kRecoverySliceLead + plan.sliceSize);
         if (!WriteAt(outcome.files[v].file.file().descriptor(), index.data(), index.size(), end))
-            return failed(MakingOutcome::Status::WriteFailed, plan.volumes[v].name, errno);
+            return Failed(MakingOutcome::Status::WriteFailed, plan.volumes[v].name, errno);
     }
     platform::PendingFile indexFile = platform::PendingFile::Create(
         folder, platform::WithoutExecute(permissions), platform::PendingFile::Access::WriteOnly, plan.indexName);
     if (!indexFile.isOpen() || indexFile.file().writeFully(index.data(), index.size()).bytes != index.size())
-        return failed(MakingOutcome::Status::WriteFailed, plan.indexName,
+        return Failed(MakingOutcome::Status::WriteFailed, plan.indexName,
                       indexFile.isOpen() ? errno : indexFile.errorCode());
     outcome.files.push_back({plan.indexName, std::move(indexFile)});
     return outcome;
