@@ -519,8 +519,10 @@ RecoveryReport ReportRecovery(const NamedSet& set)
     report.damagedPieces = DamagedPieces(set, state.assessment);
     if (const std::optional<std::string> piece = UndescribedDamage(folder, set, state.assessment))
         line(MessageId::IDS_NOTPROTECTED, *piece);
-    else if (state.assessment.missingSlices == 0 && report.damagedPieces.empty())
-        line(MessageId::IDS_SLICESWHOLE);
+    else if (state.assessment.missingSlices == 0 && report.damagedPieces.empty()) {
+        if (state.contradicted.empty()) // else the slices of a piece the checksum file vouches for do not
+            line(MessageId::IDS_SLICESWHOLE);
+    }
     else if (state.assessment.shortBy() > 0)
         line(MessageId::IDS_CANNOTREBUILD, std::to_string(state.assessment.shortBy()));
     else

@@ -100,6 +100,7 @@ class ForeignRecovery(TempFolder):
             with self.subTest(args[0]):
                 result = run(args, self.dir)
                 self.assertIn(contradiction("x.002"), result.stdout.splitlines(), result.stdout)
+                self.assertNotIn("every slice matches the recovery files", result.stdout.splitlines())
                 self.assertEqual(last_line(result.stdout), ending, result.stderr)
                 self.assertEqual(self.listing(), before)
         result, data = self.joined()
