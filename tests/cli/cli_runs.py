@@ -13,6 +13,8 @@ ENV = dict(os.environ, LC_ALL="C.UTF-8")
 ENV.pop("LANG", None)
 ENV.pop("LC_MESSAGES", None)
 IS_ROOT = os.geteuid() == 0
+# For a run under strace: LeakSanitizer cannot run beside a tracer.
+TRACED_ENV = dict(ENV, ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
 
 
 def run(args, cwd, prefix=(), **kwargs):

@@ -11,7 +11,7 @@ import subprocess
 import time
 import unittest
 
-from cli_runs import CLI, ENV, TempFolder, last_line, run
+from cli_runs import CLI, TRACED_ENV, TempFolder, last_line, run
 from crafted_recovery import recovery_index
 from run_holding import CEILING
 
@@ -169,7 +169,7 @@ class Signals(TempFolder):
                     tracer = subprocess.Popen(
                         ["strace", "-f", "-o", "/dev/null", *[a for p in watched for a in ("-P", p)],
                          "-e", "inject=pread64,read:delay_enter=100000", CLI, *command],
-                        cwd=self.dir, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                        cwd=self.dir, env=TRACED_ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
                     run_pid = self.reading_recovery_files(tracer)
                     os.kill(run_pid, sig)
                     out, err = tracer.communicate(timeout=CEILING)

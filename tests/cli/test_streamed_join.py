@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from cli_runs import CLI, ENV, TempFolder, last_line, run
+from cli_runs import CLI, TRACED_ENV, TempFolder, last_line, run
 from run_holding import CEILING, STUCK_FOR_US
 
 PIECE = 3 << 20  # three blocks of a read
@@ -51,7 +51,7 @@ class StreamedJoin(TempFolder):
                     ["strace", "-f", "-o", "/dev/null", "-P", self.path("s.002"),
                      "-e", f"inject=pread64:delay_enter={STUCK_FOR_US}:when={4 + block}",
                      CLI, "recombine", "-o", "-", "s.PLK"],
-                    cwd=self.dir, env=ENV, stdout=sent, stderr=subprocess.PIPE)
+                    cwd=self.dir, env=TRACED_ENV, stdout=sent, stderr=subprocess.PIPE)
                 self.stuck_reading(tracer, self.path("s.002"))
                 with open(self.path("s.002"), "r+b") as piece:
                     piece.seek(block * (1 << 20) + 7)
