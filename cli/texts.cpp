@@ -281,7 +281,8 @@ of them rebuilds what its slices cover even when NAME.par2 is lost. A piece coun
 volume holds as many as fit beside the index where a piece fits, so with pieces over twice the index no
 volume is larger than a piece: N pieces take 8N slices in 8N/7 volumes, rounded up (2 for 1 piece, 3 for
 2, 8 for 7). With smaller pieces a volume holds about the index's size in slices, and none is larger than
-twice the index. Pieces of any size, down to 1 byte, can be protected. Older recovery files of the set are replaced.
+twice the index. Pieces of any size, down to 1 byte, can be protected. Older recovery files of the set
+are replaced.
 
 Options:
   -r, --recovery N     rebuild up to N pieces; P% rebuilds that share of the pieces, rounded up
@@ -323,8 +324,10 @@ constexpr Text kRepairHelp{
     R"(Usage: pelk-cli repair [OPTION]... INFOFILE
 Rebuilds the missing, damaged and wrongly sized pieces of a set from the recovery files beside it
 (NAME.par2 and NAME.vol*.par2, written by pelk-cli protect or by par2 create over the pieces), each
-written whole under its name. When more is lost than the recovery files can rebuild, nothing is written
-and the message says how many more recovery slices it would take. FILE as for recombine.
+written whole under its name, and the info, batch and checksum files where the recovery files protect
+them too (par2 create NAME.par2 NAME.*; a lost info file: pelk-cli repair NAME.001). When more is lost
+than the recovery files can rebuild, nothing is written and the message says how many more recovery
+slices it would take. FILE as for recombine.
 
 Options:
       --no-sync        say "finished" without waiting for the files to reach the medium
@@ -338,8 +341,10 @@ Examples:
     R"(使い方: pelk-cli repair [オプション]... INFOFILE
 隣のリカバリファイル (pelk-cli protect や、分割ファイルに対する par2 create が書いた NAME.par2 と
 NAME.vol*.par2) から、欠けた、壊れた、サイズの違う分割ファイルを復元し、それぞれ完全な形で元の名前で
-書きます。リカバリファイルで復元できる以上に失われていれば何も書かず、あといくつリカバリスライスが
-必要かを伝えます。FILE は recombine と同じです。
+書きます。リカバリファイルが情報ファイル、バッチファイル、チェックサムファイルも保護していれば
+(par2 create NAME.par2 NAME.*)、それらも復元します (情報ファイルが失われたときは
+pelk-cli repair NAME.001)。リカバリファイルで復元できる以上に失われていれば何も書かず、あといくつ
+リカバリスライスが必要かを伝えます。FILE は recombine と同じです。
 
 オプション:
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
