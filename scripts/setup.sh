@@ -10,7 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     fonts-liberation fonts-ipafont-gothic qt6-translations-l10n
     xvfb xauth desktop-file-utils
-    python3 util-linux exfat-fuse exfatprogs tmux file strace valgrind time p7zip-full
+    python3 util-linux exfat-fuse exfatprogs fusefat dosfstools tmux file strace valgrind time p7zip-full
     man-db lintian appstream shared-mime-info libglib2.0-bin bash-completion librsvg2-bin
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 )

@@ -72,8 +72,8 @@ class TempFolder(unittest.TestCase):
 
 
 def mount(test, kind, size_mib, options=()):
-    """A fresh file system of `kind` (tmpfs, ext4 or exfat, the last through FUSE as removable media are
-    mounted) of `size_mib` MiB, mounted in the test's folder (a disk's with `options`) and taken away after
+    """A fresh file system of `kind` (tmpfs, ext4, exfat or fat, the last two through FUSE as removable
+    media are mounted; fusefat's takes no hard links) of `size_mib` MiB, mounted in the test's folder (a disk's with `options`) and taken away after
     it; or a skip."""
     if not IS_ROOT:
         test.skipTest("needs root to mount")
@@ -83,9 +83,10 @@ def mount(test, kind, size_mib, options=()):
             test.skipTest("cannot mount tmpfs here")
         test.addCleanup(subprocess.run, ["umount", point])
         return point
-    maker = {"ext4": ["mkfs.ext4", "-q"], "exfat": ["mkfs.exfat"]}[kind]
-    if not shutil.which(maker[0]) or (kind == "exfat" and not shutil.which("mount.exfat-fuse")):
-        test.skipTest(f"needs {maker[0]}" + (" and exfat-fuse" if kind == "exfat" else ""))
+    maker = {"ext4": ["mkfs.ext4", "-q"], "exfat": ["mkfs.exfat"], "fat": ["mkfs.fat"]}[kind]
+    fuse = {"exfat": "mount.exfat-fuse", "fat": "fusefat"}.get(kind)
+    if not shutil.which(maker[0]) or (fuse and not shutil.which(fuse)):
+        test.skipTest(f"needs {maker[0]}" + (f" and {fuse}" if fuse else ""))
     image = os.path.join(test.dir, f"{kind}.img")
     with open(image, "wb") as out:
         out.truncate(size_mib << 20)
@@ -94,8 +95,9 @@ def mount(test, kind, size_mib, options=()):
     if device.returncode != 0:
         test.skipTest("no loop device")
     test.addCleanup(subprocess.run, ["losetup", "-d", device.stdout.strip()])
-    command = ["mount.exfat-fuse", device.stdout.strip(), point] if kind == "exfat" else \
-        ["mount", device.stdout.strip(), point]
+    command = {"exfat": ["mount.exfat-fuse", device.stdout.strip(), point],
+               "fat": ["fusefat", "-o", "rw+", device.stdout.strip(), point]}.get(
+        kind, ["mount", device.stdout.strip(), point])
     if options:
         command[1:1] = ["-o", ",".join(options)]
     if subprocess.run(command, capture_output=True).returncode != 0:

@@ -3,7 +3,7 @@
 the folder ends the step or undoes it, so that a join of NAME.PLK gives the older file or the new one byte
 for byte, and the folder holds one set whole (none of the other's files, nothing hidden). The kill walks
 through every call the step makes (the N-th rename, link or removal for N = 1, 2, ... until the run ends
-unharmed), on tmpfs, ext4 and exFAT, from a file and from a pipe, with and without checksum and recovery
+unharmed), on tmpfs, ext4, exFAT and FAT (fusefat), from a file and from a pipe, with and without checksum and recovery
 files; on ext4 (its journal committed only every ten minutes) also as the machine would leave the disk if
 it stopped at that call: a copy of the disk taken after the kill. Needs root and strace; skips without."""
 
@@ -96,10 +96,10 @@ class KilledWhileNaming(TempFolder):
         finally:
             shutil.rmtree(out)
 
-    def walk(self, kind, copies_of_disk=False, descriptors=None):
+    def walk(self, kind, copies_of_disk=False, descriptors=None, older_sets=([], ["--checksum", "-r", "2"])):
         options = ("commit=600",) if copies_of_disk else ()
         disk = mount(self, kind, 64, options)
-        for older_extras in ([], ["--checksum", "-r", "2"]):
+        for older_extras in older_sets:
             for from_pipe in (False, True):
                 # Recovery files are made from a file only: a division of a pipe over such a set removes them.
                 extras = older_extras[:1] if from_pipe else older_extras
@@ -110,7 +110,9 @@ class KilledWhileNaming(TempFolder):
                         with self.subTest(label):
                             folder = os.path.join(disk, "set")
                             shutil.rmtree(folder, ignore_errors=True)
-                            shutil.copytree(os.path.join(disk, "made-older"), folder)
+                            os.mkdir(folder)  # bytes only: fusefat keeps no times or modes to copy
+                            for name in os.listdir(os.path.join(disk, "made-older")):
+                                shutil.copyfile(os.path.join(disk, "made-older", name), os.path.join(folder, name))
                             if copies_of_disk:
                                 os.sync()  # the older set on the medium before the run
                             code = self.divide_killed(folder, extras, from_pipe, call, n, descriptors)
@@ -149,6 +151,11 @@ class KilledWhileNaming(TempFolder):
 
     def test_exfat(self):
         self.walk("exfat")
+
+    def test_fat_through_fusefat(self):
+        # No hard links and no unnamed files: every file waits under a name and moves. Sets without checksum
+        # and recovery files only: those are not yet written and read there as elsewhere.
+        self.walk("fat", older_sets=([],))
 
 
 
