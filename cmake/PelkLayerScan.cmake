@@ -16,8 +16,9 @@ function(pelk_scan_layer folder top qt_layers)
         if(escapes)
             message(FATAL_ERROR "${source} includes through \"../\": include \"folder/file.h\" instead")
         endif()
-        # The system's own calls are the platform layer's: every other layer goes through it.
-        if(NOT top STREQUAL "platform")
+        # The system's own calls are the platform layer's: every other layer goes through it. The Win32
+        # window's toolkit is the system's interface itself.
+        if(NOT top STREQUAL "platform" AND NOT top STREQUAL "win32")
             file(STRINGS ${source} system_calls REGEX
                 "^[ \t]*#[ \t]*include[ \t]*<(unistd|fcntl|io|dirent|sched|windows|bcrypt|sys/[a-z_]+)\\.h>")
             if(system_calls)

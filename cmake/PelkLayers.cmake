@@ -1,7 +1,8 @@
 # The program's layers, lowest first; each folder is one library named pelk_FOLDER. A library links only
 # layers listed before it, and its include path holds only its own folder, so including a folder that the
 # library does not link fails to compile.
-set(PELK_LAYERS language platform recovery engine cli res model ui forms shell)
+# win32 is the window on Windows, beside the Qt layers (ui, forms, shell) that no Windows build has.
+set(PELK_LAYERS language platform recovery engine cli res model ui forms shell win32)
 # The layers that may use Qt; every layer below them builds without it, so that any front end can use them.
 set(PELK_QT_LAYERS ui forms shell)
 # The engine's rooms, lowest first, each a library pelk_engine_ROOM in engine/ROOM under the same rule; the

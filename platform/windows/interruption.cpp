@@ -66,6 +66,12 @@ int InterruptNotifier()
     return g_notifier[0];
 }
 
+void Interrupt(int signal)
+{
+    int none = 0;
+    g_signal.compare_exchange_strong(none, signal);
+}
+
 void ClearInterruption()
 {
     g_signal.store(0);

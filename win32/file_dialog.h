@@ -1,0 +1,18 @@
+#pragma once
+
+// The system's common file dialogs.
+
+#include <string>
+
+#include "win32/windows_api.h"
+
+namespace pelk::win32 {
+
+// Lets the user choose an existing file; `pattern` is the dialog's one filter entry, shown as itself.
+// After OK the current directory is the chosen file's folder. Returns the full path, empty on cancel.
+std::wstring ChooseFileToOpen(HWND owner, const std::wstring& pattern);
+
+// Asks for a name to save under, proposing `proposedName`; empty on cancel.
+std::wstring ChooseFileToSave(HWND owner, const std::wstring& proposedName);
+
+} // namespace pelk::win32

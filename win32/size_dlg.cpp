@@ -1,0 +1,91 @@
+#include "size_dlg.h"
+
+#include <string>
+
+#include "res/resource_ids.h"
+#include "win32/dialog_template.h"
+#include "win32/resources.h"
+
+namespace pelk::win32 {
+namespace {
+
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
+
+} // namespace
+
+std::optional<std::uint32_t> ReadUnsignedField(std::wstring_view text)
+{
+    text = text.substr(0, 31);
+    std::size_t at = 0;
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    const std::size_t first = at;
+    if (at < text.size() && text[at] == L'-')
+        return std::nullopt;
+    if (at < text.size() && text[at] == L'+')
+        ++at;
+    std::uint64_t number = 0;
+    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at)
+        number = std::min<std::uint64_t>(number * 10 + static_cast<unsigned>(text[at] - L'0'), 0xFFFFFFFFu);
+    if (number == 0 && (first >= text.size() || text[first] != L'0'))
+        return std::nullopt;
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    if (at != text.size())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(number);
+}
+
+bool CSizeDlg::DoModal(HWND owner)
+{
+    const DialogTemplateBuffer buffer(LoadDialog(res::IDD_SIZE));
+    return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), buffer.get(), owner, DialogProc,
+                                   reinterpret_cast<LPARAM>(this)) == res::IDOK;
+}
+
+INT_PTR CALLBACK CSizeDlg::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        const auto* self = reinterpret_cast<CSizeDlg*>(lParam);
+        SetDlgItemTextW(dialog, res::IDC_USERSIZE, std::to_wstring(self->m_nUserSize).c_str());
+        SetFocus(GetDlgItem(dialog, res::IDC_USERSIZE));
+        return FALSE; // the focus is set
+    }
+    auto* self = reinterpret_cast<CSizeDlg*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (self == nullptr || message != WM_COMMAND)
+        return FALSE;
+    switch (LOWORD(wParam)) {
+    case res::IDOK:
+        self->OnOK(dialog);
+        return TRUE;
+    case res::IDCANCEL: // Cancel, Esc and the close box read nothing
+        EndDialog(dialog, res::IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CSizeDlg::OnOK(HWND dialog)
+{
+    HWND field = GetDlgItem(dialog, res::IDC_USERSIZE);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(field, text.data(), static_cast<int>(text.size()))));
+    const std::optional<std::uint32_t> number = ReadUnsignedField(text);
+    if (!number) {
+        MessageBoxW(dialog, LoadText(res::IDS_FRAMEWORK_PARSE_UINT).c_str(), LoadText(res::IDS_APP_TITLE).c_str(),
+                    MB_OK | MB_ICONWARNING);
+        SetFocus(field);
+        SendMessageW(field, EM_SETSEL, 0, -1);
+        return;
+    }
+    m_nUserSize = *number;
+    if (m_nUserSize == 0)
+        return; // stays open, with 0 in the field
+    EndDialog(dialog, res::IDOK);
+}
+
+} // namespace pelk::win32
