@@ -542,8 +542,13 @@ bool CMainFrame::translate(MSG& message)
     if (message.hwnd != m_hwnd && !IsChild(m_hwnd, message.hwnd))
         return false; // a modal dialog's own loop, or another window
     // The frame's keys come before the focused control's, so Ctrl+C and the like reach no field.
-    if (TranslateAcceleratorW(m_hwnd, m_accelerators, &message))
+    if (TranslateAcceleratorW(m_hwnd, m_accelerators, &message)) {
+        // Wine's default handling opens the menu when Alt is released after no other key it saw; it has
+        // to see Alt+1 and Alt+2 too, which do nothing there.
+        if (message.message == WM_SYSKEYDOWN)
+            DefWindowProcW(m_hwnd, message.message, message.wParam, message.lParam);
         return true;
+    }
     CRunFormView* view = GetActiveView();
     return view != nullptr && IsDialogMessageW(view->hwnd(), &message);
 }
