@@ -1,28 +1,27 @@
 #pragma once
 
 // The division form: the user names a source file, sees the base name its pieces will get, picks a piece
-// size, chooses whether a join batch file is written, and divides.
+// size, chooses whether a join batch file is written, and divides. A view of model::DivisionForm.
 
-#include <cstdint>
-
+#include "model/division_form.h"
 #include "win32/run_form_view.h"
 
 namespace pelk::win32 {
 
 class CBUNView final : public CRunFormView {
 public:
-    explicit CBUNView(HWND frame);
+    CBUNView(model::DivisionForm& form, HWND frame);
 
     void OnInitialUpdate() override;
-    // Gives the size list's fourth item the user's own size; the selected index stays as it was.
-    void setUserSizeItem(std::uint32_t userSize);
+    // Shows the model's size list again, the selection as the model holds it.
+    void showSizeList();
 
 private:
-    void OnChangeFile() override;
-    BackgroundRun::Job executeJob() override;
+    void OnChangeFile(const std::string& path) override;
+    model::RunJob executeJob() override;
     bool OnControl(int id, int code) override;
 
-    bool m_bMakeBatch = false;
+    model::DivisionForm& m_form;
 };
 
 } // namespace pelk::win32

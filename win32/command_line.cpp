@@ -17,11 +17,4 @@ std::wstring CommandLineTail(std::wstring_view commandLine)
     return std::wstring(commandLine.substr(at));
 }
 
-std::wstring CommandLinePath(std::wstring_view tail)
-{
-    if (tail.size() >= 2 && tail.front() == L'"' && tail.back() == L'"')
-        return std::wstring(tail.substr(1, tail.size() - 2));
-    return std::wstring(tail);
-}
-
 } // namespace pelk::win32

@@ -11,8 +11,4 @@ namespace pelk::win32 {
 // name is taken as the run-time takes it, up to the closing quote when quoted, else to the first blank.
 std::wstring CommandLineTail(std::wstring_view commandLine);
 
-// The path that the tail names: the whole tail, without one pair of double quotes around it, as the shell
-// writes a path with blanks.
-std::wstring CommandLinePath(std::wstring_view tail);
-
 } // namespace pelk::win32

@@ -40,12 +40,7 @@ std::wstring ChooseFileToOpen(HWND owner, const std::wstring& pattern)
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     if (!GetOpenFileNameW(&ofn))
         return {};
-    // The dialog of Windows leaves the current directory there without OFN_NOCHANGEDIR; Wine's does not,
-    // so it is set here for both.
-    const std::wstring chosen = path.data();
-    if (ofn.nFileOffset > 0)
-        SetCurrentDirectoryW(chosen.substr(0, ofn.nFileOffset).c_str());
-    return chosen;
+    return path.data();
 }
 
 std::wstring ChooseFileToSave(HWND owner, const std::wstring& proposedName)

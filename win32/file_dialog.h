@@ -9,7 +9,8 @@
 namespace pelk::win32 {
 
 // Lets the user choose an existing file; `pattern` is the dialog's one filter entry, shown as itself.
-// After OK the current directory is the chosen file's folder. Returns the full path, empty on cancel.
+// Returns the full path, empty on cancel. (Windows's dialog moves the current directory to the file's
+// folder and Wine's does not; the window model moves it for both.)
 std::wstring ChooseFileToOpen(HWND owner, const std::wstring& pattern);
 
 // Asks for a name to save under, proposing `proposedName`; empty on cancel.

@@ -4,8 +4,11 @@
 
 
 #include "language/language.h"
+#include "model/window.h"
 #include "win32/command_line.h"
 #include "win32/main_frame.h"
+#include "win32/settings.h"
+#include "win32/wide.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
 {
@@ -17,7 +20,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
                                                                           ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
-    pelk::win32::CMainFrame frame(instance, pelk::win32::CommandLineTail(GetCommandLineW()));
+    pelk::win32::RegistryStore settings;
+    pelk::model::Window window(settings);
+    pelk::win32::CMainFrame frame(window, instance,
+                                  pelk::win32::Narrow(pelk::win32::CommandLineTail(GetCommandLineW())));
     if (frame.hwnd() == nullptr)
         return 1;
     ShowWindow(frame.hwnd(), show);

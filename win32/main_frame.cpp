@@ -11,7 +11,6 @@
 #include "win32/file_dialog.h"
 #include "win32/icons.h"
 #include "win32/resources.h"
-#include "win32/settings.h"
 #include "win32/size_dlg.h"
 #include "win32/wide.h"
 
@@ -94,8 +93,9 @@ int SystemCommandPromptId(UINT command)
 
 } // namespace
 
-CMainFrame::CMainFrame(HINSTANCE instance, std::wstring commandLineTail)
-    : m_instance(instance)
+CMainFrame::CMainFrame(model::Window& window, HINSTANCE instance, std::string commandLineTail)
+    : m_window(window)
+    , m_instance(instance)
     , m_commandLineTail(std::move(commandLineTail))
 {
     WNDCLASSEXW windowClass{};
@@ -110,10 +110,9 @@ CMainFrame::CMainFrame(HINSTANCE instance, std::wstring commandLineTail)
     RegisterClassExW(&windowClass);
 
     // The stored position is used as it is: a window stored on a screen that is gone opens off it.
-    const int x = settings::ReadInt(settings::kX, settings::kDefaultX);
-    const int y = settings::ReadInt(settings::kY, settings::kDefaultY);
-    CreateWindowExW(kFrameExStyle, kFrameClass, FrameTitle().c_str(), kFrameStyle, x, y, CW_USEDEFAULT, CW_USEDEFAULT,
-                    nullptr, nullptr, instance, this);
+    const model::Position position = m_window.storedPosition();
+    CreateWindowExW(kFrameExStyle, kFrameClass, FrameTitle().c_str(), kFrameStyle, position.x, position.y,
+                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
     // The deferred start-up steps run from the message loop, in this order and before any input.
     PostMessageW(m_hwnd, WM_CREATEKETSUVIEW, 0, 0);
     PostMessageW(m_hwnd, WM_TAKECOMMANDLINE, 0, 0);
@@ -194,7 +193,7 @@ void CMainFrame::OnCreate()
 {
     createMenu();
     createStatusBar();
-    m_pBunView = std::make_unique<CBUNView>(m_hwnd);
+    m_pBunView = std::make_unique<CBUNView>(m_window.division(), m_hwnd);
     SetWindowLongPtrW(m_pBunView->hwnd(), GWLP_ID, AFX_IDW_PANE_FIRST);
     m_pBunView->OnInitialUpdate();
     ShowWindow(m_pBunView->hwnd(), SW_SHOW);
@@ -217,7 +216,7 @@ void CMainFrame::createMenu()
     SetMenu(m_hwnd, bar);
 
     std::vector<ACCEL> table;
-    for (const AcceleratorData& a : LoadAccelerators()) {
+    for (const AcceleratorData& a : AcceleratorTable()) {
         // No entry highlights the menu bar when it is used.
         BYTE flags = FVIRTKEY | FNOINVERT;
         flags |= (a.control ? FCONTROL : 0) | (a.alt ? FALT : 0) | (a.shift ? FSHIFT : 0);
@@ -325,7 +324,7 @@ void CMainFrame::OnCreateKetsuView()
 {
     if (m_pKetsuView != nullptr)
         return;
-    m_pKetsuView = std::make_unique<CKETSUView>(m_hwnd);
+    m_pKetsuView = std::make_unique<CKETSUView>(m_window.join(), m_hwnd);
     SetWindowLongPtrW(m_pKetsuView->hwnd(), GWLP_ID, AFX_IDW_PANE_FIRST + 1);
     m_pKetsuView->OnInitialUpdate();
     recalcLayout();
@@ -333,19 +332,17 @@ void CMainFrame::OnCreateKetsuView()
 
 void CMainFrame::OnTakeCommandLine()
 {
-    const std::wstring path = CommandLinePath(m_commandLineTail);
-    if (m_pKetsuView != nullptr && HasInfoFileExtension(Narrow(path))) {
-        // The mode command runs from the message loop, after the hidden form has read the file.
+    const model::HandOff handOff = model::Window::TakeCommandLine(m_commandLineTail);
+    if (handOff.switchToJoining) // runs from the message loop, after the hidden form has read the file
         PostMessageW(m_hwnd, WM_COMMAND, res::ID_VIEW_KETSU, 0);
-        m_pKetsuView->setFileText(path);
-        return;
-    }
-    m_pBunView->setFileText(path);
+    CRunFormView* form = handOff.form == model::Mode::Joining ? static_cast<CRunFormView*>(m_pKetsuView.get())
+                                                             : m_pBunView.get();
+    form->setFileText(handOff.path);
 }
 
 CRunFormView* CMainFrame::GetActiveView() const
 {
-    if (m_pKetsuView != nullptr && IsShown(m_pKetsuView->hwnd()))
+    if (m_window.mode() == model::Mode::Joining && m_pKetsuView != nullptr)
         return m_pKetsuView.get();
     return m_pBunView.get();
 }
@@ -355,13 +352,12 @@ bool CMainFrame::isRunning() const
     return (m_pBunView != nullptr && m_pBunView->isRunning()) || (m_pKetsuView != nullptr && m_pKetsuView->isRunning());
 }
 
-CommandUI CMainFrame::commandState(int id) const
+model::CommandState CMainFrame::commandState(int id) const
 {
-    const auto modeState = [this](bool dividing) {
-        const CRunFormView* form = dividing ? static_cast<CRunFormView*>(m_pBunView.get()) : m_pKetsuView.get();
-        const bool shown = form != nullptr && IsShown(form->hwnd());
-        // The current mode's item is checked and disabled; neither works before the second form exists.
-        return CommandUI{m_pKetsuView != nullptr && !shown, shown};
+    const auto modeState = [this](model::Mode mode) {
+        model::CommandState state = m_window.modeCommandState(mode);
+        state.enabled = state.enabled && m_pKetsuView != nullptr; // nothing before the second form exists
+        return state;
     };
     switch (id) {
     case res::ID_FILE_NEW:
@@ -372,9 +368,9 @@ CommandUI CMainFrame::commandState(int id) const
     case res::ID_APP_ABOUT:
         return {};
     case res::ID_VIEW_BUN:
-        return modeState(true);
+        return modeState(model::Mode::Dividing);
     case res::ID_VIEW_KETSU:
-        return modeState(false);
+        return modeState(model::Mode::Joining);
     case res::ID_VIEW_STATUS_BAR:
         return {true, IsShown(m_wndStatusBar)};
     default:
@@ -422,7 +418,7 @@ void CMainFrame::OnInitMenuPopup(HMENU menu)
         const UINT id = GetMenuItemID(menu, i);
         if (id == 0 || id == static_cast<UINT>(-1))
             continue; // a separator or a submenu
-        const CommandUI ui = commandState(static_cast<int>(id));
+        const model::CommandState ui = commandState(static_cast<int>(id));
         EnableMenuItem(menu, id, MF_BYCOMMAND | (ui.enabled ? MF_ENABLED : MF_GRAYED));
         CheckMenuItem(menu, id, MF_BYCOMMAND | (ui.checked ? MF_CHECKED : MF_UNCHECKED));
     }
@@ -446,7 +442,8 @@ void CMainFrame::SwitchView()
 {
     if (m_pKetsuView == nullptr)
         return;
-    const bool dividing = IsShown(m_pBunView->hwnd());
+    const bool dividing = m_window.mode() == model::Mode::Dividing;
+    m_window.switchMode();
     CRunFormView* toShow = dividing ? static_cast<CRunFormView*>(m_pKetsuView.get()) : m_pBunView.get();
     CRunFormView* toHide = dividing ? static_cast<CRunFormView*>(m_pBunView.get()) : m_pKetsuView.get();
     toHide->rememberFocus();
@@ -463,11 +460,9 @@ void CMainFrame::SwitchView()
 
 void CMainFrame::OnFileUserSize()
 {
-    CSizeDlg dialog(settings::ReadUInt(settings::kUserSize, settings::kDefaultUserSize));
-    if (!dialog.DoModal(m_hwnd))
-        return;
-    settings::WriteUInt(settings::kUserSize, dialog.m_nUserSize);
-    m_pBunView->setUserSizeItem(dialog.m_nUserSize);
+    CSizeDlg dialog(m_window.division().storedUserSize());
+    if (dialog.DoModal(m_hwnd) && m_window.division().setUserSize(dialog.m_nUserSize))
+        m_pBunView->showSizeList();
 }
 
 void CMainFrame::OnViewStatusBar()
@@ -528,12 +523,9 @@ void CMainFrame::OnRunEnded()
 
 void CMainFrame::OnDestroy()
 {
-    if (!IsIconic(m_hwnd)) {
-        RECT window{};
-        GetWindowRect(m_hwnd, &window);
-        settings::WriteInt(settings::kX, window.left);
-        settings::WriteInt(settings::kY, window.top);
-    }
+    RECT window{};
+    GetWindowRect(m_hwnd, &window);
+    m_window.storePosition({window.left, window.top}, IsIconic(m_hwnd) != FALSE);
     PostQuitMessage(0);
 }
 

@@ -2,15 +2,16 @@
 
 // The program's one top-level window: menu, accelerators, status bar with the menu prompts and the
 // lock-key panes, and the two mode forms of which one is shown. It remembers its position between runs.
+// A view of model::Window: the modes, the commands' states, the command line and the position are its.
 
 #include <map>
 #include <memory>
 #include <string>
 
-#include "win32/windows_api.h"
-
+#include "model/window.h"
 #include "win32/bun_view.h"
 #include "win32/ketsu_view.h"
+#include "win32/windows_api.h"
 
 namespace pelk::win32 {
 
@@ -18,15 +19,10 @@ namespace pelk::win32 {
 inline constexpr UINT WM_CREATEKETSUVIEW = 0x1401;
 inline constexpr UINT WM_TAKECOMMANDLINE = 0x1402;
 
-struct CommandUI {
-    bool enabled = true;
-    bool checked = false;
-};
-
 class CMainFrame {
 public:
     // Creates the frame at the stored position with the division form, fitted around it.
-    CMainFrame(HINSTANCE instance, std::wstring commandLineTail);
+    CMainFrame(model::Window& window, HINSTANCE instance, std::string commandLineTail);
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
 
@@ -48,7 +44,7 @@ private:
     void OnInitMenuPopup(HMENU menu);
     void OnMenuSelect(UINT item, UINT flags, HMENU menu);
 
-    CommandUI commandState(int id) const;
+    model::CommandState commandState(int id) const;
     bool executeCommand(int id);
     void SwitchView();
     void OnFileUserSize();
@@ -66,8 +62,9 @@ private:
     void fitToForm();
     void setCaption(const std::wstring& documentTitle);
 
+    model::Window& m_window;
     HINSTANCE m_instance;
-    std::wstring m_commandLineTail;
+    std::string m_commandLineTail;
     HWND m_hwnd = nullptr;
     HWND m_wndStatusBar = nullptr;
     HACCEL m_accelerators = nullptr;

@@ -65,7 +65,7 @@ std::vector<PopupData> LoadMainMenu()
     return menu;
 }
 
-std::vector<AcceleratorData> LoadAccelerators()
+std::vector<AcceleratorData> AcceleratorTable()
 {
     std::vector<AcceleratorData> table;
     for (const res::Accelerator& a : res::Accelerators()) {

@@ -47,7 +47,7 @@ struct AcceleratorData {
 
 DialogData LoadDialog(int templateId);
 std::vector<PopupData> LoadMainMenu();
-std::vector<AcceleratorData> LoadAccelerators();
+std::vector<AcceleratorData> AcceleratorTable();
 std::wstring LoadText(int stringId);
 // The message pane's text while the menu item `commandId` is highlighted.
 std::wstring MenuPrompt(int commandId);

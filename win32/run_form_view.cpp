@@ -1,6 +1,8 @@
 #include "run_form_view.h"
 
+#include <cstdint>
 
+#include "model/window.h"
 #include "res/resource_ids.h"
 #include "win32/dialog_template.h"
 #include "win32/file_dialog.h"
@@ -9,20 +11,25 @@
 namespace pelk::win32 {
 namespace {
 
+constexpr UINT kRunEndedMessage = WM_APP + 1;
 constexpr UINT_PTR kFrameTimer = 1;
-constexpr UINT kFrameMilliseconds = 100; // at most ten frames a second: painting is not free
+constexpr UINT kFrameMilliseconds = 100; // at most ten frames a second: a paint per report slows a run
 
-// A field that takes the full path of exactly one dropped file as its text; several files change nothing.
+// A field that takes a dropped file's path as its text, as the model says; then the form sees EN_CHANGE.
 LRESULT CALLBACK DropEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
     if (message == WM_DROPFILES) {
         auto* drop = reinterpret_cast<HDROP>(wParam);
-        if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
-            std::wstring path(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
-            path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
-            SetWindowTextW(edit, path.c_str()); // the form receives EN_CHANGE
+        std::vector<std::string> paths;
+        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+            path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+            paths.push_back(Narrow(path));
         }
         DragFinish(drop);
+        if (const auto text = model::Window::DroppedPath(paths))
+            SetWindowTextW(edit, Widen(*text).c_str());
         return 0;
     }
     if (message == WM_NCDESTROY)
@@ -35,9 +42,8 @@ LRESULT CALLBACK DropEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
 CRunFormView::CRunFormView(int templateId, int fileId, std::wstring filter, HWND frame)
     : m_fileId(fileId)
     , m_filter(std::move(filter))
-    , m_template(LoadDialog(templateId))
 {
-    const DialogTemplateBuffer buffer(m_template);
+    const DialogTemplateBuffer buffer(LoadDialog(templateId));
     m_hwnd = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), buffer.get(), frame, DialogProc,
                                         reinterpret_cast<LPARAM>(this));
     SetWindowSubclass(item(m_fileId), DropEditProc, 1, 0);
@@ -45,6 +51,7 @@ CRunFormView::CRunFormView(int templateId, int fileId, std::wstring filter, HWND
 
 CRunFormView::~CRunFormView()
 {
+    m_run.reset(); // stops a run that is still going and waits for it
     if (m_hwnd != nullptr && IsWindow(m_hwnd))
         DestroyWindow(m_hwnd);
 }
@@ -70,7 +77,7 @@ INT_PTR CRunFormView::handle(UINT message, WPARAM wParam, LPARAM)
         return OnControl(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     case WM_TIMER:
         if (wParam == kFrameTimer)
-            show(m_run.picture());
+            showReports();
         return TRUE;
     case kRunEndedMessage:
         OnRunEnded();
@@ -90,7 +97,7 @@ bool CRunFormView::OnControl(int id, int code)
         return true;
     }
     if (id == m_fileId && code == EN_CHANGE) {
-        OnChangeFile();
+        OnChangeFile(textUtf8(m_fileId));
         return true;
     }
     return false;
@@ -98,7 +105,7 @@ bool CRunFormView::OnControl(int id, int code)
 
 void CRunFormView::OnInitialUpdate()
 {
-    setText(res::IDC_STATUS, Widen(m_shown.status));
+    SetWindowTextW(item(res::IDC_STATUS), m_status.c_str());
 }
 
 void CRunFormView::OnFileOpen()
@@ -108,84 +115,95 @@ void CRunFormView::OnFileOpen()
 
 void CRunFormView::OnRef()
 {
-    // The open dialog leaves the current directory at the chosen file's folder, so that the files a run
-    // names without a folder are found and made beside the chosen file.
     const std::wstring chosen = ChooseFileToOpen(m_hwnd, m_filter);
-    if (!chosen.empty())
-        setFileText(chosen);
+    if (chosen.empty())
+        return;
+    model::EnterFolderOf(Narrow(chosen));
+    SetWindowTextW(item(m_fileId), chosen.c_str());
 }
 
-void CRunFormView::setFileText(const std::wstring& text)
+void CRunFormView::setFileText(const std::string& path)
 {
-    SetWindowTextW(item(m_fileId), text.c_str());
-}
-
-std::wstring CRunFormView::text(int controlId) const
-{
-    HWND control = item(controlId);
-    std::wstring value(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    value.resize(static_cast<std::size_t>(GetWindowTextW(control, value.data(), static_cast<int>(value.size()))));
-    return value;
+    SetWindowTextW(item(m_fileId), Widen(path).c_str());
 }
 
 std::string CRunFormView::textUtf8(int controlId) const
 {
-    return Narrow(text(controlId));
+    HWND control = item(controlId);
+    std::wstring value(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    value.resize(static_cast<std::size_t>(GetWindowTextW(control, value.data(), static_cast<int>(value.size()))));
+    return Narrow(value);
 }
 
-void CRunFormView::setText(int controlId, const std::wstring& text)
+void CRunFormView::setText(int controlId, const std::string& text)
 {
-    SetWindowTextW(item(controlId), text.c_str());
+    SetWindowTextW(item(controlId), Widen(text).c_str());
 }
 
 void CRunFormView::OnExecute()
 {
-    if (m_running)
+    if (m_run != nullptr)
         return;
-    BackgroundRun::Job job = executeJob();
-    m_running = true;
-    m_run.start(std::move(job), m_shown, m_hwnd);
+    model::RunJob job = executeJob();
+    m_report = std::make_unique<RunReport>();
+    HWND form = m_hwnd;
+    m_run = std::make_unique<model::BackgroundRun>(std::move(job), m_report->sinks(),
+                                                   [form] { PostMessageW(form, kRunEndedMessage, 0, 0); });
     SetTimer(m_hwnd, kFrameTimer, kFrameMilliseconds, nullptr);
+}
+
+void CRunFormView::stopRun()
+{
+    if (m_run != nullptr)
+        m_run->stop();
 }
 
 void CRunFormView::finishRunNow()
 {
-    if (!m_running)
-        return;
-    m_run.stop();
-    KillTimer(m_hwnd, kFrameTimer);
-    m_run.join();
-    m_running = false;
-    show(m_run.picture());
+    stopRun();
+    OnRunEnded();
 }
 
 void CRunFormView::OnRunEnded()
 {
-    if (!m_running)
-        return; // finished already
-
+    if (m_run == nullptr)
+        return; // shown already
     KillTimer(m_hwnd, kFrameTimer);
-    m_run.join();
-    m_running = false;
-    show(m_run.picture());
+    m_run->wait();
+    showReports();
+    m_run.reset();
+    m_report.reset();
     PostMessageW(GetParent(m_hwnd), kFormRunEndedMessage, 0, 0);
 }
 
-void CRunFormView::show(const RunPicture& picture)
+void CRunFormView::showReports()
 {
-    // Only what changed is set: a status line set to its own text would flicker.
-    if (picture.status != m_shown.status)
-        setText(res::IDC_STATUS, Widen(picture.status));
-    const auto bar = [this](int id, std::uint16_t upper, std::int64_t position) {
-        SendMessageW(item(id), PBM_SETRANGE, 0, MAKELPARAM(0, upper));
-        const std::int64_t clamped = position < 0 ? 0 : position > upper ? upper : position;
-        SendMessageW(item(id), PBM_SETPOS, static_cast<WPARAM>(clamped), 0);
-    };
-    if (picture.totalUpper != m_shown.totalUpper || picture.totalPosition != m_shown.totalPosition)
-        bar(res::IDC_PROGRESS_TOTAL, picture.totalUpper, picture.totalPosition);
-    if (picture.pieceUpper != m_shown.pieceUpper || picture.piecePosition != m_shown.piecePosition)
-        bar(res::IDC_PROGRESS_PIECE, picture.pieceUpper, picture.piecePosition);
-    m_shown = picture;
+    if (m_report != nullptr)
+        m_report->takeUpTo(UINT64_MAX, [this](const RunReport::Entry& entry) { show(entry); });
+}
+
+void CRunFormView::show(const RunReport::Entry& entry)
+{
+    using Display = RunReport::Display;
+    using Change = RunReport::Change;
+    if (entry.display == Display::Status) {
+        const std::wstring text = Widen(entry.text);
+        if (text != m_status) // a status line set to its own text would flicker
+            SetWindowTextW(item(res::IDC_STATUS), text.c_str());
+        m_status = text;
+        return;
+    }
+    const bool total = entry.display == Display::Total;
+    HWND bar = item(total ? res::IDC_PROGRESS_TOTAL : res::IDC_PROGRESS_PIECE);
+    int& upper = total ? m_totalUpper : m_pieceUpper;
+    if (entry.change == Change::Range) {
+        upper = static_cast<int>(entry.value);
+        SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(0, static_cast<std::uint16_t>(upper)));
+    } else if (entry.change == Change::Position) {
+        // A position beyond the upper bound shows a full bar.
+        const std::int64_t position = entry.value < 0 ? 0 : entry.value > upper ? upper : entry.value;
+        SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    }
 }
 
 void CRunFormView::rememberFocus()

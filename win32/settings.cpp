@@ -1,8 +1,9 @@
 #include "settings.h"
 
+#include "win32/wide.h"
 #include "win32/windows_api.h"
 
-namespace pelk::win32::settings {
+namespace pelk::win32 {
 namespace {
 
 constexpr const wchar_t* kKey = L"Software\\NLQ\\PELK";
@@ -19,7 +20,7 @@ HKEY OpenKey()
 
 } // namespace
 
-std::uint32_t ReadUInt(const wchar_t* entry, std::uint32_t defaultValue)
+std::uint32_t RegistryStore::readUInt(const char* entry, std::uint32_t defaultValue) const
 {
     HKEY key = OpenKey();
     if (key == nullptr)
@@ -27,31 +28,32 @@ std::uint32_t ReadUInt(const wchar_t* entry, std::uint32_t defaultValue)
     DWORD type = 0;
     DWORD value = 0;
     DWORD size = sizeof value;
-    const LONG result = RegQueryValueExW(key, entry, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    const LONG result =
+        RegQueryValueExW(key, Widen(entry).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value)
         return defaultValue;
     return value;
 }
 
-std::int32_t ReadInt(const wchar_t* entry, std::int32_t defaultValue)
+std::int32_t RegistryStore::readInt(const char* entry, std::int32_t defaultValue) const
 {
-    return static_cast<std::int32_t>(ReadUInt(entry, static_cast<std::uint32_t>(defaultValue)));
+    return static_cast<std::int32_t>(readUInt(entry, static_cast<std::uint32_t>(defaultValue)));
 }
 
-void WriteUInt(const wchar_t* entry, std::uint32_t value)
+void RegistryStore::writeUInt(const char* entry, std::uint32_t value)
 {
     HKEY key = OpenKey();
     if (key == nullptr)
         return;
     const DWORD data = value;
-    RegSetValueExW(key, entry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+    RegSetValueExW(key, Widen(entry).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
     RegCloseKey(key);
 }
 
-void WriteInt(const wchar_t* entry, std::int32_t value)
+void RegistryStore::writeInt(const char* entry, std::int32_t value)
 {
-    WriteUInt(entry, static_cast<std::uint32_t>(value));
+    writeUInt(entry, static_cast<std::uint32_t>(value));
 }
 
-} // namespace pelk::win32::settings
+} // namespace pelk::win32

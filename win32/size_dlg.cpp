@@ -2,42 +2,13 @@
 
 #include <string>
 
+#include "model/field_text.h"
 #include "res/resource_ids.h"
 #include "win32/dialog_template.h"
 #include "win32/resources.h"
+#include "win32/wide.h"
 
 namespace pelk::win32 {
-namespace {
-
-bool IsBlank(wchar_t c)
-{
-    return c == L' ' || c == L'\t';
-}
-
-} // namespace
-
-std::optional<std::uint32_t> ReadUnsignedField(std::wstring_view text)
-{
-    text = text.substr(0, 31);
-    std::size_t at = 0;
-    while (at < text.size() && IsBlank(text[at]))
-        ++at;
-    const std::size_t first = at;
-    if (at < text.size() && text[at] == L'-')
-        return std::nullopt;
-    if (at < text.size() && text[at] == L'+')
-        ++at;
-    std::uint64_t number = 0;
-    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at)
-        number = std::min<std::uint64_t>(number * 10 + static_cast<unsigned>(text[at] - L'0'), 0xFFFFFFFFu);
-    if (number == 0 && (first >= text.size() || text[first] != L'0'))
-        return std::nullopt;
-    while (at < text.size() && IsBlank(text[at]))
-        ++at;
-    if (at != text.size())
-        return std::nullopt;
-    return static_cast<std::uint32_t>(number);
-}
 
 bool CSizeDlg::DoModal(HWND owner)
 {
@@ -74,7 +45,7 @@ void CSizeDlg::OnOK(HWND dialog)
     HWND field = GetDlgItem(dialog, res::IDC_USERSIZE);
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(field, text.data(), static_cast<int>(text.size()))));
-    const std::optional<std::uint32_t> number = ReadUnsignedField(text);
+    const std::optional<std::uint32_t> number = model::ReadUnsignedField(Narrow(text));
     if (!number) {
         MessageBoxW(dialog, LoadText(res::IDS_FRAMEWORK_PARSE_UINT).c_str(), LoadText(res::IDS_APP_TITLE).c_str(),
                     MB_OK | MB_ICONWARNING);

@@ -1,10 +1,9 @@
 #pragma once
 
-// The piece-size dialog: the user's own piece size, a number of bytes other than 0.
+// The piece-size dialog: the user's own piece size, a number of bytes other than 0. The field is read by
+// the window model's rule for unsigned numbers.
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 #include "win32/windows_api.h"
 
@@ -23,9 +22,5 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     void OnOK(HWND dialog);
 };
-
-// The number in the first 31 characters of `text`: blanks and tabs around it, an optional "+", decimal
-// digits, clamped at 4294967295. Refused (nullopt): a "-", no digits at all, "+0", anything else around it.
-std::optional<std::uint32_t> ReadUnsignedField(std::wstring_view text);
 
 } // namespace pelk::win32

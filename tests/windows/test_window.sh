@@ -34,6 +34,7 @@ wait_until() { # description, command...
         if [ "$SECONDS" -ge "$deadline" ]; then
             echo "FAIL timed out waiting for: $what"
             [ -n "${pelk_pid:-}" ] && probe
+            [ -n "$shots" ] && mkdir -p "$shots" && import -window root "$shots/timed-out.png"
             exit 1
         fi
         sleep 0.1
@@ -108,13 +109,13 @@ start() { # language (en or ja), arguments...
     pelk_pid=$!
     wait_until "the window" has_window PELK || return 1
     window=$(window_named PELK)
-    wait_until "the recombination form" sh -c "[ \"\$(xdotool search --name '^PELK\$' | wc -l)\" -ge 1 ]"
     xdotool windowactivate --sync "$window" 2> /dev/null
-    wait_until "the start-up steps" shows size.count 4
+    wait_until "a form shown" started
 }
 keys() { xdotool key --clearmodifiers --delay 40 "$@"; }
 type_text() { xdotool type --clearmodifiers --delay 30 "$1"; }
 ended() { ! kill -0 "$pelk_pid" 2> /dev/null; }
+started() { [ -n "$(shown mode)" ]; }
 close_window() {
     xdotool windowactivate --sync "$window" 2> /dev/null
     keys alt+F4 # the window manager's close, as the close box asks
@@ -212,7 +213,9 @@ keys alt+2 # nothing: the mode is shown already
 check "Alt+2 in combining mode changes nothing" "combine" "$(shown mode)"
 keys ctrl+o
 wait_until "the open dialog" has_window "開く"
-type_text 'set\data.PLK' # the dialog takes backslashes only
+# The dialog may open in the folder it last showed; it takes backslashes only; the path is on the current
+# drive, so no colon has to be typed.
+type_text "$(pwd | tr / '\\')\\set\\data.PLK"
 keys Return
 wait_until "the info file read" shows outname data.bin
 check "the file field holds the full path" "set\\data.PLK" "$(shown file | grep -o 'set.data.PLK')"
@@ -220,7 +223,7 @@ keys alt+k
 wait_until "the recombination's end" shows status finished
 cmp -s data.bin set/data.bin; check "joined beside the info file, byte for byte" 0 $?
 keys alt+k
-wait_until "a second join refused" shows status "same named file already exists"
+wait_until "a second join refused" shows status "recombined file exists already"
 keys alt+1
 wait_until "dividing mode again" shows mode divide
 check "the division form kept its fields" "data finished" "$(shown outname) $(shown status)"
@@ -246,8 +249,7 @@ wait_until "the dialog closed" has_no_window "Specify dize"
 keys alt+f ctrl+a BackSpace
 type_text "many.bin"
 keys alt+s End alt+b
-before=$(ls -A | sort | paste -sd' ')
-wait_until "the run under way" sh -c "! ls -A | sort | paste -sd' ' | grep -qx '$before'"
+wait_until "the run under way: its staging folder" sh -c "ls -A | grep -q '^\.pelk'"
 keys ctrl+o alt+1 # input during a run is ignored
 xdotool windowmove "$window" 120 90
 close_window
