@@ -79,6 +79,9 @@ make_prefix() { # folder, registry files...
     # Made before any window starts, so that the services it starts hold no pipe of ours open.
     WINEPREFIX=$prefix wineserver -p < /dev/null > /dev/null 2>&1
     WINEPREFIX=$prefix wine wineboot -i < /dev/null > /dev/null 2>&1
+    # Wine names a folder under /dev by no drive, and its file dialog then starts nowhere: the test's
+    # folder is drive D: of its own.
+    ln -s "$work" "$prefix/dosdevices/d:"
     for file in "$@"; do WINEPREFIX=$prefix wine regedit /s "$file" < /dev/null > /dev/null 2>&1; done
 }
 make_prefix "$work/en" "$work/fonts.reg"
@@ -94,7 +97,7 @@ probe() { in_windows wine "$probe_exe" < /dev/null 2> /dev/null | tr -d '\r'; }
 # One value of what the window shows.
 shown() { probe | sed -n "s/^$1=//p"; }
 shows() { [ "$(shown "$1")" = "$2" ]; }
-window_named() { xdotool search --name "^$1\$" 2> /dev/null | head -n 1; }
+window_named() { xdotool search --name "^$1\$" 2> /dev/null | head -n 1; } # $1: a pattern
 has_window() { [ -n "$(window_named "$1")" ]; }
 has_no_window() { [ -z "$(window_named "$1")" ]; }
 registry() { # value of HKCU\Software\NLQ\PELK
@@ -213,9 +216,7 @@ keys alt+2 # nothing: the mode is shown already
 check "Alt+2 in combining mode changes nothing" "combine" "$(shown mode)"
 keys ctrl+o
 wait_until "the open dialog" has_window "開く"
-# The dialog may open in the folder it last showed; it takes backslashes only; the path is on the current
-# drive, so no colon has to be typed.
-type_text "$(pwd | tr / '\\')\\set\\data.PLK"
+type_text 'set\data.PLK' # the dialog takes backslashes only
 keys Return
 wait_until "the info file read" shows outname data.bin
 check "the file field holds the full path" "set\\data.PLK" "$(shown file | grep -o 'set.data.PLK')"
@@ -274,9 +275,9 @@ keys F10 f s
 wait_until "the Japanese size dialog" has_window "サイズ指定"
 keys Escape
 keys F10 h a
-wait_until "the Japanese About box" has_window "ﾊﾞｰｼﾞｮﾝ情報(PELK)"
+wait_until "the Japanese About box" has_window "ﾊﾞｰｼﾞｮﾝ情報\\(PELK\\)" # a pattern
 keys Return
-wait_until "the About box closed" has_no_window "ﾊﾞｰｼﾞｮﾝ情報(PELK)"
+wait_until "the About box closed" has_no_window "ﾊﾞｰｼﾞｮﾝ情報\\(PELK\\)"
 keys ctrl+n
 wait_until "New titles the window" shows caption "無題 - PELK"
 close_window
