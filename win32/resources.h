@@ -51,7 +51,6 @@ std::vector<AcceleratorData> AcceleratorTable();
 std::wstring LoadText(int stringId);
 // The message pane's text while the menu item `commandId` is highlighted.
 std::wstring MenuPrompt(int commandId);
-std::vector<std::wstring> InitialSizeItems();
 // The main window's own title, the first of the document strings.
 std::wstring FrameTitle();
 
