@@ -220,7 +220,7 @@ cd .. || exit 1
 if [ -n "${PELK_CLI_ZIP:-}" ]; then
     echo "== the zip"
     mkdir unzipped && (cd unzipped && cmake -E tar xf "$PELK_CLI_ZIP")
-    check "the zip holds the program and its README" "README.txt pelk-cli.exe" "$(ls unzipped | paste -sd' ')"
+    check "the zip holds the two programs and their README" "README.txt pelk-cli.exe pelk.exe" "$(ls unzipped | paste -sd' ')"
     check "... whose lines end in CR LF" 0 "$(grep -c -v $'\r$' unzipped/README.txt)"
     check "... and the program runs on its own" "pelk-cli $(lines <(wine "$exe" --version) | cut -d' ' -f2)" \
         "$(wine unzipped/pelk-cli.exe --version < /dev/null | tr -d '\r')"
