@@ -127,8 +127,7 @@ close_window() {
 screenshot() { # file
     [ -n "$shots" ] || return 0
     mkdir -p "$shots"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$1"
+    import -window "$window" "$1" # the window's client area, menu bar included
 }
 
 mkdir "$work/t" "$work/t/set" && cd "$work/t" || exit 1
