@@ -1,5 +1,6 @@
 #include "model/division_form.h"
 
+#include "cli/command_line.h"
 #include "engine/set/size_words.h"
 #include "engine/set/split_path.h"
 #include "model/field_text.h"
@@ -51,6 +52,60 @@ void DivisionForm::setUserSizeItem(std::uint32_t size)
     m_sizeItems.push_back(std::to_string(size));
 }
 
+bool DivisionForm::checksum() const
+{
+    return m_settings.readInt(settings::kChecksum, settings::kDefaultChecksum) != 0;
+}
+
+void DivisionForm::setChecksum(bool checksum)
+{
+    m_settings.writeInt(settings::kChecksum, checksum ? 1 : 0);
+}
+
+RecoveryAmount DivisionForm::recovery() const
+{
+    RecoveryAmount amount;
+    const std::uint32_t percent = m_settings.readUInt(settings::kRecoveryPercent, settings::kDefaultRecoveryPercent);
+    if (percent != 0 && percent <= 100000) {
+        amount.thousandthsOfPercent = percent;
+        return amount;
+    }
+    const std::uint32_t pieces = m_settings.readUInt(settings::kRecoveryPieces, settings::kDefaultRecoveryPieces);
+    amount.pieces = pieces <= 2147483647U ? pieces : 0; // a stored count beyond any set's means none
+    return amount;
+}
+
+std::string DivisionForm::recoveryText() const
+{
+    const RecoveryAmount amount = recovery();
+    if (!amount.thousandthsOfPercent)
+        return std::to_string(amount.pieces);
+    std::string text = std::to_string(*amount.thousandthsOfPercent / 1000);
+    std::string fraction = std::to_string(1000 + *amount.thousandthsOfPercent % 1000).substr(1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    if (!fraction.empty())
+        text += "." + fraction;
+    return text + "%";
+}
+
+bool DivisionForm::setRecoveryText(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::string amountText =
+        first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    RecoveryAmount amount;
+    if (!amountText.empty() && amountText.find_first_not_of('0') != std::string::npos) {
+        const std::optional<RecoveryAmount> parsed = cli::ParseRecoveryAmount(amountText);
+        if (!parsed)
+            return false;
+        amount = *parsed;
+    }
+    m_settings.writeUInt(settings::kRecoveryPieces, amount.pieces);
+    m_settings.writeUInt(settings::kRecoveryPercent, amount.thousandthsOfPercent.value_or(0));
+    return true;
+}
+
 std::uint32_t DivisionForm::pieceSize() const
 {
     if (m_selectedSize >= 0 && m_selectedSize < kUserSizeIndex)
@@ -68,6 +123,8 @@ DivisionRequest DivisionForm::request() const
     request.baseName = LimitBytes(m_baseName, kMaxBaseNameBytes);
     request.pieceSize = pieceSize();
     request.makeBatch = m_makeBatch;
+    request.checksum = checksum();
+    request.recovery = recovery();
     return request; // into the current directory, under the window's rules: the request's defaults
 }
 

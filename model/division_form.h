@@ -5,6 +5,7 @@
 // that the execute button runs. A front end shows this state and hands every user action to it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,19 @@ public:
 
     void setMakeBatch(bool makeBatch) { m_makeBatch = makeBatch; }
     bool makeBatch() const { return m_makeBatch; }
+
+    // The checksum file NAME.sha256 beside the pieces: on unless the user turned it off, remembered.
+    bool checksum() const;
+    void setChecksum(bool checksum);
+
+    // The recovery files, remembered: how many lost pieces they can rebuild, none at first.
+    RecoveryAmount recovery() const;
+    // The amount as its dialog shows it: "2" pieces, "12.5%", "0" for none.
+    std::string recoveryText() const;
+    // The dialog was confirmed with `text`: a count of pieces or a percentage as pelk-cli's --recovery
+    // takes them, or 0 (or nothing) for none; blanks around it are passed over. False for anything else,
+    // which changes nothing.
+    bool setRecoveryText(const std::string& text);
 
     // The piece size the selected item stands for; the user's item reads USERSIZE now.
     std::uint32_t pieceSize() const;

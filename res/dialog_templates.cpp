@@ -78,6 +78,14 @@ constexpr ControlRow kSizeDialog[] = {
     {LABEL, NoStyle, "Byte", {105, 23, 19, 8}, "Byte", {105, 23, 15, 8}},
 };
 
+constexpr ControlRow kRecoveryDialog[] = {
+    {IDOK, "IDOK", K::PushButton, kTab | DefaultButton, "OK", {130, 7, 50, 14}, "OK", {130, 7, 50, 14}},
+    {IDCANCEL, "IDCANCEL", K::PushButton, kTab, "Cancel", {130, 24, 50, 14}, "ｷｬﾝｾﾙ", {130, 24, 50, 14}},
+    {IDC_RECOVERY, "IDC_RECOVERY", K::Edit, Border | kTab | AutoHScroll, "", {22, 20, 78, 14}, "", {22, 20, 78, 14}},
+    {LABEL, NoStyle, "Lost pieces to rebuild.", {9, 5, 115, 8}, "復元できるピース数を指定してください", {9, 5, 118, 8}},
+    {LABEL, NoStyle, "2 pieces, 10%, or 0 for none", {9, 40, 170, 8}, "2 (ピース数)、10%、0 で作成しない", {9, 40, 170, 8}},
+};
+
 constexpr ControlRow kAboutBox[] = {
     {IDC_ABOUT_ICON, "IDC_ABOUT_ICON", K::Icon, NoStyle, "", {11, 17, 20, 20}, "", {11, 17, 20, 20}},
     {LABEL, NoPrefix, "PELK USA Version 1.01", {40, 10, 86, 8}, "PELK Version 1.01", {40, 10, 86, 8}},
@@ -91,6 +99,7 @@ constexpr TemplateRow kTemplates[] = {
     {IDD_BUN_FORM, true, {213, 115}, "", {171, 126}, "", kBunForm},
     {IDD_KETSU_FORM, true, {213, 115}, "", {171, 126}, "", kKetsuForm},
     {IDD_SIZE, false, {187, 45}, "Specify dize", {187, 45}, "サイズ指定", kSizeDialog},
+    {IDD_RECOVERY, false, {187, 54}, "Recovery files", {187, 54}, "リカバリファイル", kRecoveryDialog},
     {IDD_ABOUTBOX, false, {199, 67}, "About PELK", {171, 55}, "ﾊﾞｰｼﾞｮﾝ情報(PELK)", kAboutBox},
 };
 // clang-format on

@@ -13,6 +13,8 @@ std::vector<PopupMenu> LoadMainMenu(Language language)
                   {
                       {ID_FILE_OPEN, text("&Open...\tCtrl+O", "開く(&O)...\tCtrl+O")},
                       {ID_FILE_USERSIZE, text("Voluntary &size", "任意サイズ指定(&S)...")},
+                      {ID_FILE_CHECKSUM, text("&Checksum file", "チェックサムファイル作成(&C)")},
+                      {ID_FILE_RECOVERY, text("&Recovery files...", "リカバリファイル作成(&R)...")},
                       {0, {}},
                       {ID_APP_EXIT, text("E&xit(&X)", "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)")},
                   }},

@@ -12,6 +12,7 @@ inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDD_BUN_FORM = 102;
 inline constexpr int IDD_KETSU_FORM = 103;
 inline constexpr int IDD_SIZE = 130;
+inline constexpr int IDD_RECOVERY = 131; // the recovery files a division writes
 
 // Controls
 inline constexpr int IDC_STATIC = -1;
@@ -29,11 +30,14 @@ inline constexpr int IDC_STATUS = 1012;
 inline constexpr int IDC_PROGRESS_PIECE = 1013;
 inline constexpr int IDC_MAKEBATCH = 1014;
 inline constexpr int IDC_ABOUT_ICON = 1015; // the picture in the About box
+inline constexpr int IDC_RECOVERY = 1016;   // the recovery amount
 
 // Commands
 inline constexpr int ID_VIEW_BUN = 32771;
 inline constexpr int ID_VIEW_KETSU = 32772;
 inline constexpr int ID_FILE_USERSIZE = 32773;
+inline constexpr int ID_FILE_CHECKSUM = 32774; // a division writes the checksum file, or not
+inline constexpr int ID_FILE_RECOVERY = 32775; // the recovery files a division writes
 inline constexpr int ID_FILE_NEW = 57600;
 inline constexpr int ID_FILE_OPEN = 57601;
 inline constexpr int ID_FILE_SAVE = 57603;
@@ -54,6 +58,7 @@ inline constexpr int ID_INDICATOR_CAPS = 59137;
 inline constexpr int ID_INDICATOR_NUM = 59138;
 inline constexpr int ID_INDICATOR_SCRL = 59139;
 inline constexpr int ID_INDICATOR_KANA = 59142;
+inline constexpr int IDS_BAD_RECOVERY = 32800; // a recovery amount that is none
 // Standard texts of the application framework; they exist in Japanese only.
 inline constexpr int IDS_FRAMEWORK_OPENFILE = 61440;
 inline constexpr int IDS_FRAMEWORK_SAVEFILE = 61441;

@@ -23,6 +23,10 @@ constexpr std::array kStrings{
 
     StringEntry{ID_FILE_OPEN, "Open an existing document\nOpen", "既存のﾌｧｲﾙを開く\n開く"},
     StringEntry{ID_FILE_USERSIZE, "Specify Voluntary size\nVoluntary size", "分割サイズ任意指定\n任意サイズ"},
+    StringEntry{ID_FILE_CHECKSUM, "Write a checksum file with each division\nChecksum file",
+                "分割時にチェックサムファイルを作成\nチェックサムファイル"},
+    StringEntry{ID_FILE_RECOVERY, "Specify recovery files written with each division\nRecovery files",
+                "分割時に作成するリカバリファイルを指定\nリカバリファイル"},
     StringEntry{ID_APP_EXIT, "Quit the application; prompts to save documents\nExit",
                 "ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示\n終了"},
     StringEntry{ID_VIEW_BUN, "dividing mode\ndividing mode", "分割フォーム表示\n分割"},
@@ -36,6 +40,9 @@ constexpr std::array kStrings{
     StringEntry{ID_INDICATOR_CAPS, "CAP", "CAP"},
     StringEntry{ID_INDICATOR_NUM, "NUM", "NUM"},
     StringEntry{ID_INDICATOR_SCRL, "SCRL", "SCRL"},
+
+    StringEntry{IDS_BAD_RECOVERY, "Enter a number of pieces or a percentage, or 0 for none.",
+                "ピース数か百分率を入力してください。作成しない時は 0 です。"},
 
     StringEntry{IDS_FRAMEWORK_OPENFILE, "", "開く"},
     StringEntry{IDS_FRAMEWORK_SAVEFILE, "", "名前を付けて保存"},

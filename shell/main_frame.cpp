@@ -11,6 +11,7 @@
 #include "forms/background_run.h"
 #include "forms/bun_view.h"
 #include "forms/ketsu_view.h"
+#include "forms/recovery_dlg.h"
 #include "forms/size_dlg.h"
 #include "res/menus.h"
 #include "res/resource_ids.h"
@@ -115,6 +116,12 @@ void CMainFrame::mapCommands()
         {res::ID_FILE_OPEN, {[this] { m_pActiveView->OnFileOpen(); }, {}}},
         {res::ID_FILE_SAVE, {[this] { m_document.OnFileSave(this); }, {}}},
         {res::ID_FILE_USERSIZE, {[this] { OnFileUserSize(); }, {}}},
+        {res::ID_FILE_CHECKSUM,
+         {[this] { m_model.division().setChecksum(!m_model.division().checksum()); },
+          [this] {
+              return CommandUI{true, m_model.division().checksum()};
+          }}},
+        {res::ID_FILE_RECOVERY, {[this] { CRecoveryDlg(m_model.division(), this).exec(); }, {}}},
         {res::ID_APP_EXIT, {[this] { Q_EMIT exitRequested(); }, {}}},
         {res::ID_APP_ABOUT, {[this] { Q_EMIT aboutRequested(); }, {}}},
         {res::ID_VIEW_BUN, {[this] { SwitchView(); }, modeState(model::Mode::Dividing)}},

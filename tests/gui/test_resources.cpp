@@ -116,6 +116,7 @@ static void AddTemplateRows()
         QTest::addRow("%s division", lang) << language << IDD_BUN_FORM;
         QTest::addRow("%s combining", lang) << language << IDD_KETSU_FORM;
         QTest::addRow("%s size", lang) << language << IDD_SIZE;
+        QTest::addRow("%s recovery", lang) << language << IDD_RECOVERY;
         QTest::addRow("%s about", lang) << language << IDD_ABOUTBOX;
     }
 }
@@ -126,6 +127,7 @@ void TestResources::bothLanguagesHaveTheSameControls_data()
     QTest::newRow("division") << IDD_BUN_FORM;
     QTest::newRow("combining") << IDD_KETSU_FORM;
     QTest::newRow("size") << IDD_SIZE;
+    QTest::newRow("recovery") << IDD_RECOVERY;
     QTest::newRow("about") << IDD_ABOUTBOX;
 }
 
@@ -222,6 +224,10 @@ void TestResources::templateFrames_data()
                              << courier << 8;
     QTest::newRow("ja size") << Language::Japanese << IDD_SIZE << QSize(187, 45) << QString::fromUtf8("サイズ指定")
                              << gothic << 9;
+    QTest::newRow("en recovery") << Language::English << IDD_RECOVERY << QSize(187, 54)
+                                 << QStringLiteral("Recovery files") << courier << 8;
+    QTest::newRow("ja recovery") << Language::Japanese << IDD_RECOVERY << QSize(187, 54)
+                                 << QString::fromUtf8("リカバリファイル") << gothic << 9;
     QTest::newRow("en about") << Language::English << IDD_ABOUTBOX << QSize(199, 67) << QStringLiteral("About PELK")
                               << courier << 8;
     QTest::newRow("ja about") << Language::Japanese << IDD_ABOUTBOX << QSize(171, 55)
@@ -261,6 +267,9 @@ void TestResources::tabOrder_data()
         QTest::addRow("%s division", lang) << language << IDD_BUN_FORM << division;
         QTest::addRow("%s combining", lang) << language << IDD_KETSU_FORM << combining;
         QTest::addRow("%s size", lang) << language << IDD_SIZE << size;
+        QTest::addRow("%s recovery", lang)
+            << language << IDD_RECOVERY
+            << QStringList{QStringLiteral("IDOK"), QStringLiteral("IDCANCEL"), QStringLiteral("IDC_RECOVERY")};
         QTest::addRow("%s about", lang) << language << IDD_ABOUTBOX << QStringList{QStringLiteral("IDOK")};
     }
 }

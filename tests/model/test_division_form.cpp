@@ -136,6 +136,77 @@ TEST(DivisionForm, ExecuteDividesWithTheFormsValues)
     EXPECT_TRUE(request.sourceAtLeastPieceSize);
 }
 
+TEST(DivisionForm, TheChecksumFileIsOnUntilTurnedOffAndRemembered)
+{
+    MemoryStore store;
+    DivisionForm form(store);
+    EXPECT_TRUE(form.checksum());
+    EXPECT_TRUE(form.request().checksum);
+    form.setChecksum(false);
+    EXPECT_FALSE(DivisionForm(store).checksum()); // the next start too
+    EXPECT_FALSE(form.request().checksum);
+    EXPECT_EQ(store.stored(settings::kChecksum), 0);
+    form.setChecksum(true);
+    EXPECT_TRUE(DivisionForm(store).request().checksum);
+}
+
+// The recovery dialog's text: what it takes, what the next division then writes and what the dialog shows
+// when it opens again, at the next start too.
+TEST(DivisionForm, RecoveryAmountsAreReadAsPelkCliReadsThemAndRemembered)
+{
+    struct Case {
+        const char* text;
+        bool taken;
+        std::uint32_t pieces;
+        std::optional<std::uint32_t> thousandths;
+        const char* shown; // when taken
+    };
+    const Case cases[] = {
+        {"2", true, 2, std::nullopt, "2"},
+        {" 3\t", true, 3, std::nullopt, "3"},
+        {"10%", true, 0, 10000, "10%"},
+        {"12.5%", true, 0, 12500, "12.5%"},
+        {"0.125%", true, 0, 125, "0.125%"},
+        {"100%", true, 0, 100000, "100%"},
+        {"2147483647", true, 2147483647, std::nullopt, "2147483647"},
+        {"0", true, 0, std::nullopt, "0"}, // none
+        {"00", true, 0, std::nullopt, "0"},
+        {"", true, 0, std::nullopt, "0"},
+        {"2147483648", false, 0, {}, ""},
+        {"100.001%", false, 0, {}, ""},
+        {"1.5", false, 0, {}, ""},
+        {"-1", false, 0, {}, ""},
+        {"0%", false, 0, {}, ""},
+        {"two", false, 0, {}, ""},
+        {"5 %", false, 0, {}, ""},
+    };
+    for (const Case& c : cases) {
+        MemoryStore store;
+        DivisionForm form(store);
+        ASSERT_TRUE(form.setRecoveryText("7")) << c.text;
+        EXPECT_EQ(form.setRecoveryText(c.text), c.taken) << c.text;
+        const DivisionForm next(store);
+        const RecoveryAmount amount = next.request().recovery;
+        if (!c.taken) {
+            EXPECT_EQ(next.recoveryText(), "7") << c.text; // a refusal changes nothing
+            continue;
+        }
+        EXPECT_EQ(amount.pieces, c.pieces) << c.text;
+        EXPECT_EQ(amount.thousandthsOfPercent, c.thousandths) << c.text;
+        EXPECT_EQ(next.recoveryText(), c.shown) << c.text;
+    }
+}
+
+TEST(DivisionForm, StoredRecoverySettingsOutOfRangeMeanNone)
+{
+    MemoryStore store;
+    store.writeUInt(settings::kRecoveryPercent, 100001);
+    store.writeUInt(settings::kRecoveryPieces, 4000000000U);
+    const RecoveryAmount amount = DivisionForm(store).recovery();
+    EXPECT_EQ(amount.pieces, 0u);
+    EXPECT_FALSE(amount.thousandthsOfPercent);
+}
+
 class DivisionFormRun : public test::TempDirTest {};
 
 TEST_F(DivisionFormRun, ExecuteJobDividesIntoTheCurrentDirectory)
@@ -154,6 +225,26 @@ TEST_F(DivisionFormRun, ExecuteJobDividesIntoTheCurrentDirectory)
     EXPECT_EQ(test::ReadFile(path("report.003")), "89");
     EXPECT_FALSE(test::Exists(path("report.BAT")));
     EXPECT_TRUE(test::Exists(path("report.PLK")));
+    EXPECT_TRUE(test::Exists(path("report.sha256")));
+    EXPECT_FALSE(test::Exists(path("report.par2")));
+}
+
+TEST_F(DivisionFormRun, ExecuteJobWritesTheRecoveryFilesAskedFor)
+{
+    MemoryStore store;
+    store.writeInt(settings::kSize, 3);
+    store.writeUInt(settings::kUserSize, 4);
+    DivisionForm form(store);
+    form.initialUpdate();
+    form.setChecksum(false);
+    ASSERT_TRUE(form.setRecoveryText("1"));
+    test::WriteFile(path("report.doc"), "0123456789");
+    form.setSourcePath(path("report.doc"));
+
+    test::RecordingSinks sinks;
+    EXPECT_EQ(form.executeJob()(sinks.sinks()), MessageId::IDS_FINISHED);
+    EXPECT_TRUE(test::Exists(path("report.par2")));
+    EXPECT_FALSE(test::Exists(path("report.sha256")));
 }
 
 } // namespace
