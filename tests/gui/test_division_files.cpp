@@ -34,12 +34,21 @@ int Run(const QString& program, const QStringList& arguments, const QString& fol
     return process.exitCode();
 }
 
-// Chooses the File menu's item with access key `key` as a user does: F10, then the key.
-void ChooseFromFileMenu(Program& program, Qt::Key key)
+// Opens the File menu as a user does, with F10; returns it once it is open.
+QWidget* OpenFileMenu(Program& program)
 {
     QTest::keyClick(program.bunFile(), Qt::Key_F10);
-    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
-    QTest::keyClick(QApplication::activePopupWidget(), key);
+    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+        return nullptr;
+    return QApplication::activePopupWidget();
+}
+
+// Chooses the File menu's item with access key `key`.
+void ChooseFromFileMenu(Program& program, Qt::Key key)
+{
+    QWidget* menu = OpenFileMenu(program);
+    QVERIFY(menu != nullptr);
+    QTest::keyClick(menu, key);
 }
 
 // Opens the recovery dialog from the menu and types `text` over what it shows, then presses Enter; returns
@@ -48,6 +57,10 @@ QString ChooseRecovery(Program& program, const QString& text, QStringList* boxes
 {
     QString opened;
     MessageBox::setRecording(true);
+    QWidget* menu = OpenFileMenu(program);
+    if (menu == nullptr)
+        return QStringLiteral("(no menu)");
+    // Armed once the menu is open: the dialog's event loop runs it.
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<CRecoveryDlg*>(QApplication::activeModalWidget());
         QVERIFY(dialog != nullptr);
@@ -58,7 +71,7 @@ QString ChooseRecovery(Program& program, const QString& text, QStringList* boxes
         if (dialog->isVisible())
             QTest::keyClick(&dialog->amountEdit(), Qt::Key_Escape);
     });
-    ChooseFromFileMenu(program, Qt::Key_R);
+    QTest::keyClick(menu, Qt::Key_R);
     if (boxes != nullptr)
         *boxes = MessageBox::recorded();
     MessageBox::setRecording(false);
