@@ -1,16 +1,32 @@
 #include "ketsu_view.h"
 
+#include <QStringList>
+
 #include "res/resource_ids.h"
 
 namespace pelk {
+namespace {
+
+QString BrowseFilterText()
+{
+    QStringList filters;
+    for (const model::JoinForm::BrowseFilter& filter : model::JoinForm::BrowseFilters()) {
+        QStringList patterns;
+        for (const std::string& pattern : filter.patterns)
+            patterns << QString::fromStdString(pattern);
+        filters << QString::fromStdString(filter.name) + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+} // namespace
 
 CKETSUView::CKETSUView(QWidget* parent) : CKETSUView(std::make_unique<model::JoinForm>(), nullptr, parent) {}
 
 CKETSUView::CKETSUView(model::JoinForm& form, QWidget* parent) : CKETSUView(nullptr, &form, parent) {}
 
 CKETSUView::CKETSUView(std::unique_ptr<model::JoinForm> ownForm, model::JoinForm* form, QWidget* parent)
-    // The filter reads "*.PLK" but, as on a file system that ignores case, also lists report.plk and .Plk.
-    : CRunFormView(res::IDD_KETSU_FORM, res::IDC_KETSU_FILE, QStringLiteral("*.PLK (*.[pP][lL][kK])"), parent)
+    : CRunFormView(res::IDD_KETSU_FORM, res::IDC_KETSU_FILE, BrowseFilterText(), parent)
     , m_ownForm(std::move(ownForm))
     , m_form(form != nullptr ? *form : *m_ownForm)
 {

@@ -10,11 +10,20 @@ namespace pelk::model {
 
 bool JoinForm::setInfoPath(std::string path)
 {
+    m_pieceSet.reset();
     if (!HasInfoFileExtension(path)) {
-        const bool emptied = !path.empty();
-        m_infoPath.clear();
-        m_targetName.clear();
-        return emptied;
+        NamedSet set = path.empty() ? NamedSet{} : MakeOutSet(path);
+        if (path.empty() || set.problem == MessageId::IDS_NOTINFOFILE) {
+            const bool emptied = !path.empty();
+            m_infoPath.clear();
+            m_targetName.clear();
+            return emptied;
+        }
+        m_infoPath = std::move(path);
+        m_targetName = set.problem ? std::string() : set.targetName;
+        m_pieceCount = set.problem ? 0 : set.pieceCount;
+        m_pieceSet = std::move(set);
+        return false;
     }
     m_infoPath = std::move(path);
     const InfoFileContent info = ReadInfoFile(m_infoPath);
@@ -34,6 +43,8 @@ std::string JoinForm::shownTargetName() const
 
 std::string JoinForm::piecesFolder() const
 {
+    if (m_pieceSet && !m_pieceSet->problem)
+        return m_pieceSet->folder;
     // Not SplitPath's folder, which is cut at 255 bytes: a deep folder is still the info file's.
 #ifdef _WIN32
     const std::size_t slash = m_infoPath.find_last_of("/\\:");
@@ -51,11 +62,29 @@ RecombinationRequest JoinForm::request() const
     request.pieceCount = m_pieceCount;
     request.piecesFolder = piecesFolder();
     request.destination = request.piecesFolder;
+    if (m_pieceSet && !m_pieceSet->problem) {
+        request.infoPath = m_pieceSet->infoPath;
+        request.pieceBase = m_pieceSet->pieceBase;
+        request.layout = m_pieceSet->layout;
+    }
     return request;
+}
+
+std::vector<JoinForm::BrowseFilter> JoinForm::BrowseFilters()
+{
+    // As on a file system that ignores case: report.plk and .Plk are listed too.
+    return {{"*.PLK", {"*.[pP][lL][kK]"}}, {"*.000, *.001", {"*.000", "*.001"}}};
 }
 
 RunJob JoinForm::executeJob() const
 {
+    if (m_pieceSet && m_pieceSet->problem) {
+        return [problem = *m_pieceSet->problem, insert = m_pieceSet->problemInsert,
+                folder = piecesFolder()](const DisplaySinks& sinks) {
+            FolderWording wording(sinks.status, folder);
+            return ShowMessage(wording, problem, insert);
+        };
+    }
     return [request = request()](const DisplaySinks& sinks) {
         FolderWording wording(sinks.status, request.piecesFolder);
         return Recombine(request, {wording, sinks.total, sinks.piece, sinks.transfer});

@@ -6,9 +6,12 @@
 // (browsing, a drop, the command line): the current directory plays no part.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/join/recombination.h"
+#include "engine/set/set_discovery.h"
 #include "model/run_job.h"
 
 namespace pelk::model {
@@ -18,10 +21,12 @@ public:
     // Room for the target name, as the engine reads it.
     static constexpr std::size_t kMaxTargetNameBytes = 254;
 
-    // The file field changed to `path`. A name without the extension .plk empties the path and the target
-    // name (the piece count stays); an info file that cannot be opened changes nothing but the path; one that
-    // is read gives the target name and the piece count. Returns whether the path was emptied, which a front
-    // end shows by emptying its field.
+    // The file field changed to `path`. An info file (.plk in any case) that cannot be opened changes nothing
+    // but the path; one that is read gives the target name and the piece count. Another name is kept when it
+    // is a piece of a set (NAME.000 or NAME.001 of other tools, with or without NAME.PLK; split's xaa): the
+    // set made out from the pieces beside it gives the target name and count, and where it cannot be made
+    // out the join says why. Anything else empties the path and the target name (the piece count stays).
+    // Returns whether the path was emptied, which a front end shows by emptying its field.
     bool setInfoPath(std::string path);
     const std::string& infoPath() const { return m_infoPath; }
     const std::string& targetName() const { return m_targetName; }
@@ -38,7 +43,16 @@ public:
     RecombinationRequest request() const;
     RunJob executeJob() const;
 
+    // The browse dialog's filters, the first chosen when it opens: info files, then first pieces.
+    struct BrowseFilter {
+        std::string name;
+        std::vector<std::string> patterns;
+    };
+    static std::vector<BrowseFilter> BrowseFilters();
+
 private:
+    // The set a piece named, when the path is no info file.
+    std::optional<NamedSet> m_pieceSet;
     std::string m_infoPath;
     std::string m_targetName;
     std::int32_t m_pieceCount = 0;

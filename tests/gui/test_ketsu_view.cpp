@@ -265,19 +265,27 @@ private Q_SLOTS:
         QCOMPARE(QDir::current().canonicalPath(), QDir(form.dir.path()).canonicalPath());
     }
 
-    void browseFilterListsInfoFilesInAnyCase()
+    // The first filter, chosen when the dialog opens, lists info files in any case; the second the first
+    // pieces of other tools' sets.
+    void browseFiltersListInfoFilesAndFirstPieces()
     {
         test::WorkingDirectory dir;
-        for (const char* name : {"a.plk", "b.PLK", "c.Plk", "d.txt", "e.plk.txt", "PLK"})
+        for (const char* name : {"a.plk", "b.PLK", "c.Plk", "d.txt", "e.plk.txt", "PLK", "f.000", "g.001", "g.002",
+                                 "h.0011"})
             WriteBytes(dir.filePath(QString::fromLatin1(name)), {});
         Form form;
         FileDialog::setNextFileName(QString());
         form.view.OnRef();
-        const QString filter = FileDialog::lastFilter();
-        QCOMPARE(filter.left(filter.indexOf(QLatin1Char('('))).trimmed(), QStringLiteral("*.PLK"));
-        const QString pattern = filter.section(QLatin1Char('('), 1).chopped(1);
-        const QStringList listed = QDir(dir.path()).entryList({pattern}, QDir::Files, QDir::Name);
-        QCOMPARE(listed, QStringList({QStringLiteral("a.plk"), QStringLiteral("b.PLK"), QStringLiteral("c.Plk")}));
+        const QStringList filters = FileDialog::lastFilter().split(QStringLiteral(";;"));
+        QCOMPARE(filters.size(), 2);
+        const auto listedBy = [&](const QString& filter) {
+            const QStringList patterns = filter.section(QLatin1Char('('), 1).chopped(1).split(u' ');
+            return QDir(dir.path()).entryList(patterns, QDir::Files, QDir::Name);
+        };
+        QCOMPARE(filters[0].left(filters[0].indexOf(QLatin1Char('('))).trimmed(), QStringLiteral("*.PLK"));
+        QCOMPARE(listedBy(filters[0]),
+                 QStringList({QStringLiteral("a.plk"), QStringLiteral("b.PLK"), QStringLiteral("c.Plk")}));
+        QCOMPARE(listedBy(filters[1]), QStringList({QStringLiteral("f.000"), QStringLiteral("g.001")}));
     }
 
     void fileOpenBrowsesAfterTheCommand()
@@ -430,6 +438,34 @@ private Q_SLOTS:
         QCOMPARE(form.view.statusText(),
                  Message(MessageId::IDS_MISSINGPIECE, folder + "x\\033]0;owned\\a\\033[2J.001"));
         QVERIFY(QFile::exists(infoPath));
+    }
+
+    // Another tool's set without an info file, dropped from another folder by its first piece: the field
+    // keeps it, the name field shows the joined file's name, and the join writes it beside the pieces.
+    void anotherToolsSetIsJoinedFromItsFirstPiece_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("numbered from 001") << "disk.img.001" << "disk.img.002" << "disk.img";
+        QTest::newRow("numbered from 000") << "disk.000" << "disk.001" << "disk";
+    }
+    void anotherToolsSetIsJoinedFromItsFirstPiece()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, joined);
+        Form form;
+        QTemporaryDir other;
+        WriteBytes(other.filePath(first), "first half, ");
+        WriteBytes(other.filePath(second), "second");
+        QVERIFY(Drop(form.view.fileEdit(), other.filePath(first)));
+        QCOMPARE(form.fileText(), other.filePath(first));
+        QCOMPARE(form.outName(), joined);
+        form.execute();
+        QCOMPARE(form.view.statusText(), Message(MessageId::IDS_FINISHED));
+        QCOMPARE(ReadBytes(other.filePath(joined)), QByteArray("first half, second"));
+        QVERIFY(!QFile::exists(form.dir.filePath(joined)));
     }
 
     // A .PLK that is no info file: its name field shows the first line escaped, as the status line would.

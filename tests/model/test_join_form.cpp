@@ -126,6 +126,48 @@ TEST_F(JoinFormTest, JoinsASetInAnotherFolder)
     EXPECT_EQ(test::ReadFile(path("sets/report.doc")), "abcde");
 }
 
+// Another tool's set, named by its first piece from another folder: kept in the field, named after the
+// pieces, joined beside them; a piece that is not the first, or a set with a gap, says so when executed.
+TEST_F(JoinFormTest, OtherToolsSetsAreNamedByTheirFirstPiece)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(path("sets")));
+    for (const char* name : {"sets/x.001", "sets/x.002", "sets/y.000", "sets/y.001", "sets/movie.mkv.001",
+                             "sets/gap.001", "sets/gap.003"})
+        test::WriteFile(path(name), "ab");
+    test::WriteFile(path("sets/x.003"), "c");
+    test::WriteFile(path("sets/movie.mkv.002"), "c");
+    test::WriteFile(path("sets/y.002"), "c");
+    struct Case {
+        const char* named;
+        std::string targetName;
+        std::int32_t pieceCount;
+        MessageId ends;
+        std::string insert; // of the message it ends with
+        const char* joined; // the file written beside the pieces, for a join that finished
+    };
+    const Case cases[] = {
+        {"sets/x.001", "x", 3, MessageId::IDS_FINISHED, "", "sets/x"},
+        {"sets/y.000", "y", 3, MessageId::IDS_FINISHED, "", "sets/y"},
+        {"sets/movie.mkv.001", "movie.mkv", 2, MessageId::IDS_FINISHED, "", "sets/movie.mkv"},
+        {"sets/x.002", "", 0, MessageId::IDS_NOTFIRSTPIECE, "x.001", nullptr},
+        {"sets/gap.001", "", 0, MessageId::IDS_MISSINGPIECE, path("sets/gap.002"), nullptr},
+    };
+    std::filesystem::current_path("/");
+    for (const Case& c : cases) {
+        JoinForm form;
+        EXPECT_FALSE(form.setInfoPath(path(c.named))) << c.named;
+        EXPECT_EQ(form.infoPath(), path(c.named)) << c.named;
+        EXPECT_EQ(form.targetName(), c.targetName) << c.named;
+        EXPECT_EQ(form.pieceCount(), c.pieceCount) << c.named;
+        test::RecordingSinks sinks;
+        EXPECT_EQ(form.executeJob()(sinks.sinks()), c.ends) << c.named;
+        EXPECT_EQ(sinks.lastStatus(), FormatStatusMessage(c.ends, c.insert)) << c.named;
+        if (c.joined != nullptr) {
+            EXPECT_EQ(test::ReadFile(path(c.joined)), c.pieceCount == 3 ? "ababc" : "abc") << c.named;
+        }
+    }
+}
+
 // The message names the folder as a path from the root, so that it says where even for a set named
 // relative to the current directory; a folder given with ".." is named as given.
 TEST_F(JoinFormTest, AMissingPieceNamesTheFolderFromTheRoot)
