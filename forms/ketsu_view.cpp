@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "forms/details_dlg.h"
 #include "res/resource_ids.h"
 
 namespace pelk {
@@ -41,6 +42,18 @@ void CKETSUView::OnChangeKetsuFile()
     // Emptying the field runs this handler once more, which finds the field empty and stops.
     if (emptied)
         m_editFile->SetPath({});
+}
+
+void CKETSUView::OnVerify()
+{
+    runAndShow(m_form.verifyJob());
+    CDetailsDlg(m_form.runLines(), window()).exec();
+}
+
+void CKETSUView::OnRepair()
+{
+    runAndShow(m_form.repairJob());
+    CDetailsDlg(m_form.runLines(), window()).exec();
 }
 
 void CKETSUView::OnExecute()

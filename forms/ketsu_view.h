@@ -26,6 +26,10 @@ public:
     void OnChangeKetsuFile();
     // The one place the recombination engine is run.
     void OnExecute() override;
+    // File > Verify set, File > Repair set: the run's verdict on the status line, then its lines in the
+    // details dialog.
+    void OnVerify();
+    void OnRepair();
 
 private:
     CKETSUView(std::unique_ptr<model::JoinForm> ownForm, model::JoinForm* form, QWidget* parent);

@@ -1,6 +1,8 @@
 #include "model/join_form.h"
 
 #include "engine/messages/display_text.h"
+#include "engine/recover/set_recovery.h"
+#include "engine/verify/set_verification.h"
 #include "engine/set/split_path.h"
 #include "engine/set/split_set_files.h"
 #include "model/field_text.h"
@@ -68,6 +70,55 @@ RecombinationRequest JoinForm::request() const
         request.layout = m_pieceSet->layout;
     }
     return request;
+}
+
+namespace {
+
+// Shows every line on the status line and keeps it for the details.
+class KeptLines final : public StatusSink {
+public:
+    KeptLines(StatusSink& line, std::vector<std::string>& kept) : m_line(line), m_kept(kept) {}
+    void showStatus(const std::string& text) override
+    {
+        m_kept.push_back(text);
+        m_line.showStatus(text);
+    }
+
+private:
+    StatusSink& m_line;
+    std::vector<std::string>& m_kept;
+};
+
+// A job on the set `infoPath` names, made out as pelk-cli makes it out, showing what `check` finds.
+template <typename Check>
+RunJob SetJob(const std::string& infoPath, const std::string& folder,
+              const std::shared_ptr<std::vector<std::string>>& lines, Check check)
+{
+    return [infoPath, folder, lines, check](const DisplaySinks& sinks) {
+        lines->clear();
+        KeptLines kept(sinks.status, *lines);
+        FolderWording wording(kept, folder);
+        if (infoPath.empty())
+            return ShowMessage(wording, MessageId::IDS_NOFILENAME);
+        const NamedSet set = MakeOutSet(infoPath);
+        if (set.problem)
+            return ShowMessage(wording, *set.problem, set.problemInsert);
+        return check(set, wording);
+    };
+}
+
+} // namespace
+
+RunJob JoinForm::verifyJob() const
+{
+    return SetJob(m_infoPath, piecesFolder(), m_runLines,
+                  [](const NamedSet& set, StatusSink& status) { return VerifySet(set, status); });
+}
+
+RunJob JoinForm::repairJob() const
+{
+    return SetJob(m_infoPath, piecesFolder(), m_runLines,
+                  [](const NamedSet& set, StatusSink& status) { return RepairSet(set, status, true); });
 }
 
 std::vector<JoinForm::BrowseFilter> JoinForm::BrowseFilters()

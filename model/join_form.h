@@ -6,6 +6,7 @@
 // (browsing, a drop, the command line): the current directory plays no part.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,15 @@ public:
     RecombinationRequest request() const;
     RunJob executeJob() const;
 
+    // File > Verify set: checks every piece of the set named in the field without joining it, against its
+    // checksum file where there is one; the status line ends with the verdict.
+    RunJob verifyJob() const;
+    // File > Repair set: rebuilds the set's missing or damaged pieces from its recovery files beside them.
+    RunJob repairJob() const;
+    // Every line the last verify or repair showed, in order (one per piece, then the verdict), for a dialog
+    // the user can read and copy them from. Read it once that run has ended.
+    const std::vector<std::string>& runLines() const { return *m_runLines; }
+
     // The browse dialog's filters, the first chosen when it opens: info files, then first pieces.
     struct BrowseFilter {
         std::string name;
@@ -53,6 +63,8 @@ public:
 private:
     // The set a piece named, when the path is no info file.
     std::optional<NamedSet> m_pieceSet;
+    // Filled by a verify or repair job, which runs on a thread of its own while the form waits for it.
+    std::shared_ptr<std::vector<std::string>> m_runLines = std::make_shared<std::vector<std::string>>();
     std::string m_infoPath;
     std::string m_targetName;
     std::int32_t m_pieceCount = 0;

@@ -23,6 +23,11 @@ CommandState Window::modeCommandState(Mode mode) const
     return {!shown, shown};
 }
 
+CommandState Window::setCommandState() const
+{
+    return {m_mode == Mode::Joining && !m_join.infoPath().empty(), false};
+}
+
 void Window::switchMode()
 {
     m_mode = m_mode == Mode::Dividing ? Mode::Joining : Mode::Dividing;

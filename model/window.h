@@ -50,6 +50,8 @@ public:
     Mode mode() const { return m_mode; }
     // The mode commands: the shown mode's item is checked and disabled, so its command does nothing.
     CommandState modeCommandState(Mode mode) const;
+    // File > Verify set and Repair set: in combining mode, once a file is named there.
+    CommandState setCommandState() const;
     // A mode command: shows the other form. Only the form shown decides, not which command called.
     void switchMode();
 

@@ -86,6 +86,12 @@ constexpr ControlRow kRecoveryDialog[] = {
     {LABEL, NoStyle, "2 pieces, 10%, or 0 for none", {9, 40, 170, 8}, "2 (ピース数)、10%、0 で作成しない", {9, 40, 170, 8}},
 };
 
+constexpr ControlRow kDetailsDialog[] = {
+    {IDC_DETAILS, "IDC_DETAILS", K::Edit, Border | kTab | ReadOnly | Multiline | VScroll,
+     "", {7, 7, 240, 110}, "", {7, 7, 240, 110}},
+    {IDOK, "IDOK", K::PushButton, kTab | DefaultButton, "OK", {197, 122, 50, 14}, "OK", {197, 122, 50, 14}},
+};
+
 constexpr ControlRow kAboutBox[] = {
     {IDC_ABOUT_ICON, "IDC_ABOUT_ICON", K::Icon, NoStyle, "", {11, 17, 20, 20}, "", {11, 17, 20, 20}},
     {LABEL, NoPrefix, "PELK USA Version 1.01", {40, 10, 86, 8}, "PELK Version 1.01", {40, 10, 86, 8}},
@@ -100,6 +106,7 @@ constexpr TemplateRow kTemplates[] = {
     {IDD_KETSU_FORM, true, {213, 115}, "", {171, 126}, "", kKetsuForm},
     {IDD_SIZE, false, {187, 45}, "Specify dize", {187, 45}, "サイズ指定", kSizeDialog},
     {IDD_RECOVERY, false, {187, 54}, "Recovery files", {187, 54}, "リカバリファイル", kRecoveryDialog},
+    {IDD_DETAILS, false, {254, 143}, "Set details", {254, 143}, "セットの詳細", kDetailsDialog},
     {IDD_ABOUTBOX, false, {199, 67}, "About PELK", {171, 55}, "ﾊﾞｰｼﾞｮﾝ情報(PELK)", kAboutBox},
 };
 // clang-format on

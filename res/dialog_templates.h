@@ -41,6 +41,7 @@ enum ControlStyle : unsigned {
     NoPrefix = 1u << 6,      // an "&" shows as itself
     DigitsOnly = 1u << 7,    // the edit field accepts typed digits only
     VScroll = 1u << 8,
+    Multiline = 1u << 9,     // the edit field holds lines, and scrolls up and down
 };
 
 struct ControlTemplate {

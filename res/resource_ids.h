@@ -13,6 +13,7 @@ inline constexpr int IDD_BUN_FORM = 102;
 inline constexpr int IDD_KETSU_FORM = 103;
 inline constexpr int IDD_SIZE = 130;
 inline constexpr int IDD_RECOVERY = 131; // the recovery files a division writes
+inline constexpr int IDD_DETAILS = 132;  // what a check or repair of a set found, piece by piece
 
 // Controls
 inline constexpr int IDC_STATIC = -1;
@@ -31,6 +32,7 @@ inline constexpr int IDC_PROGRESS_PIECE = 1013;
 inline constexpr int IDC_MAKEBATCH = 1014;
 inline constexpr int IDC_ABOUT_ICON = 1015; // the picture in the About box
 inline constexpr int IDC_RECOVERY = 1016;   // the recovery amount
+inline constexpr int IDC_DETAILS = 1017;    // the lines of a check or repair
 
 // Commands
 inline constexpr int ID_VIEW_BUN = 32771;
@@ -38,6 +40,8 @@ inline constexpr int ID_VIEW_KETSU = 32772;
 inline constexpr int ID_FILE_USERSIZE = 32773;
 inline constexpr int ID_FILE_CHECKSUM = 32774; // a division writes the checksum file, or not
 inline constexpr int ID_FILE_RECOVERY = 32775; // the recovery files a division writes
+inline constexpr int ID_FILE_VERIFY = 32776;   // checks the set named in the recombination form
+inline constexpr int ID_FILE_REPAIR = 32777;   // rebuilds its lost pieces from its recovery files
 inline constexpr int ID_FILE_NEW = 57600;
 inline constexpr int ID_FILE_OPEN = 57601;
 inline constexpr int ID_FILE_SAVE = 57603;

@@ -111,6 +111,11 @@ void CMainFrame::mapCommands()
             return state;
         };
     };
+    const auto setState = [this] {
+        CommandUI state = m_model.setCommandState();
+        state.enabled = state.enabled && m_pKetsuView != nullptr;
+        return state;
+    };
     m_commands = {
         {res::ID_FILE_NEW, {[this] { Q_EMIT fileNewRequested(); }, {}}},
         {res::ID_FILE_OPEN, {[this] { m_pActiveView->OnFileOpen(); }, {}}},
@@ -122,6 +127,8 @@ void CMainFrame::mapCommands()
               return CommandUI{true, m_model.division().checksum()};
           }}},
         {res::ID_FILE_RECOVERY, {[this] { CRecoveryDlg(m_model.division(), this).exec(); }, {}}},
+        {res::ID_FILE_VERIFY, {[this] { m_pKetsuView->OnVerify(); }, setState}},
+        {res::ID_FILE_REPAIR, {[this] { m_pKetsuView->OnRepair(); }, setState}},
         {res::ID_APP_EXIT, {[this] { Q_EMIT exitRequested(); }, {}}},
         {res::ID_APP_ABOUT, {[this] { Q_EMIT aboutRequested(); }, {}}},
         {res::ID_VIEW_BUN, {[this] { SwitchView(); }, modeState(model::Mode::Dividing)}},

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextLayout>
@@ -104,6 +105,12 @@ QWidget* CreateControl(const res::ControlTemplate& control, QWidget* dialog)
         return label;
     }
     case ControlKind::Edit: {
+        if (control.style & res::Multiline) {
+            auto* lines = new QPlainTextEdit(dialog);
+            lines->setReadOnly(control.style & res::ReadOnly);
+            lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+            return lines;
+        }
         QLineEdit* edit = nullptr;
         if (control.style & res::AcceptFiles)
             edit = new CDropEdit(dialog);

@@ -1,7 +1,10 @@
 // The division's extra files chosen from the window with the keyboard: the checksum file (on at first) and
-// the recovery files, then checked by pelk-cli and by par2 as a user of either would.
+// the recovery files, then checked by pelk-cli and by par2 as a user of either would; and the check and
+// repair of a set from the File menu, with the details the user copies.
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -10,6 +13,7 @@
 #include <QTimer>
 
 #include "engine/messages/status_messages.h"
+#include "forms/details_dlg.h"
 #include "forms/recovery_dlg.h"
 #include "program_fixture.h"
 #include "ui/message_box.h"
@@ -32,6 +36,14 @@ int Run(const QString& program, const QStringList& arguments, const QString& fol
     if (output != nullptr)
         *output = QString::fromUtf8(process.readAll());
     return process.exitCode();
+}
+
+// The offscreen platform gives the main window no activation back when a modal dialog closes, as a window
+// system does; the keys that follow need it.
+void ActivateAgain(Program& program)
+{
+    program.frame()->activateWindow();
+    QVERIFY(program.waitActive());
 }
 
 // Opens the File menu as a user does, with F10; returns it once it is open.
@@ -75,7 +87,35 @@ QString ChooseRecovery(Program& program, const QString& text, QStringList* boxes
     if (boxes != nullptr)
         *boxes = MessageBox::recorded();
     MessageBox::setRecording(false);
+    ActivateAgain(program);
     return opened;
+}
+
+// Chooses Verify set or Repair set with `key` and waits for its details dialog; copies its lines with the
+// keyboard and closes it with Enter. Returns the lines the dialog showed.
+QString ChooseSetCommand(Program& program, Qt::Key key)
+{
+    QString shown;
+    QWidget* menu = OpenFileMenu(program);
+    if (menu == nullptr)
+        return QStringLiteral("(no menu)");
+    QTimer watch; // the dialog comes after the run, which has an event loop of its own
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CDetailsDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        watch.stop();
+        shown = dialog->linesEdit().toPlainText();
+        dialog->linesEdit().setFocus();
+        QTest::keyClick(&dialog->linesEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&dialog->linesEdit(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(Control<QPushButton>(dialog, IDOK), Qt::Key_Return);
+    });
+    watch.start();
+    QTest::keyClick(menu, key);
+    ActivateAgain(program);
+    return shown;
 }
 
 void Divide(Program& program, const QString& source)
@@ -125,6 +165,50 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(dir.filePath(QStringLiteral("report.001"))));
         QVERIFY(QFile::remove(dir.filePath(QStringLiteral("report.003"))));
         QCOMPARE(Run(par2, {QStringLiteral("repair"), QStringLiteral("report.par2")}, dir.path(), &said), 0);
+    }
+
+    // A piece damaged after the division: Verify set says so and names it in its details, which the user
+    // copies; Repair set rebuilds it from the recovery files, and par2 finds the set whole again.
+    void verifyFindsADamagedPieceAndRepairRebuildsIt()
+    {
+        test::WorkingDirectory dir;
+        const QString source = dir.createFile(QStringLiteral("movie.avi"), 3000000);
+        Program program;
+        QVERIFY(program.waitActive());
+        ChooseRecovery(program, QStringLiteral("1"));
+        Divide(program, source);
+        QFile piece(dir.filePath(QStringLiteral("movie.002")));
+        QVERIFY(piece.open(QIODevice::ReadWrite));
+        QVERIFY(piece.seek(1000));
+        QVERIFY(piece.write("x", 1) == 1);
+        piece.close();
+
+        QTest::keyClick(program.bunFile(), Qt::Key_2, Qt::AltModifier);
+        QVERIFY(program.ketsu()->isVisible());
+        FileDialog::setNextFileName(dir.filePath(QStringLiteral("movie.PLK")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+        QTRY_COMPARE(program.ketsu()->fileEdit().text(), dir.filePath(QStringLiteral("movie.PLK")));
+
+        const auto message = [](MessageId id) { return QString::fromStdString(FormatStatusMessage(id, {})); };
+        QGuiApplication::clipboard()->clear();
+        const QString details = ChooseSetCommand(program, Qt::Key_V);
+        QCOMPARE(program.ketsu()->statusText(), message(MessageId::IDS_SETDAMAGED));
+        const QStringList lines = details.split(u'\n');
+        // A line per piece, what the recovery files can do, the verdict.
+        QVERIFY2(lines.size() >= 4, qPrintable(details));
+        QCOMPARE(lines[0], QStringLiteral("movie.001: OK"));
+        QVERIFY2(lines[1].contains(QStringLiteral("movie.002")) && lines[1] != QStringLiteral("movie.002: OK"),
+                 qPrintable(lines[1]));
+        QCOMPARE(lines[2], QStringLiteral("movie.003: OK"));
+        QCOMPARE(lines.last(), message(MessageId::IDS_SETDAMAGED));
+        QCOMPARE(QGuiApplication::clipboard()->text(), details);
+
+        ChooseSetCommand(program, Qt::Key_P);
+        QCOMPARE(program.ketsu()->statusText(), message(MessageId::IDS_FINISHED));
+        QCOMPARE(ChooseSetCommand(program, Qt::Key_V).split(u'\n').last(), message(MessageId::IDS_SETWHOLE));
+        const QString par2 = QStandardPaths::findExecutable(QStringLiteral("par2"));
+        if (!par2.isEmpty())
+            QCOMPARE(Run(par2, {QStringLiteral("verify"), QStringLiteral("movie.par2")}, dir.path()), 0);
     }
 
     // The choices hold for the next start; the checksum item toggles off and on again.

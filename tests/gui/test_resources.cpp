@@ -50,9 +50,11 @@ QKeyCombination Keys(const Accelerator& accelerator)
     return QtKeys(accelerator);
 }
 
-const char* KindClass(ControlKind kind)
+const char* KindClass(const ControlTemplate& control)
 {
-    switch (kind) {
+    if (control.kind == ControlKind::Edit && (control.style & Multiline))
+        return "QPlainTextEdit";
+    switch (control.kind) {
     case ControlKind::Static:
     case ControlKind::Icon:
         return "QLabel";
@@ -117,6 +119,7 @@ static void AddTemplateRows()
         QTest::addRow("%s combining", lang) << language << IDD_KETSU_FORM;
         QTest::addRow("%s size", lang) << language << IDD_SIZE;
         QTest::addRow("%s recovery", lang) << language << IDD_RECOVERY;
+        QTest::addRow("%s details", lang) << language << IDD_DETAILS;
         QTest::addRow("%s about", lang) << language << IDD_ABOUTBOX;
     }
 }
@@ -128,6 +131,7 @@ void TestResources::bothLanguagesHaveTheSameControls_data()
     QTest::newRow("combining") << IDD_KETSU_FORM;
     QTest::newRow("size") << IDD_SIZE;
     QTest::newRow("recovery") << IDD_RECOVERY;
+    QTest::newRow("details") << IDD_DETAILS;
     QTest::newRow("about") << IDD_ABOUTBOX;
 }
 
@@ -184,7 +188,7 @@ void TestResources::builtControlsStandWhereTheTemplateSays()
         const ControlTemplate& control = dialogTemplate.controls[static_cast<std::size_t>(i)];
         const QWidget* widget = widgets.at(i);
         const QByteArray what = QByteArray(control.name) + ' ' + Q(control.text).toUtf8();
-        QVERIFY2(widget->inherits(KindClass(control.kind)), what);
+        QVERIFY2(widget->inherits(KindClass(control)), what);
         if (control.id != IDC_STATIC) {
             QCOMPARE(widget->objectName(), QString::fromLatin1(control.name));
             QCOMPARE(FindControl(&dialog, control.id), widget);
@@ -228,6 +232,10 @@ void TestResources::templateFrames_data()
                                  << QStringLiteral("Recovery files") << courier << 8;
     QTest::newRow("ja recovery") << Language::Japanese << IDD_RECOVERY << QSize(187, 54)
                                  << QString::fromUtf8("リカバリファイル") << gothic << 9;
+    QTest::newRow("en details") << Language::English << IDD_DETAILS << QSize(254, 143)
+                                << QStringLiteral("Set details") << courier << 8;
+    QTest::newRow("ja details") << Language::Japanese << IDD_DETAILS << QSize(254, 143)
+                                << QString::fromUtf8("セットの詳細") << gothic << 9;
     QTest::newRow("en about") << Language::English << IDD_ABOUTBOX << QSize(199, 67) << QStringLiteral("About PELK")
                               << courier << 8;
     QTest::newRow("ja about") << Language::Japanese << IDD_ABOUTBOX << QSize(171, 55)
@@ -270,6 +278,8 @@ void TestResources::tabOrder_data()
         QTest::addRow("%s recovery", lang)
             << language << IDD_RECOVERY
             << QStringList{QStringLiteral("IDOK"), QStringLiteral("IDCANCEL"), QStringLiteral("IDC_RECOVERY")};
+        QTest::addRow("%s details", lang)
+            << language << IDD_DETAILS << QStringList{QStringLiteral("IDC_DETAILS"), QStringLiteral("IDOK")};
         QTest::addRow("%s about", lang) << language << IDD_ABOUTBOX << QStringList{QStringLiteral("IDOK")};
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/divide/division.h"
 #include "engine/messages/status_messages.h"
 #include "model/join_form.h"
 #include "support/recording_sinks.h"
@@ -166,6 +167,50 @@ TEST_F(JoinFormTest, OtherToolsSetsAreNamedByTheirFirstPiece)
             EXPECT_EQ(test::ReadFile(path(c.joined)), c.pieceCount == 3 ? "ababc" : "abc") << c.named;
         }
     }
+}
+
+// A set made with a checksum file and recovery files: a verify finds a damaged piece and keeps a line per
+// piece; a repair rebuilds it; the next verify finds the set whole. A set that cannot be made out says why.
+TEST_F(JoinFormTest, VerifyAndRepairTheNamedSet)
+{
+    test::WriteFile(path("data.bin"), std::string(5000, 'd') + std::string(4000, 'e'));
+    DivisionRequest division;
+    division.sourcePath = path("data.bin");
+    division.baseName = "data";
+    division.pieceSize = 3000;
+    division.destination = path(".");
+    division.checksum = true;
+    division.recovery.pieces = 1;
+    test::RecordingSinks divided;
+    ASSERT_EQ(Divide(division, divided.sinks()), MessageId::IDS_FINISHED);
+    std::string piece = test::ReadFile(path("data.002"));
+    piece[17] ^= 1;
+    test::WriteFile(path("data.002"), piece);
+
+    JoinForm form;
+    form.setInfoPath(path("data.PLK"));
+    test::RecordingSinks damaged;
+    EXPECT_EQ(form.verifyJob()(damaged.sinks()), MessageId::IDS_SETDAMAGED);
+    EXPECT_EQ(damaged.lastStatus(), FormatStatusMessage(MessageId::IDS_SETDAMAGED, {}));
+    const std::vector<std::string> lines = form.runLines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.front(), "data.001: OK");
+    EXPECT_NE(lines[1].find("data.002"), std::string::npos);
+    EXPECT_NE(lines[1], "data.002: OK");
+    EXPECT_EQ(lines.back(), damaged.lastStatus());
+
+    test::RecordingSinks repaired;
+    EXPECT_EQ(form.repairJob()(repaired.sinks()), MessageId::IDS_FINISHED);
+    test::RecordingSinks whole;
+    EXPECT_EQ(form.verifyJob()(whole.sinks()), MessageId::IDS_SETWHOLE);
+    EXPECT_EQ(form.runLines().back(), FormatStatusMessage(MessageId::IDS_SETWHOLE, {}));
+
+    form.setInfoPath(path("gone.PLK"));
+    test::RecordingSinks missing;
+    EXPECT_EQ(form.verifyJob()(missing.sinks()), MessageId::IDS_NOFILE);
+    EXPECT_EQ(form.runLines(), std::vector<std::string>{missing.lastStatus()});
+    form.setInfoPath("");
+    EXPECT_EQ(form.repairJob()(missing.sinks()), MessageId::IDS_NOFILENAME);
 }
 
 // The message names the folder as a path from the root, so that it says where even for a set named

@@ -33,6 +33,32 @@ TEST(Window, ModeCommandsSwitchAndTheShownModesIsDisabled)
     }
 }
 
+// Verify set and Repair set act on the recombination form's file: only in combining mode, once one is named.
+TEST(Window, SetCommandsNeedTheCombiningModeAndAFile)
+{
+    struct Case {
+        bool joining;
+        const char* path;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {false, "", false},
+        {false, "/sets/x.001", false},
+        {true, "", false},
+        {true, "/sets/x.PLK", true},
+        {true, "/sets/report.txt", false}, // emptied: no set
+    };
+    for (const Case& c : cases) {
+        test::MemoryStore store;
+        Window window(store);
+        if (c.joining)
+            window.switchMode();
+        window.join().setInfoPath(c.path);
+        EXPECT_EQ(window.setCommandState().enabled, c.enabled) << c.joining << c.path;
+        EXPECT_FALSE(window.setCommandState().checked);
+    }
+}
+
 TEST(Window, CommandLineReachesTheFormOfItsKind)
 {
     struct Case {
