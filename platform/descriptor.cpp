@@ -31,6 +31,14 @@ Done Descriptor::close()
     return {};
 }
 
+Moved WriteSome(int fd, const void* buffer, std::size_t count)
+{
+    const ssize_t wrote = RetryingOnSignal([&] { return ::write(fd, buffer, count); }, NotInterrupted);
+    if (wrote < 0)
+        return {0, errno};
+    return {static_cast<std::size_t>(wrote), 0};
+}
+
 Moved ReadSome(int fd, void* buffer, std::size_t count)
 {
     const ssize_t got = RetryingOnSignal([&] { return ::read(fd, buffer, count); }, NotInterrupted);
@@ -39,21 +47,6 @@ Moved ReadSome(int fd, void* buffer, std::size_t count)
     return {static_cast<std::size_t>(got), 0};
 }
 
-Moved WriteAll(int fd, const void* buffer, std::size_t count)
-{
-    const auto* bytes = static_cast<const char*>(buffer);
-    Moved moved;
-    while (moved.bytes < count) {
-        const ssize_t wrote =
-            RetryingOnSignal([&] { return ::write(fd, bytes + moved.bytes, count - moved.bytes); }, NotInterrupted);
-        if (wrote <= 0) {
-            moved.error = wrote < 0 ? errno : EIO;
-            break;
-        }
-        moved.bytes += static_cast<std::size_t>(wrote);
-    }
-    return moved;
-}
 
 void UseBinaryMode(int) {}
 

@@ -53,6 +53,8 @@ struct Moved {
 // the input. An interrupted read is made again unless an interrupting signal (platform/interruption.h) has
 // arrived: then it fails with EINTR, so that a run waiting on a pipe notices the request to stop.
 Moved ReadSome(int fd, void* buffer, std::size_t count);
+// One write of up to `count` bytes, as ReadSome's one read: the bytes written, or the errno.
+Moved WriteSome(int fd, const void* buffer, std::size_t count);
 // Writes all `count` bytes at the descriptor's own offset unless a write fails (a write that takes nothing
 // fails with EIO); interrupted writes are made again as ReadSome's reads are.
 Moved WriteAll(int fd, const void* buffer, std::size_t count);

@@ -30,6 +30,14 @@ Done Descriptor::close()
 }
 
 // No call is cut short by a signal here: each is made once.
+Moved WriteSome(int fd, const void* buffer, std::size_t count)
+{
+    const int wrote = ::_write(fd, buffer, static_cast<unsigned>(std::min(count, kLargestCall)));
+    if (wrote < 0)
+        return {0, errno};
+    return {static_cast<std::size_t>(wrote), 0};
+}
+
 Moved ReadSome(int fd, void* buffer, std::size_t count)
 {
     const int got = ::_read(fd, buffer, static_cast<unsigned>(std::min(count, kLargestCall)));
@@ -38,21 +46,6 @@ Moved ReadSome(int fd, void* buffer, std::size_t count)
     return {static_cast<std::size_t>(got), 0};
 }
 
-Moved WriteAll(int fd, const void* buffer, std::size_t count)
-{
-    const auto* bytes = static_cast<const char*>(buffer);
-    Moved moved;
-    while (moved.bytes < count) {
-        const int wrote =
-            ::_write(fd, bytes + moved.bytes, static_cast<unsigned>(std::min(count - moved.bytes, kLargestCall)));
-        if (wrote <= 0) {
-            moved.error = wrote < 0 ? errno : EIO;
-            break;
-        }
-        moved.bytes += static_cast<std::size_t>(wrote);
-    }
-    return moved;
-}
 
 void UseBinaryMode(int fd)
 {
