@@ -14,11 +14,17 @@ from run_holding import CEILING, STUCK_FOR_US
 PIECE = 3 << 20  # three blocks of a read
 
 
+def read_so_far(pid):
+    with open(f"/proc/{pid}/io") as io:
+        return next(int(line.split()[1]) for line in io if line.startswith("rchar:"))
+
+
 class StreamedJoin(TempFolder):
     folder_prefix = "pelk-stream-"
 
-    def stuck_reading(self, tracer, path):
-        """The run's pid once it is held entering a read of the file PATH."""
+    def stuck_reading(self, tracer, path, read_before):
+        """The run's pid once it is held entering a read of the file PATH with at least `read_before` bytes
+        read: a read of PATH seen in flight before that is one of the reads that checked the piece."""
         children = f"/proc/{tracer.pid}/task/{tracer.pid}/children"
         deadline = time.monotonic() + CEILING
         while time.monotonic() < deadline and tracer.poll() is None:
@@ -28,7 +34,8 @@ class StreamedJoin(TempFolder):
                 with open(f"/proc/{pid}/syscall") as call:
                     fields = call.read().split()
                 if len(fields) > 1 and fields[0] != "running" and \
-                        os.readlink(f"/proc/{pid}/fd/{int(fields[1], 16)}") == os.path.realpath(path):
+                        os.readlink(f"/proc/{pid}/fd/{int(fields[1], 16)}") == os.path.realpath(path) and \
+                        read_so_far(pid) >= read_before:
                     return pid
             except (FileNotFoundError, IndexError, ValueError, OSError):
                 pass
@@ -52,7 +59,8 @@ class StreamedJoin(TempFolder):
                      "-e", f"inject=pread64:delay_enter={STUCK_FOR_US}:when={4 + block}",
                      CLI, "recombine", "-o", "-", "s.PLK"],
                     cwd=self.dir, env=TRACED_ENV, stdout=sent, stderr=subprocess.PIPE)
-                self.stuck_reading(tracer, self.path("s.002"))
+                # s.001 read twice (checked, then sent) and s.002 checked: then its sending reads begin.
+                self.stuck_reading(tracer, self.path("s.002"), 3 * PIECE + block * (1 << 20))
                 with open(self.path("s.002"), "r+b") as piece:
                     piece.seek(block * (1 << 20) + 7)
                     byte = piece.read(1)
