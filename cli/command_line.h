@@ -21,6 +21,7 @@ struct Options {
     std::string directory;                   // -C; empty: the current directory
     bool batch = false;
     bool checksum = false;
+    bool replace = false; // --replace: a set of another source's under the set's names may be replaced
     bool noSync = false;
     bool quiet = false;   // -q: nothing on standard output but what was asked for
     bool verbose = false; // -v: also the free space and every file's name as it is written

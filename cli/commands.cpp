@@ -142,6 +142,7 @@ RunOutcome RunDivideInput(const Options& options)
     request.makeBatch = options.batch;
     request.checksum = options.checksum;
     request.durable = !options.noSync;
+    request.replaceOtherSet = options.replace;
     FailureDetail detail;
     DivideStream(request, displays.sinks(), &detail);
     return Ended(displays, options, detail);
@@ -168,6 +169,7 @@ RunOutcome RunDivide(const Options& options)
     request.sourceAtLeastPieceSize = false;
     request.durable = !options.noSync;
     request.checksum = options.checksum;
+    request.replaceOtherSet = options.replace;
     request.recovery = options.recovery.value_or(RecoveryAmount{});
     FailureDetail detail;
     pelk::Divide(request, displays.sinks(), &detail);

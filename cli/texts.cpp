@@ -84,6 +84,8 @@ Options:
       --checksum       also write NAME.sha256: the pieces' and the file's SHA-256 sums, as sha256sum writes
   -r, --recovery N     also write recovery files (NAME.par2, NAME.vol*.par2) that can rebuild any N lost or
                        damaged pieces; P% covers that share of the pieces (see 'pelk-cli protect --help')
+      --replace        replace the set of a file of another name (NAME.PLK or NAME.sha256 names it), which
+                       is refused otherwise; the set of SOURCE's own name is always replaced
       --no-sync        say "finished" without waiting for the files to reach the medium
   -q, --quiet          print nothing on standard output, and no progress line
   -v, --verbose        also print the free space and each file's name as it is written
@@ -104,6 +106,8 @@ SOURCE の分割ファイル (NAME.001, NAME.002, ...) を書き、最後に情�
       --checksum       NAME.sha256 (分割ファイルと元ファイルの SHA-256。sha256sum の形式) も書く
   -r, --recovery N     失われたか壊れた分割ファイルを N 個まで復元できるリカバリファイル (NAME.par2,
                        NAME.vol*.par2) も書く。P% は分割ファイルのその割合 ('pelk-cli protect --help' を参照)
+      --replace        別の名前のファイルのセット (NAME.PLK または NAME.sha256 がその名前を示す) を置き換える。
+                       指定しなければ拒否する。SOURCE と同じ名前のセットは常に置き換える
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
   -q, --quiet          標準出力に何も表示せず、進行状況の行も表示しない
   -v, --verbose        空き容量と、書いている各ファイルの名前も表示する

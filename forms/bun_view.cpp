@@ -4,6 +4,8 @@
 #include <QComboBox>
 
 #include "res/resource_ids.h"
+#include "ui/message_box.h"
+#include "ui/resource_text.h"
 #include "ui/settings_store.h"
 
 namespace pelk {
@@ -81,7 +83,15 @@ void CBUNView::OnUserSize(std::uint32_t size)
 void CBUNView::OnExecute()
 {
     UpdateData(true);
-    runAndShow(m_form.executeJob());
+    // The set of a file of another name (photo.jpg's where photo.png is divided) goes only when the user says.
+    const std::optional<OtherFilesSet> other = FindOtherFilesSet(m_form.request());
+    if (other) {
+        const QString question = ResourceString(res::IDS_REPLACEOTHERSET)
+                                     .arg(QString::fromStdString(other->setFile), QString::fromStdString(other->sourceName));
+        if (!MessageBox::Question(this, question))
+            return;
+    }
+    runAndShow(m_form.executeJob(other.has_value()));
 }
 
 } // namespace pelk

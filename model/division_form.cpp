@@ -128,9 +128,11 @@ DivisionRequest DivisionForm::request() const
     return request; // into the current directory, under the window's rules: the request's defaults
 }
 
-RunJob DivisionForm::executeJob() const
+RunJob DivisionForm::executeJob(bool replaceOtherSet) const
 {
-    return [request = request()](const DisplaySinks& sinks) { return Divide(request, sinks); };
+    DivisionRequest division = request();
+    division.replaceOtherSet = replaceOtherSet;
+    return [division](const DisplaySinks& sinks) { return Divide(division, sinks); };
 }
 
 } // namespace pelk::model

@@ -66,7 +66,8 @@ public:
     // What the execute button runs: the division of the source into the current directory under the
     // window's rules.
     DivisionRequest request() const;
-    RunJob executeJob() const;
+    // The division's job; `replaceOtherSet` once the user agreed to replace the set of another file.
+    RunJob executeJob(bool replaceOtherSet = false) const;
 
 private:
     void setUserSizeItem(std::uint32_t size);

@@ -63,6 +63,8 @@ inline constexpr int ID_INDICATOR_NUM = 59138;
 inline constexpr int ID_INDICATOR_SCRL = 59139;
 inline constexpr int ID_INDICATOR_KANA = 59142;
 inline constexpr int IDS_BAD_RECOVERY = 32800; // a recovery amount that is none
+// The question a division asks before it replaces the set of another file (%1 that set's file, %2 its source).
+inline constexpr int IDS_REPLACEOTHERSET = 61800;
 // Standard texts of the application framework; they exist in Japanese only.
 inline constexpr int IDS_FRAMEWORK_OPENFILE = 61440;
 inline constexpr int IDS_FRAMEWORK_SAVEFILE = 61441;

@@ -47,6 +47,8 @@ constexpr std::array kStrings{
 
     StringEntry{IDS_BAD_RECOVERY, "Enter a number of pieces or a percentage, or 0 for none.",
                 "ピース数か百分率を入力してください。作成しない時は 0 です。"},
+    StringEntry{IDS_REPLACEOTHERSET, "%1 holds the set of another file, %2.\nReplace that set with this file's?",
+                "%1 は別のファイル %2 の分割セットです。\nこのファイルのセットで置き換えますか?"},
 
     StringEntry{IDS_FRAMEWORK_OPENFILE, "", "開く"},
     StringEntry{IDS_FRAMEWORK_SAVEFILE, "", "名前を付けて保存"},

@@ -18,4 +18,13 @@ void MessageBox::Warning(QWidget* parent, const QString& text)
     QMessageBox::warning(parent, title, text, QMessageBox::Ok);
 }
 
+bool MessageBox::Question(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, ResourceString(res::IDS_APP_TITLE), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace pelk

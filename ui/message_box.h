@@ -14,6 +14,8 @@ class MessageBox {
 public:
     // Shows `text` modally over `parent`, titled "PELK", and returns when the user has closed it.
     static void Warning(QWidget* parent, const QString& text);
+    // Asks `text` with Yes and No buttons, No the default (Enter and Escape both answer No); true for Yes.
+    static bool Question(QWidget* parent, const QString& text);
 
     static void setRecording(bool recording)
     {

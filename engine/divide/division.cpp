@@ -191,8 +191,9 @@ std::optional<MessageId> Division::openSet()
     if (const std::optional<RunRefusal> refused = OpenSetFolder(m_request.destination, m_request.baseName,
                                                                 platform::RunLock::Mode::Exclusive, m_folder, m_lock))
         return stop(refused->id, refused->detail, refused->insert);
-    const DivisionPlanRequest planned{m_source,     m_sourceName,        m_request.baseName,
-                                      m_pieceCount, m_request.makeBatch, m_request.checksum};
+    const DivisionPlanRequest planned{m_source,       m_sourceName,          m_request.baseName,
+                                      m_pieceCount,   m_request.makeBatch,   m_request.checksum,
+                                      m_request.replaceOtherSet};
     std::variant<DivisionPlan, DivisionRefusal> plan = PlanDivision(m_folder, planned);
     if (const auto* refusal = std::get_if<DivisionRefusal>(&plan))
         return stop(refusal->id, refusal->detail, refusal->insert);
@@ -421,6 +422,14 @@ MessageId Division::finish()
 MessageId Divide(const DivisionRequest& request, const DisplaySinks& sinks, FailureDetail* detail)
 {
     return Division(request, sinks, detail).run();
+}
+
+std::optional<OtherFilesSet> FindOtherFilesSet(const DivisionRequest& request)
+{
+    const platform::Folder folder = platform::Folder::Open(request.destination);
+    if (!folder.isOpen())
+        return std::nullopt; // the division says why it cannot use the folder
+    return FindOtherFilesSet(folder, request.baseName, SplitPath(request.sourcePath).nameWithExtension());
 }
 
 MessageId Divide(const std::string& sourcePath, const std::string& baseName, std::uint32_t pieceSize, bool makeBatch,

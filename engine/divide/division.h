@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/divide/division_plan.h"
 #include "engine/messages/display_sinks.h"
 #include "engine/recover/set_recovery.h"
 #include "engine/messages/status_messages.h"
@@ -28,6 +29,9 @@ struct DivisionRequest {
     // Also writes recovery files (baseName.par2 and its volumes) that can rebuild this many of the pieces;
     // none when it comes to 0.
     RecoveryAmount recovery;
+    // Replaces a set of another source's under the base name (its info file, or its checksum file, names a
+    // source of another name); without it the division refuses with IDS_OTHERFILESSET.
+    bool replaceOtherSet = false;
     // Threads writing pieces ahead of the one reported; 0 chooses after the processors and the piece size,
     // 1 writes every piece on the calling thread.
     unsigned workers = 0;
@@ -44,10 +48,15 @@ struct DivisionRequest {
 // piece 1 it refuses a piece size of 0, a source that is not a regular file, a source under one of the
 // names its set writes or removes, names that would break the info or batch file or not fit the folder, a
 // folder under a name the set publishes, a checksum file of other files under the set's checksum name (with
-// `checksum`), a set another run is using, and a destination that takes no new entry. Returns the message
+// `checksum`), the set of a source of another name (unless `replaceOtherSet`), a set another run is using,
+// and a destination that takes no new entry. Returns the message
 // the run ends with, also the last text shown on `sinks.status`: IDS_FINISHED once the set is published.
 // `detail`, when given, receives the file concerned and the system's error. Never throws.
 MessageId Divide(const DivisionRequest& request, const DisplaySinks& sinks, FailureDetail* detail = nullptr);
+
+// The set of another source's that the division would replace, as the division itself would find it now:
+// for a front end that asks its user before it divides with `replaceOtherSet`.
+std::optional<OtherFilesSet> FindOtherFilesSet(const DivisionRequest& request);
 
 // The window's division: into the current directory, with its rules.
 MessageId Divide(const std::string& sourcePath, const std::string& baseName, std::uint32_t pieceSize, bool makeBatch,

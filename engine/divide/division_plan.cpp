@@ -186,6 +186,37 @@ bool IsPieceNameOf(std::string_view name, std::string_view baseName, std::int64_
     return MakePieceName(baseName, n).size() == name.size(); // ".01" and ".0001" are not piece 1's ".001"
 }
 
+std::optional<OtherFilesSet> FindOtherFilesSet(const platform::Folder& folder, const std::string& baseName,
+                                               const std::string& sourceName)
+{
+    const std::string info = InfoFileName(baseName);
+    if (const InfoFileContent read = ReadInfoFile(folder, info); read.result == InfoFileContent::Result::Read) {
+        if (read.sourceName == sourceName)
+            return std::nullopt;
+        return OtherFilesSet{info, read.sourceName};
+    }
+    // Without its info file a set's checksum file names its source: on the one line that is no piece's.
+    const std::string sums = ChecksumFileName(baseName);
+    platform::File file = folder.openForReading(sums);
+    const std::optional<FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
+    if (!opened || !opened->isRegular)
+        return std::nullopt;
+    bool namesAPiece = false;
+    std::optional<std::string> whole;
+    constexpr auto kAnyCount = std::numeric_limits<std::int32_t>::max();
+    ScanChecksumFile(file.descriptor(), ChecksumFileLineLimit(kAnyCount),
+                     [&](const ChecksumEntry& entry) -> std::optional<ChecksumFileError> {
+                         if (IsPieceNameOf(entry.name, baseName, kAnyCount))
+                             namesAPiece = true;
+                         else
+                             whole = entry.name;
+                         return std::nullopt;
+                     });
+    if (!namesAPiece || !whole || *whole == sourceName)
+        return std::nullopt;
+    return OtherFilesSet{sums, *whole};
+}
+
 std::vector<std::string> OlderSetRemovals(const platform::Folder& folder, const std::string& baseName,
                                           std::int64_t pieceCount, bool makeBatch, bool checksum)
 {
@@ -215,6 +246,13 @@ std::variant<DivisionPlan, DivisionRefusal> PlanDivision(const platform::Folder&
     const OlderSet older = ReadOlderSet(folder, request.baseName);
     if (IsOwnSetName(request, older.pieceCount))
         return Refusal(MessageId::IDS_SOURCEISSETFILE);
+    if (!request.replaceOtherSet) {
+        if (std::optional<OtherFilesSet> other = FindOtherFilesSet(folder, request.baseName, request.sourceName)) {
+            DivisionRefusal refusal = Refusal(MessageId::IDS_OTHERFILESSET, other->setFile);
+            refusal.insert = other->sourceName;
+            return refusal;
+        }
+    }
 
     DivisionPlan plan;
     if (SplitSetWouldOverwrite(folder, request.source, request.baseName, request.pieceCount, request.makeBatch,

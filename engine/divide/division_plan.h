@@ -5,6 +5,7 @@
 // is not the set's, a folder under a name the set must publish.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,6 +24,7 @@ struct DivisionPlanRequest {
     std::int64_t pieceCount = 0;
     bool makeBatch = false;
     bool checksum = false;
+    bool replaceOtherSet = false; // a set of another source's under the base name may be replaced
 };
 
 struct DivisionPlan {
@@ -50,6 +52,16 @@ bool IsPieceNameOf(std::string_view name, std::string_view baseName, std::int64_
 // DivisionPlan::removals), for a division that learns its count only at the end (of a stream).
 std::vector<std::string> OlderSetRemovals(const platform::Folder& folder, const std::string& baseName,
                                           std::int64_t pieceCount, bool makeBatch, bool checksum);
+
+// The set of another file that a division of `sourceName` into `baseName`'s set would replace: the file that
+// tells (the info file, whose line 1 names its source, or else the set's checksum file, whose last line
+// does) and the name of the source it belongs to. Empty where the set there is this source's, or none is.
+struct OtherFilesSet {
+    std::string setFile;
+    std::string sourceName;
+};
+std::optional<OtherFilesSet> FindOtherFilesSet(const platform::Folder& folder, const std::string& baseName,
+                                               const std::string& sourceName);
 
 std::variant<DivisionPlan, DivisionRefusal> PlanDivision(const platform::Folder& folder,
                                                          const DivisionPlanRequest& request);

@@ -250,6 +250,10 @@ MessageId StreamDivision::run()
         return refused->id == MessageId::IDS_SETBUSY
                    ? fail(refused->id, request.sourceName, 0) // the set has no file yet: its name stands for it
                    : fail(refused->id, refused->detail.file, refused->detail.error, refused->insert);
+    if (!request.replaceOtherSet) {
+        if (std::optional<OtherFilesSet> other = FindOtherFilesSet(m_folder, request.baseName, request.sourceName))
+            return fail(MessageId::IDS_OTHERFILESSET, other->setFile, 0, other->sourceName);
+    }
     m_staging = StagingFolder::Prepare(m_folder, request.baseName);
     if (!m_staging.isOpen())
         return fail(MessageId::IDS_DIVIDEERROR, request.destination, m_staging.errorCode());

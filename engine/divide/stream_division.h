@@ -20,6 +20,7 @@ struct StreamDivisionRequest {
     bool makeBatch = false;
     bool checksum = false; // baseName.sha256: the pieces' digests and the whole input's under sourceName
     bool durable = true;
+    bool replaceOtherSet = false; // as a division's: a set whose files name another source may be replaced
 };
 
 // Reads the input to its end into pieces of `pieceSize` bytes (the last one holds the rest), each written
@@ -29,7 +30,8 @@ struct StreamDivisionRequest {
 // block the folder must have room for it (IDS_NOTENOUGHSPACE). An input that ends before its first byte is
 // IDS_SMALLERTHANSIZE (insert "0"); a failure or an interruption ends the run with nothing of it published
 // and the set that was there untouched. Refuses what a division refuses: a piece size of 0, names that
-// would break the info or batch file or not fit the folder, a set another run is using, and a piece name
+// would break the info or batch file or not fit the folder, a set another run is using, the set of a source
+// of another name (unless `replaceOtherSet`), and a piece name
 // that holds the input itself (standard input redirected from a file of the set). Each complete piece
 // waits in the staging folder as a division's do, so a set may have more pieces than the process may
 // hold open.

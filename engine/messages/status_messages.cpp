@@ -71,6 +71,10 @@ MessageTexts TextsOf(MessageId id)
     case IDS_NAMEHOLDSBACKSLASH:
         return {{"the file name holds a backslash, which a set's names read as a folder separator: rename it",
                  "ファイル名に \\ が含まれています (分割ファイルの名前ではフォルダの区切りになります)。名前を変えてください"}};
+    case IDS_OTHERFILESSET:
+        return {{"the set of another file (%1) is there: not replaced", "別のファイル (%1) の分割ファイルがあります。置き換えません"},
+                {"holds the set of another file, %1 (--replace replaces it)",
+                 "別のファイル %1 の分割セットです (--replace で置き換えます)"}};
     case IDS_NAMEBREAKSBATCH:
         return {{"file name cannot be used in a batch file", "ファイル名はバッチファイルに使用できません"},
                 {"the file name cannot be used in a batch file", "ファイル名はバッチファイルに使用できません"}};

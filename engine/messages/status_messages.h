@@ -87,6 +87,8 @@ enum class MessageId : std::uint16_t {
     IDS_RECOVERYCONTRADICTS = 61319,
     IDS_NAMEHOLDSBACKSLASH = 61320,
     IDS_PIECEBEYONDCOUNT = 61321,
+    // A division whose set's names hold the set of a file of another name (%1: that file's name).
+    IDS_OTHERFILESSET = 61322,
 };
 
 // The message's text in the current language; empty for an id that names no message.

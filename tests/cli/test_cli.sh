@@ -217,5 +217,30 @@ for args in "verify small.PLK" "checksum small.PLK" "verify small.PLK"; do
 done
 cd .. || exit 1
 
+# photo.jpg and photo.png both make the set "photo": dividing one never replaces the other's set unasked.
+mkdir -p same-names && cd same-names || exit 1
+head -c 3000000 /dev/urandom > photo.jpg
+head -c 2000000 /dev/urandom > photo.png
+while IFS='|' read -r arrange args expected; do
+    rm -f photo.[0-9]* photo.PLK photo.sha256
+    "$cli" divide -q -b 1M --checksum photo.jpg
+    eval "$arrange"
+    before=$(sha256sum photo.* | sort)
+    out=$(eval "\"\$cli\" divide -b 1M $args" 2>&1); rc=$?
+    check "divide $args after '$arrange'" "$expected" "$rc $out"
+    if [ "$rc" -ne 0 ]; then
+        check "divide $args after '$arrange': nothing changed" "$before" "$(sha256sum photo.* | sort)"
+    fi
+done <<'ROWS'
+true|photo.png|1 pelk-cli: holds the set of another file, photo.jpg (--replace replaces it): photo.PLK
+rm photo.PLK|photo.png|1 pelk-cli: holds the set of another file, photo.jpg (--replace replaces it): photo.sha256
+true|- photo.png < photo.png|1 pelk-cli: holds the set of another file, photo.jpg (--replace replaces it): photo.PLK
+true|photo.jpg|0 finished
+true|--replace photo.png|0 finished
+ROWS
+"$cli" recombine -q -o again.png photo.PLK 2> /dev/null
+cmp -s again.png photo.png; check "the replacing set is photo.png's" 0 $?
+cd .. || exit 1
+
 [ "$failures" -eq 0 ] && echo "all pelk-cli checks passed"
 exit $((failures > 0))

@@ -1,12 +1,15 @@
 // The division form on its own: base name following the file field, the four-item size list and its settings,
 // browsing, and divisions started from the form.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include "forms/bun_view.h"
 #include "gui_test_support.h"
@@ -39,6 +42,30 @@ struct Form {
         return texts;
     }
 };
+
+// What the next message box showed, answered by `answer` as soon as it is up (checked as the run loop turns).
+struct ShownBox {
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    bool seen = false;
+};
+
+void AnswerNextBox(ShownBox& shown, std::function<void(QMessageBox*)> answer)
+{
+    auto* watch = new QTimer;
+    QObject::connect(watch, &QTimer::timeout, [watch, &shown, answer = std::move(answer)] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        watch->stop();
+        watch->deleteLater();
+        shown = {box->text(), box->standardButtons(),
+                 box->standardButton(box->defaultButton()), true};
+        answer(box);
+    });
+    watch->start(0);
+}
 
 // Counts the paints of a form's status line and bars, and what the status line showed in paints that came
 // before the division wrote its info file, that is while the run was still going.
@@ -291,6 +318,62 @@ private Q_SLOTS:
         QCOMPARE(QDir::currentPath(), QFileInfo(chosen).absolutePath());
         // One filter whose description reads "*.*" and whose pattern takes names without a dot too.
         QCOMPARE(FileDialog::lastFilter(), QStringLiteral("*.* (*)"));
+    }
+
+    // photo.jpg's set is there when photo.png is divided into the same names: the form asks first, No the
+    // default, and only Yes replaces that set.
+    void anotherFilesSetIsReplacedOnlyOnYes_data()
+    {
+        QTest::addColumn<bool>("japanese");
+        QTest::addColumn<int>("answer"); // a key, or 0 for a click on Yes
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("No") << false << int(Qt::Key_N) << false;
+        QTest::newRow("Enter takes the default, No") << false << int(Qt::Key_Return) << false;
+        QTest::newRow("Escape") << false << int(Qt::Key_Escape) << false;
+        QTest::newRow("Yes") << false << 0 << true;
+        QTest::newRow("Japanese, Enter") << true << int(Qt::Key_Return) << false;
+        QTest::newRow("Japanese, Yes") << true << 0 << true;
+    }
+    void anotherFilesSetIsReplacedOnlyOnYes()
+    {
+        QFETCH(bool, japanese);
+        QFETCH(int, answer);
+        QFETCH(bool, replaced);
+        SetCurrentLanguage(japanese ? Language::Japanese : Language::English);
+        test::WorkingDirectory sourceDir;
+        const QString source = sourceDir.createFile(QStringLiteral("photo.png"), 2000000);
+        test::WorkingDirectory output;
+        output.createFile(QStringLiteral("photo.001"), 1440000);
+        output.createFile(QStringLiteral("photo.002"), 60000);
+        QFile info(output.filePath(QStringLiteral("photo.PLK")));
+        QVERIFY(info.open(QIODevice::WriteOnly));
+        info.write("photo.jpg\r\n2\r\n");
+        info.close();
+        Form form;
+        QTest::keyClicks(form.file(), source);
+
+        ShownBox shown;
+        AnswerNextBox(shown, [answer](QMessageBox* box) {
+            if (answer == 0)
+                box->button(QMessageBox::Yes)->click();
+            else
+                QTest::keyClick(box, static_cast<Qt::Key>(answer));
+        });
+        form.divide();
+
+        QVERIFY(shown.seen);
+        QCOMPARE(shown.text, japanese ? QString::fromUtf8("photo.PLK は別のファイル photo.jpg の分割セットです。\n"
+                                                           "このファイルのセットで置き換えますか?")
+                                      : QStringLiteral("photo.PLK holds the set of another file, photo.jpg.\n"
+                                                       "Replace that set with this file's?"));
+        QCOMPARE(shown.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(shown.defaultButton, QMessageBox::No);
+        QVERIFY(info.open(QIODevice::ReadOnly));
+        QCOMPARE(info.readLine(), replaced ? QByteArray("photo.png\r\n") : QByteArray("photo.jpg\r\n"));
+        QCOMPARE(QFileInfo(output.filePath(QStringLiteral("photo.002"))).size(), replaced ? 560000 : 60000);
+        if (replaced)
+            QCOMPARE(form.status(), japanese ? QString::fromUtf8("終了") : QStringLiteral("finished"));
+        SetCurrentLanguage(Language::English);
     }
 
     void statusMessagesFollowTheLanguage()
