@@ -86,8 +86,9 @@ void CBUNView::OnExecute()
     // The set of a file of another name (photo.jpg's where photo.png is divided) goes only when the user says.
     const std::optional<OtherFilesSet> other = FindOtherFilesSet(m_form.request());
     if (other) {
-        const QString question = ResourceString(res::IDS_REPLACEOTHERSET)
-                                     .arg(QString::fromStdString(other->setFile), QString::fromStdString(other->sourceName));
+        const QString question =
+            ResourceString(res::IDS_REPLACEOTHERSET)
+                .arg(QString::fromStdString(other->setFile), QString::fromStdString(other->sourceName));
         if (!MessageBox::Question(this, question))
             return;
     }
