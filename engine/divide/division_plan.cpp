@@ -190,7 +190,9 @@ std::optional<OtherFilesSet> FindOtherFilesSet(const platform::Folder& folder, c
                                                const std::string& sourceName)
 {
     const std::string info = InfoFileName(baseName);
-    if (const InfoFileContent read = ReadInfoFile(folder, info); read.result == InfoFileContent::Result::Read) {
+    // An info file counts only as a set's: one without a count tells nothing of whose pieces lie there.
+    if (const InfoFileContent read = ReadInfoFile(folder, info);
+        read.result == InfoFileContent::Result::Read && read.pieceCount > 0 && !read.sourceName.empty()) {
         if (read.sourceName == sourceName)
             return std::nullopt;
         return OtherFilesSet{info, read.sourceName};

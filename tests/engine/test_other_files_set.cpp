@@ -95,6 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
                          std::filesystem::remove("photo.sha256");
                      },
                      "photo.png", false, MessageId::IDS_FINISHED, ""},
+        OtherSetCase{"an_info_file_without_a_count_tells_nothing",
+                     [] {
+                         std::filesystem::remove("photo.sha256");
+                         WriteFile("photo.PLK", "photo.jpg");
+                     },
+                     "photo.png", false, MessageId::IDS_FINISHED, ""},
         OtherSetCase{"a_users_checksum_file_of_other_files",
                      [] {
                          std::filesystem::remove("photo.PLK");

@@ -255,7 +255,7 @@ private Q_SLOTS:
         if (!run.slowed.attached())
             QSKIP("strace cannot trace this process: the run cannot be slowed");
         if (olderSet) {
-            // An older division of another source under the same base name: it must stay whole.
+            // An older division of the same source: it must stay whole.
             for (const char* name : {"big.001", "big.002"}) {
                 QFile piece(run.dir.filePath(QLatin1String(name)));
                 QVERIFY(piece.open(QIODevice::WriteOnly));
@@ -263,7 +263,7 @@ private Q_SLOTS:
             }
             QFile info(run.dir.filePath(QStringLiteral("big.PLK")));
             QVERIFY(info.open(QIODevice::WriteOnly));
-            info.write("old.bin\r\n2\r\n");
+            info.write("big.bin\r\n2\r\n");
         }
         const QMap<QString, QByteArray> before = FolderContent(run.dir.path());
         WhenWriting during(run.status(), [&] { RequestClose(run.program.frame()); });
