@@ -174,6 +174,12 @@ std::optional<MessageId> Recombination::lookUpPieces()
     if (const std::optional<MessageId> refused =
             m_check.load(m_pieces, m_pieceBase, m_request.pieceCount, m_target, checksumInsert, m_request.layout))
         return stopAt(*refused, checksumInsert);
+    // Refused before the joined file is begun, as a division is, where the folder cannot hold it.
+    if (const std::optional<std::uint64_t> freeBytes = m_destination.freeBytes();
+        freeBytes && *freeBytes < m_set.totalBytes) {
+        ShowMessage(m_sinks.status, MessageId::IDS_DRIVESPACE, std::to_string(*freeBytes));
+        return stop(MessageId::IDS_NOTENOUGHSPACE, {}, std::to_string(m_set.totalBytes));
+    }
     return std::nullopt;
 }
 

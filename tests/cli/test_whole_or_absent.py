@@ -211,6 +211,21 @@ class PastTheDescriptorBudget(Folder):
         self.assert_no_partial_pieces(folder, "big", 120_000)
 
 
+class JoinRoom(TempFolder):
+    """A join that the folder cannot hold is refused before the joined file is begun, as a division is."""
+
+    def test_a_join_into_too_small_a_volume_is_refused_before_it_starts(self):
+        folder = mount(self, "tmpfs", 4)
+        write_pattern(self.path("big.bin"), 6_000_000)
+        self.assertEqual(run(["divide", "-q", "--no-sync", "-b", "1M", "big.bin"], self.dir).returncode, 0)
+        result = run(["recombine", "-C", folder, "big.PLK"], self.dir)
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr, r"^pelk-cli: not enough free space: 5\.73 MiB needed, [0-9.]+ [KM]iB free: ")
+        self.assertEqual([name for name in os.listdir(folder) if not name.startswith(".pelk")], [])
+        os.remove(self.path("big.bin"))
+        self.assertEqual(outcome(run(["recombine", "--no-sync", "big.PLK"], self.dir)), "finished")
+
+
 class KilledWhileNamingTheSet(Folder):
     """A run killed while it names its set leaves nothing that starts a join of a mix: the next run ends the
     step or undoes it first, so that a join gives the older file or the new one, byte for byte."""
