@@ -104,8 +104,10 @@ std::optional<int> ChecksumWriter::writeLine(Pieces::Digested&& piece)
         return piece.outcome.errorCode != 0 ? piece.outcome.errorCode : EIO;
     const std::string line = ChecksumLine(piece.outcome.digest, piece.payload);
     if (const platform::Moved written = m_file.file().writeFully(line.data(), line.size());
-        written.bytes != line.size())
+        written.bytes != line.size()) {
+        m_writeFailed = true;
         return written.error;
+    }
     return std::nullopt;
 }
 
@@ -138,6 +140,7 @@ std::optional<platform::PendingFile> ChecksumWriter::finish(const std::string& s
     if (const platform::Moved written = m_file.file().writeFully(line.data(), line.size());
         written.bytes != line.size()) {
         m_error = written.error;
+        m_writeFailed = true;
         return std::nullopt;
     }
     return std::move(m_file);

@@ -70,13 +70,16 @@ public:
                    mode_t permissions);
 
     bool isOpen() const { return m_file.isOpen(); }
-    // The piece `name` holds the source's bytes [offset, offset + length). False when a digest failed.
+    // The piece `name` holds the source's bytes [offset, offset + length). False when a digest failed, or
+    // the line of an earlier piece, written as its digest came in, could not be (writeFailed()).
     bool addPiece(const std::string& name, std::uint64_t offset, std::uint64_t length);
     // Ends the file with the source's line under `sourceName`; the complete file, ready to publish, or
     // empty when a digest or a write failed (errorCode() tells).
     std::optional<platform::PendingFile> finish(const std::string& sourceName);
     // The errno of the first failure (of the file's creation too); 0 while none.
     int errorCode() const { return m_file.isOpen() || m_error != 0 ? m_error : m_file.errorCode(); }
+    // Whether the failure was the checksum file's own write rather than a read of the source.
+    bool writeFailed() const { return m_writeFailed; }
 
 private:
     // Writes a piece's line; the errno that stops the file, if any.
@@ -89,6 +92,7 @@ private:
     Pieces m_pieces; // and the whole source
     std::uint64_t m_sourceSize;
     bool m_failed = false;
+    bool m_writeFailed = false;
     int m_error = 0;
 };
 

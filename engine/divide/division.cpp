@@ -315,8 +315,12 @@ std::optional<MessageId> Division::writePiece(std::int64_t n, const std::string&
     if (m_sinks.transfer)
         m_sinks.transfer->pieceBegun(n);
     // Digested from the source beside the copy: the piece holds exactly these bytes once it is written.
-    if (m_checksums && !m_checksums->addPiece(name, m_done, length))
-        return stop(MessageId::IDS_DIVIDEERROR, {m_request.sourcePath, m_checksums->errorCode()});
+    if (m_checksums && !m_checksums->addPiece(name, m_done, length)) {
+        // An earlier piece's line is written as its digest comes in: a full disk can stop the checksum file here.
+        const std::string failed =
+            m_checksums->writeFailed() ? ChecksumFileName(m_request.baseName) : m_request.sourcePath;
+        return stop(MessageId::IDS_DIVIDEERROR, {failed, m_checksums->errorCode()});
+    }
     if (const std::optional<MessageId> failure = movePieceBytes(n, name, length))
         return failure;
     PieceWriter::Written written = m_writer->end(n);
