@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <cerrno>
 #include <optional>
 #include <variant>
 
@@ -207,6 +208,11 @@ RunOutcome RunRecombine(const Options& options)
         stream.output = kStandardOutput;
         FailureDetail detail;
         RecombineToStream(stream, displays.sinks(), &detail);
+        if (detail.error == EPIPE) { // `| head` had what it wanted: no message, as coreutils' tools give none
+            RunOutcome closed;
+            closed.closedPipe = true;
+            return closed;
+        }
         return Ended(displays, options, detail);
     }
     RecombinationRequest request;

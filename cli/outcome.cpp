@@ -7,7 +7,7 @@ namespace pelk::cli {
 
 std::string OutcomeLine(const RunOutcome& outcome)
 {
-    if (outcome.finished)
+    if (outcome.finished || outcome.closedPipe)
         return {};
     std::string line = "pelk-cli: " + outcome.message;
     if (!outcome.detail.file.empty())
@@ -21,6 +21,8 @@ int ExitStatus(const RunOutcome& outcome)
 {
     if (outcome.signal > 0)
         return kExitSignalBase + outcome.signal;
+    if (outcome.closedPipe)
+        return kExitClosedPipe;
     return outcome.finished ? kExitFinished : kExitFailed;
 }
 

@@ -387,14 +387,16 @@ verdict); -q prints nothing, -v also the free space and each file's name. A run 
 more on standard output and one line on standard error: "pelk-cli: MESSAGE: FILE: REASON". On a terminal
 a progress line is drawn on standard error. The texts are Japanese when the locale is (LC_ALL, LC_MESSAGES,
 LANG: the first that is set decides).
-Exit status: 0 finished, 1 any other outcome, 2 a usage error, 128+N stopped by signal N.
+Exit status: 0 finished, 1 any other outcome, 2 a usage error, 128+N stopped by signal N (141, silent,
+when the reader of -o - closes the pipe).
 )",
     R"(
 指定どおりに終わると標準出力に「終了」を表示します (verify は分割ファイルごとの結果と判定)。-q は
 何も表示せず、-v は空き容量と各ファイルの名前も表示します。失敗するとそれ以上標準出力には何も書かず、
 標準エラー出力に "pelk-cli: メッセージ: ファイル: 理由" を 1 行書きます。端末では進行状況を標準エラー
 出力に 1 行で表示します。ロケールが日本語なら (LC_ALL, LC_MESSAGES, LANG のうち最初に設定されたもの) 日本語です。
-終了ステータス: 0 終了、1 その他の結果、2 使い方の誤り、128+N シグナル N で停止。
+終了ステータス: 0 終了、1 その他の結果、2 使い方の誤り、128+N シグナル N で停止（-o - の読み手が
+パイプを閉じたときは 141、メッセージなし）。
 )"};
 
 // The examples section of a command's help, without its heading: the program's help lists them all.

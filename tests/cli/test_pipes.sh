@@ -24,6 +24,11 @@ diff -r tree back/tree > /dev/null; check "... gives the tree back" 0 $?
 "$cli" recombine -v -o - set/tree.PLK 2> /dev/null | cmp -s - <(tar c tree)
 check "-v adds nothing to the data on standard output" 0 $?
 
+# A reader that stops early (head): the run ends as coreutils' tools do there, silent, with the status a shell
+# gives a tool a closed pipe ended (128 + SIGPIPE).
+"$cli" recombine -o - set/tree.PLK 2> err | head -c 10 > /dev/null; rc=${PIPESTATUS[0]}
+check "recombine -o - | head: silent, 141" "141 " "$rc $(cat err)"
+
 # Another tool's set onto standard output.
 mkdir other && head -c 1001 /dev/urandom > other/g.bin && (cd other && split -d -a 3 -b 300 g.bin g.bin.)
 "$cli" recombine -o - other/g.bin.000 | cmp -s - other/g.bin; check "split's set from .000 onto standard output" 0 $?
