@@ -7,7 +7,7 @@ namespace pelk::win32 {
 
 CBUNView::CBUNView(model::DivisionForm& form, HWND frame)
     // Shown as "*.*", the pattern matches every name, also one without a dot.
-    : CRunFormView(res::IDD_BUN_FORM, res::IDC_BUN_FILE, L"*.*", frame)
+    : CRunFormView(res::IDD_BUN_FORM, res::IDC_BUN_FILE, {{L"*.*", L"*.*"}}, frame)
     , m_form(form)
 {
 }

@@ -42,6 +42,8 @@ ControlStyle StyleOf(const ControlData& control)
             style |= ES_READONLY;
         if (control.style & res::DigitsOnly)
             style |= ES_NUMBER;
+        if (control.style & res::Multiline)
+            style |= ES_MULTILINE | ES_AUTOVSCROLL;
         if (control.style & res::AcceptFiles)
             exStyle |= WS_EX_ACCEPTFILES;
         break;

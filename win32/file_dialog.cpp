@@ -9,15 +9,18 @@
 namespace pelk::win32 {
 namespace {
 
-// A filter list of one entry: description, pattern, and the empty entry that ends the list.
-std::wstring OneFilter(const std::wstring& description, const std::wstring& pattern)
+// The dialog's filter list: each entry's description and patterns, then the empty entry that ends it.
+std::wstring FilterList(const std::vector<FileFilter>& filters)
 {
-    std::wstring filter = description;
-    filter += L'\0';
-    filter += pattern;
-    filter += L'\0';
-    filter += L'\0';
-    return filter;
+    std::wstring list;
+    for (const FileFilter& filter : filters) {
+        list += filter.description;
+        list += L'\0';
+        list += filter.patterns;
+        list += L'\0';
+    }
+    list += L'\0';
+    return list;
 }
 
 // Room for a long path: the dialog refuses a name that does not fit.
@@ -25,10 +28,10 @@ constexpr DWORD kPathRoom = 32768;
 
 } // namespace
 
-std::wstring ChooseFileToOpen(HWND owner, const std::wstring& pattern)
+std::wstring ChooseFileToOpen(HWND owner, const std::vector<FileFilter>& filters)
 {
     std::vector<wchar_t> path(kPathRoom, L'\0');
-    const std::wstring filter = OneFilter(pattern, pattern);
+    const std::wstring filter = FilterList(filters);
     const std::wstring title = LoadText(res::IDS_FRAMEWORK_OPENFILE);
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
@@ -47,7 +50,7 @@ std::wstring ChooseFileToSave(HWND owner, const std::wstring& proposedName)
 {
     std::vector<wchar_t> path(kPathRoom, L'\0');
     proposedName.copy(path.data(), kPathRoom - 1);
-    const std::wstring filter = OneFilter(LoadText(res::IDS_FRAMEWORK_ALLFILTER), L"*.*");
+    const std::wstring filter = FilterList({{LoadText(res::IDS_FRAMEWORK_ALLFILTER), L"*.*"}});
     const std::wstring title = LoadText(res::IDS_FRAMEWORK_SAVEFILE);
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;

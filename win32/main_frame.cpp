@@ -10,6 +10,7 @@
 #include "win32/command_line.h"
 #include "win32/file_dialog.h"
 #include "win32/icons.h"
+#include "win32/recovery_dlg.h"
 #include "win32/resources.h"
 #include "win32/size_dlg.h"
 #include "win32/wide.h"
@@ -366,7 +367,16 @@ model::CommandState CMainFrame::commandState(int id) const
     case res::ID_FILE_USERSIZE:
     case res::ID_APP_EXIT:
     case res::ID_APP_ABOUT:
+    case res::ID_FILE_RECOVERY:
         return {};
+    case res::ID_FILE_CHECKSUM:
+        return {true, m_window.division().checksum()};
+    case res::ID_FILE_VERIFY:
+    case res::ID_FILE_REPAIR: {
+        model::CommandState state = m_window.setCommandState();
+        state.enabled = state.enabled && m_pKetsuView != nullptr;
+        return state;
+    }
     case res::ID_VIEW_BUN:
         return modeState(model::Mode::Dividing);
     case res::ID_VIEW_KETSU:
@@ -394,6 +404,18 @@ bool CMainFrame::executeCommand(int id)
         break;
     case res::ID_FILE_USERSIZE:
         OnFileUserSize();
+        break;
+    case res::ID_FILE_CHECKSUM:
+        m_window.division().setChecksum(!m_window.division().checksum());
+        break;
+    case res::ID_FILE_RECOVERY:
+        CRecoveryDlg(m_window.division()).DoModal(m_hwnd);
+        break;
+    case res::ID_FILE_VERIFY:
+        m_pKetsuView->OnVerify();
+        break;
+    case res::ID_FILE_REPAIR:
+        m_pKetsuView->OnRepair();
         break;
     case res::ID_APP_EXIT:
         PostMessageW(m_hwnd, WM_CLOSE, 0, 0);

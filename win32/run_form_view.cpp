@@ -1,6 +1,7 @@
 #include "run_form_view.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "model/window.h"
 #include "res/resource_ids.h"
@@ -39,9 +40,9 @@ LRESULT CALLBACK DropEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
 
 } // namespace
 
-CRunFormView::CRunFormView(int templateId, int fileId, std::wstring filter, HWND frame)
+CRunFormView::CRunFormView(int templateId, int fileId, std::vector<FileFilter> filters, HWND frame)
     : m_fileId(fileId)
-    , m_filter(std::move(filter))
+    , m_filters(std::move(filters))
 {
     const DialogTemplateBuffer buffer(LoadDialog(templateId));
     m_hwnd = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), buffer.get(), frame, DialogProc,
@@ -97,7 +98,7 @@ bool CRunFormView::OnControl(int id, int code)
         return true;
     }
     if (id == m_fileId && code == EN_CHANGE) {
-        OnChangeFile(textUtf8(m_fileId));
+        OnChangeFile(pathText(m_fileId));
         return true;
     }
     return false;
@@ -115,7 +116,7 @@ void CRunFormView::OnFileOpen()
 
 void CRunFormView::OnRef()
 {
-    const std::wstring chosen = ChooseFileToOpen(m_hwnd, m_filter);
+    const std::wstring chosen = ChooseFileToOpen(m_hwnd, m_filters);
     if (chosen.empty())
         return;
     model::EnterFolderOf(Narrow(chosen));
@@ -127,12 +128,12 @@ void CRunFormView::setFileText(const std::string& path)
     SetWindowTextW(item(m_fileId), Widen(path).c_str());
 }
 
-std::string CRunFormView::textUtf8(int controlId) const
+std::string CRunFormView::pathText(int controlId) const
 {
     HWND control = item(controlId);
     std::wstring value(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
     value.resize(static_cast<std::size_t>(GetWindowTextW(control, value.data(), static_cast<int>(value.size()))));
-    return Narrow(value);
+    return NarrowPath(value);
 }
 
 void CRunFormView::setText(int controlId, const std::string& text)
@@ -142,9 +143,15 @@ void CRunFormView::setText(int controlId, const std::string& text)
 
 void CRunFormView::OnExecute()
 {
+    if (m_run == nullptr)
+        startRun(executeJob());
+}
+
+void CRunFormView::startRun(model::RunJob job, std::function<void()> afterRun)
+{
     if (m_run != nullptr)
         return;
-    model::RunJob job = executeJob();
+    m_afterRun = std::move(afterRun);
     m_report = std::make_unique<RunReport>();
     HWND form = m_hwnd;
     m_run = std::make_unique<model::BackgroundRun>(std::move(job), m_report->sinks(),
@@ -154,6 +161,7 @@ void CRunFormView::OnExecute()
 
 void CRunFormView::stopRun()
 {
+    m_afterRun = {}; // a run stopped on the way to closing shows nothing more
     if (m_run != nullptr)
         m_run->stop();
 }
@@ -173,6 +181,8 @@ void CRunFormView::OnRunEnded()
     showReports();
     m_run.reset();
     m_report.reset();
+    if (const std::function<void()> afterRun = std::exchange(m_afterRun, {}))
+        afterRun();
     PostMessageW(GetParent(m_hwnd), kFormRunEndedMessage, 0, 0);
 }
 

@@ -5,12 +5,14 @@
 // that a run of the form's command draws on, and the execute button that starts the run. The forms' state
 // and rules are the window model's (model/); these views show them and hand them the user's actions.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "model/background_run.h"
 #include "model/run_job.h"
 #include "model/run_report.h"
+#include "win32/file_dialog.h"
 #include "win32/resources.h"
 #include "win32/windows_api.h"
 
@@ -21,9 +23,9 @@ inline constexpr UINT kFormRunEndedMessage = WM_APP + 2;
 
 class CRunFormView {
 public:
-    // Creates the form hidden, as a child of `frame`; `fileId` names its file field, `filter` the browse
-    // dialog's one entry.
-    CRunFormView(int templateId, int fileId, std::wstring filter, HWND frame);
+    // Creates the form hidden, as a child of `frame`; `fileId` names its file field, `filters` the browse
+    // dialog's entries.
+    CRunFormView(int templateId, int fileId, std::vector<FileFilter> filters, HWND frame);
     virtual ~CRunFormView();
     CRunFormView(const CRunFormView&) = delete;
     CRunFormView& operator=(const CRunFormView&) = delete;
@@ -52,7 +54,12 @@ protected:
     // A command from one of the form's own controls; true when handled.
     virtual bool OnControl(int id, int code);
 
-    std::string textUtf8(int controlId) const;
+    // Runs `job` as the execute button runs the form's command; `afterRun` follows once its last report is
+    // shown. Does nothing while a run is in progress.
+    void startRun(model::RunJob job, std::function<void()> afterRun = {});
+
+    // A field's text as a path in the program's form (see NarrowPath).
+    std::string pathText(int controlId) const;
     void setText(int controlId, const std::string& text);
     HWND item(int controlId) const { return GetDlgItem(m_hwnd, controlId); }
 
@@ -67,11 +74,12 @@ private:
     void show(const RunReport::Entry& entry);
 
     int m_fileId;
-    std::wstring m_filter;
+    std::vector<FileFilter> m_filters;
     HWND m_hwnd = nullptr;
     HWND m_lastFocus = nullptr;
     std::unique_ptr<RunReport> m_report;
     std::unique_ptr<model::BackgroundRun> m_run;
+    std::function<void()> m_afterRun;
     std::wstring m_status; // the status line's text
     int m_totalUpper = 100, m_pieceUpper = 100; // a progress bar starts with the range 0 .. 100
 };

@@ -1,5 +1,7 @@
 #include "wide.h"
 
+#include <algorithm>
+
 #include "win32/windows_api.h"
 
 namespace pelk::win32 {
@@ -24,6 +26,13 @@ std::string Narrow(std::wstring_view utf16)
     WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), narrow.data(), length, nullptr,
                         nullptr);
     return narrow;
+}
+
+std::string NarrowPath(std::wstring_view utf16)
+{
+    std::string path = Narrow(utf16);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
 }
 
 } // namespace pelk::win32

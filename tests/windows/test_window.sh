@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # pelk.exe, the Win32 window, under Wine on a virtual X screen with a window manager, driven with real keys
 # and menus through xdotool: start-up, typing, access keys, the size list and the size dialog, dividing
-# and joining real files byte for byte, the info and batch files, the command-line hand-off, both
+# and joining real files byte for byte, the info and batch files, the checksum and recovery files (read by
+# sha256sum, par2 and the Linux pelk-cli when PELK_CLI names it), verifying and repairing a set, joining
+# another tool's set by its first piece, the command-line hand-off, both
 # languages (LC_ALL=ja_JP.UTF-8, and Wine's own English), a run stopped by closing the window, and the
 # stored position. The window's state is read from outside by window-probe.exe as a user would see it.
 # Screenshots of both languages are kept in PELK_WINDOW_SHOTS for comparing with the Linux window's.
@@ -104,6 +106,7 @@ registry() { # value of HKCU\Software\NLQ\PELK
     in_windows wine reg query 'HKCU\Software\NLQ\PELK' /v "$1" < /dev/null 2> /dev/null | tr -d '\r' |
         sed -n "s/^ *$1 *REG_DWORD *//p"
 }
+registry_is() { [ "$(registry "$1")" = "$2" ]; }
 start() { # language (en or ja), arguments...
     prefix=$work/$1
     [ "$1" = ja ] && locale=ja_JP.UTF-8 || locale=C.UTF-8
@@ -261,6 +264,116 @@ check "the position stored" 1 "$([ -n "$x" ] && [ "$x" != 0x0 ] && echo 1)"
 start en
 check "the next start opens there" "$((x)) $((y))" "$(shown x) $(shown y)"
 close_window
+
+echo "== the checksum file and the recovery files a division writes"
+mkdir rec && cd rec || exit 1
+head -c 5000000 /dev/urandom > data.bin
+start en
+check "the checksum file is on until turned off" "" "$(registry CHECKSUM)"
+keys F10 f c # File > Checksum file
+wait_until "the checksum file turned off and stored" registry_is CHECKSUM 0x0
+keys alt+f
+type_text "data.bin"
+keys alt+s Home alt+b # 1.44M: four pieces
+wait_until "the division without a checksum file" shows status finished
+check "no checksum file" "" "$(ls data.sha256 2> /dev/null)"
+rm data.00? data.PLK
+keys F10 f c
+wait_until "the checksum file turned on again" registry_is CHECKSUM 0x1
+keys F10 f r # File > Recovery files...
+wait_until "the recovery dialog" has_window "Recovery files"
+check "the amount field focused" 1016 "$(shown focus)"
+for refused in "abc" "150%"; do
+    keys ctrl+a BackSpace
+    type_text "$refused"
+    keys Return
+    wait_until "the refusal of $refused" sh -c "[ \"\$(xdotool search --name '^PELK\$' | wc -l)\" -ge 2 ]"
+    keys Return
+    wait_until "its message box closed" sh -c "[ \"\$(xdotool search --name '^PELK\$' | wc -l)\" -eq 1 ]"
+    check "$refused keeps the dialog open and stores nothing" "1 " "$(has_window 'Recovery files' && echo 1) $(registry RECOVERY)"
+done
+keys ctrl+a BackSpace
+type_text "12.5%"
+keys Return
+wait_until "the dialog closed by OK" has_no_window "Recovery files"
+check "a percentage stored in thousandths" "0x30d4 0x0" "$(registry RECOVERYPERCENT) $(registry RECOVERY)"
+keys F10 f r
+wait_until "the recovery dialog again" has_window "Recovery files"
+type_text "2" # the amount shown is selected: typing replaces it
+keys Return
+wait_until "the dialog closed again" has_no_window "Recovery files"
+check "a count of pieces stored" "0x2 0x0" "$(registry RECOVERY) $(registry RECOVERYPERCENT)"
+keys alt+f ctrl+a BackSpace
+type_text "data.bin"
+keys alt+b
+wait_until "the division with both" shows status finished
+check "pieces, info, checksum and recovery files" "data.001 data.002 data.003 data.004 data.PLK data.sha256" \
+    "$(ls data.* | grep -v -e '^data.bin$' -e 'par2$' | paste -sd' ')"
+check "recovery files" 1 "$(ls data*.par2 > /dev/null 2>&1 && echo 1)"
+sha256sum --quiet -c data.sha256 --ignore-missing; check "the checksum file read by sha256sum" 0 $?
+par2 verify -q data.par2 > /dev/null 2>&1; check "par2 verifies the recovery files pelk.exe made" 0 $?
+if [ -n "${PELK_CLI:-}" ]; then
+    out=$("$PELK_CLI" verify data.PLK 2>&1 | tail -n 1); rc=$?
+    check "the Linux pelk-cli verifies the set" "0 every piece is whole" "$rc $out"
+fi
+mkdir ../rec-original && cp -p data.00? ../rec-original/
+
+echo "== verify and repair a set from the File menu"
+printf 'X' | dd of=data.002 bs=1 seek=70000 conv=notrunc status=none
+# Verify set is disabled in dividing mode and with no file named: were it not, the run would drop the next
+# keys, or its details dialog would take them.
+keys F10 f v Escape Escape alt+2
+wait_until "combining mode" shows mode combine
+keys F10 f v Escape Escape ctrl+o
+wait_until "the open dialog" has_window "開く"
+check "no verify ran" 1 "$(has_no_window 'Set details' && echo 1)"
+check "the open dialog's file types" "*.PLK|*.000, *.001" "$(probe | sed -n 's/^type[0-9]=//p' | paste -sd'|')"
+type_text 'D:\t\rec\data.PLK'
+keys Return
+wait_until "the info file read" shows outname data.bin
+keys F10 f v # File > Verify set
+wait_until "the verify's details" has_window "Set details"
+check "the verdict on the status line" "the set is damaged" "$(shown status)"
+lines=$(shown lines)
+check "the details: the first piece whole" "data.001: OK" "${lines%%|*}"
+check "... the damaged piece named, not OK" 1 "$(tr '|' '\n' <<< "$lines" | grep 'data.002' | grep -vc ': OK$')"
+check "... the verdict last" "the set is damaged" "${lines##*|}"
+check "... in a read-only field that scrolls" "1 1" "$(shown lines.readonly) $(shown lines.vscroll)"
+keys Return
+wait_until "the details closed by Enter" has_no_window "Set details"
+cmp -s data.002 ../rec-original/data.002; check "verify changed nothing" 1 $?
+keys F10 f p # File > Repair set
+wait_until "the repair's details" has_window "Set details"
+check "the repair's verdict" "finished" "$(shown status)"
+keys Escape
+wait_until "the details closed by Esc" has_no_window "Set details"
+for n in 001 002 003 004; do cmp -s "data.$n" "../rec-original/data.$n"; check "piece $n whole after the repair" 0 $?; done
+if [ -n "${PELK_CLI:-}" ]; then
+    out=$("$PELK_CLI" verify data.PLK 2>&1 | tail -n 1)
+    check "the Linux pelk-cli finds the repaired set whole" "every piece is whole" "$out"
+fi
+par2 verify -q data.par2 > /dev/null 2>&1; check "so does par2" 0 $?
+keys F10 f v
+wait_until "the second verify's details" has_window "Set details"
+check "pelk.exe finds it whole" "every piece is whole" "$(shown status)"
+keys Return
+wait_until "the details closed" has_no_window "Set details"
+
+echo "== joining another tool's set by its first piece"
+mkdir ../other && cd ../other || exit 1
+head -c 2500000 /dev/urandom > photo.jpg
+split -b 1000000 -d -a 3 --numeric-suffixes=1 photo.jpg photo.jpg.
+mv photo.jpg ../photo.original
+keys ctrl+o
+wait_until "the open dialog" has_window "開く"
+type_text 'D:\t\other\photo.jpg.001'
+keys Return
+wait_until "the first piece read" shows outname photo.jpg
+keys alt+k
+wait_until "the first piece's set joined" shows status finished
+cmp -s photo.jpg ../photo.original; check "joined beside the pieces, byte for byte" 0 $?
+close_window
+cd "$work/t" || exit 1
 
 echo "== Japanese (LC_ALL=ja_JP.UTF-8)"
 start ja

@@ -1,6 +1,7 @@
 // Reads what the PELK window shows, from outside its process, as a user sees it: the caption, which form
 // is shown, each field's text, the size list, the check box, the bars, the status bar and the control with
-// the focus. The window test drives the window with real input and reads its state with this.
+// the focus; of the active dialog, a field of lines (its text and whether it is read-only) and the file
+// types an open dialog lists. The window test drives the window with real input and reads its state with this.
 // Prints one "key=value" line each, in UTF-8.
 
 #include <windows.h>
@@ -30,8 +31,10 @@ std::wstring Text(HWND window)
 {
     if (window == nullptr)
         return L"<none>";
-    wchar_t buffer[4096] = {};
-    SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000, nullptr);
+    std::wstring buffer(65536, L'\0');
+    SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                        5000, nullptr);
+    buffer.resize(wcslen(buffer.c_str()));
     return buffer;
 }
 
@@ -79,6 +82,40 @@ void PrintForm(HWND form)
     Print("batch", Send(GetDlgItem(form, 1014), BM_GETCHECK));
 }
 
+// A dialog's field of lines (the first multiline edit), its line breaks shown as "|".
+void PrintLinesField(HWND dialog)
+{
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[32] = {};
+        GetClassNameW(child, className, 32);
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        if (_wcsicmp(className, L"Edit") != 0 || (style & ES_MULTILINE) == 0)
+            continue;
+        std::wstring text = Text(child);
+        for (std::size_t at; (at = text.find(L"\r\n")) != std::wstring::npos;)
+            text.replace(at, 2, L"|");
+        Print("lines", text);
+        Print("lines.readonly", (style & ES_READONLY) != 0 ? 1 : 0);
+        Print("lines.vscroll", (style & WS_VSCROLL) != 0 ? 1 : 0);
+        return;
+    }
+}
+
+// An open dialog's file types, its combo box cmb1.
+void PrintFileTypes(HWND dialog)
+{
+    HWND types = GetDlgItem(dialog, 0x470);
+    if (types == nullptr)
+        return;
+    const auto count = Send(types, CB_GETCOUNT);
+    for (int i = 0; i < count; ++i) {
+        wchar_t item[256] = {};
+        Send(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+        const std::string key = "type" + std::to_string(i);
+        Print(key.c_str(), item);
+    }
+}
+
 } // namespace
 
 int main()
@@ -105,7 +142,10 @@ int main()
     gui.cbSize = sizeof gui;
     if (GetGUIThreadInfo(GetWindowThreadProcessId(frame, nullptr), &gui) && gui.hwndFocus != nullptr)
         Print("focus", GetDlgCtrlID(gui.hwndFocus));
-    if (gui.hwndActive != nullptr)
+    if (gui.hwndActive != nullptr) {
         Print("active", Text(gui.hwndActive));
+        PrintLinesField(gui.hwndActive);
+        PrintFileTypes(gui.hwndActive);
+    }
     return 0;
 }
