@@ -1,9 +1,28 @@
 #include "bun_view.h"
 
+#include <optional>
+#include <utility>
+
+#include "engine/divide/division.h"
+#include "engine/messages/display_text.h"
 #include "res/resource_ids.h"
+#include "win32/resources.h"
 #include "win32/wide.h"
 
 namespace pelk::win32 {
+namespace {
+
+bool AskToReplace(HWND owner, const OtherFilesSet& other)
+{
+    std::wstring question = LoadText(res::IDS_REPLACEOTHERSET);
+    for (const auto& [marker, value] : {std::pair{L"%1", other.setFile}, std::pair{L"%2", other.sourceName}})
+        if (const std::size_t at = question.find(marker); at != std::wstring::npos)
+            question.replace(at, 2, Widen(EscapedForDisplay(value)));
+    return MessageBoxW(owner, question.c_str(), LoadText(res::IDS_APP_TITLE).c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+} // namespace
 
 CBUNView::CBUNView(model::DivisionForm& form, HWND frame)
     // Shown as "*.*", the pattern matches every name, also one without a dot.
@@ -45,10 +64,15 @@ void CBUNView::OnChangeFile(const std::string& path)
     setText(res::IDC_OUTNAME, m_form.baseName());
 }
 
-model::RunJob CBUNView::executeJob()
+void CBUNView::OnExecute()
 {
+    if (isRunning())
+        return;
     m_form.setMakeBatch(IsDlgButtonChecked(hwnd(), res::IDC_MAKEBATCH) == BST_CHECKED);
-    return m_form.executeJob();
+    const std::optional<OtherFilesSet> other = FindOtherFilesSet(m_form.request());
+    if (other && !AskToReplace(hwnd(), *other))
+        return;
+    startRun(m_form.executeJob(other.has_value()));
 }
 
 } // namespace pelk::win32

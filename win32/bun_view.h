@@ -18,7 +18,9 @@ public:
 
 private:
     void OnChangeFile(const std::string& path) override;
-    model::RunJob executeJob() override;
+    // The set of a file of another name (photo.jpg's where photo.png is divided) is replaced only when the
+    // user says so; No is the default.
+    void OnExecute() override;
     bool OnControl(int id, int code) override;
 
     model::DivisionForm& m_form;

@@ -53,9 +53,9 @@ void CKETSUView::OnChangeFile(const std::string& path)
         setText(res::IDC_KETSU_FILE, {});
 }
 
-model::RunJob CKETSUView::executeJob()
+void CKETSUView::OnExecute()
 {
-    return m_form.executeJob();
+    startRun(m_form.executeJob());
 }
 
 void CKETSUView::OnVerify()

@@ -20,7 +20,7 @@ public:
 
 private:
     void OnChangeFile(const std::string& path) override;
-    model::RunJob executeJob() override;
+    void OnExecute() override;
     void showDetails();
 
     model::JoinForm& m_form;

@@ -141,12 +141,6 @@ void CRunFormView::setText(int controlId, const std::string& text)
     SetWindowTextW(item(controlId), Widen(text).c_str());
 }
 
-void CRunFormView::OnExecute()
-{
-    if (m_run == nullptr)
-        startRun(executeJob());
-}
-
 void CRunFormView::startRun(model::RunJob job, std::function<void()> afterRun)
 {
     if (m_run != nullptr)

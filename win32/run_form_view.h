@@ -50,7 +50,8 @@ public:
 protected:
     // The file field's text changed to `path`.
     virtual void OnChangeFile(const std::string& path) = 0;
-    virtual model::RunJob executeJob() = 0;
+    // The execute button: the one place the form's command is started.
+    virtual void OnExecute() = 0;
     // A command from one of the form's own controls; true when handled.
     virtual bool OnControl(int id, int code);
 
@@ -67,7 +68,6 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnRef();
-    void OnExecute();
     void OnRunEnded();
     // Shows every report the run has made so far, oldest first.
     void showReports();

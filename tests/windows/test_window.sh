@@ -3,7 +3,7 @@
 # and menus through xdotool: start-up, typing, access keys, the size list and the size dialog, dividing
 # and joining real files byte for byte, the info and batch files, the checksum and recovery files (read by
 # sha256sum, par2 and the Linux pelk-cli when PELK_CLI names it), verifying and repairing a set, joining
-# another tool's set by its first piece, the command-line hand-off, both
+# another tool's set by its first piece, replacing another file's set on Yes only, the command-line hand-off, both
 # languages (LC_ALL=ja_JP.UTF-8, and Wine's own English), a run stopped by closing the window, and the
 # stored position. The window's state is read from outside by window-probe.exe as a user would see it.
 # Screenshots of both languages are kept in PELK_WINDOW_SHOTS for comparing with the Linux window's.
@@ -358,6 +358,29 @@ wait_until "the second verify's details" has_window "Set details"
 check "pelk.exe finds it whole" "every piece is whole" "$(shown status)"
 keys Return
 wait_until "the details closed" has_no_window "Set details"
+
+echo "== the set of another file is replaced only when the user says so"
+head -c 2000000 /dev/urandom > data.png
+keys alt+1
+wait_until "dividing mode" shows mode divide
+keys alt+f ctrl+a BackSpace
+type_text "data.png"
+message_box_open() { [ "$(xdotool search --name '^PELK$' | wc -l)" -ge 2 ]; }
+message_box_closed() { [ "$(xdotool search --name '^PELK$' | wc -l)" -eq 1 ]; }
+info_names() { [ "$(head -n 1 data.PLK | tr -d '\r')" = "$1" ]; }
+keys alt+b
+wait_until "the question" message_box_open
+keys Return # No, the default
+wait_until "the question answered" message_box_closed
+check "No keeps the other file's set" 1 "$(info_names data.bin && echo 1)"
+keys alt+b
+wait_until "the question again" message_box_open
+keys y
+wait_until "the other file's set replaced" info_names data.png
+wait_until "the division's end" shows status finished
+head -c 1440000 data.png | cmp -s data.001 -; check "... by this file's pieces" 0 $?
+keys alt+2
+wait_until "combining mode again" shows mode combine
 
 echo "== joining another tool's set by its first piece"
 mkdir ../other && cd ../other || exit 1
