@@ -400,35 +400,62 @@ class Recovery(TempFolder):
         names = sorted(n for n in os.listdir(self.dir) if n.endswith(".par2"))
         self.assertEqual(names, ["data.par2", "data.vol0+4.par2", "data.vol4+4.par2"])
 
+    def fill(self, disk, needed):
+        with open(os.path.join(disk, "filler"), "wb") as filler:
+            filler.truncate(0)
+            room = os.statvfs(disk)
+            filler.write(b"\0" * (room.f_bavail * room.f_frsize - needed))
+
+    def failed_for_want_of_room(self, result):
+        """The file a run that ran out of room names, or None for a run that finished or refused at once."""
+        self.assertNotIn("Sanitizer", result.stderr)
+        if result.returncode == 0:
+            self.assertEqual(result.stdout.strip().splitlines()[-1], "finished")
+            return None
+        self.assertEqual(result.returncode, 1, result.stderr)
+        message = result.stderr.strip().splitlines()[-1]
+        if "not enough free space" in message:
+            return None
+        self.assertRegex(message, r"^pelk-cli: cannot write: data\.[A-Za-z0-9+.]+: No space left on device$")
+        return message.split(": ")[2]
+
     def test_a_disk_that_fills_while_they_are_written_fails_the_run_by_their_name(self):
         # The free-space check counts the pieces and the recovery data; a few pages more (the checksum,
-        # batch and info files, the recovery files' rounding) run out while the volumes are written.
+        # batch and info files, the recovery files' rounding) run out while the set is written. The
+        # recovery files are made beside the pieces, so which file meets the end of the disk is timing's.
         disk = mount(self, "tmpfs", 8)
         size = 2_000_000
         with open(self.path("data.bin"), "wb") as f:
             f.write(os.urandom(size))
-        needed = size + (256 << 10) + 4096
-        outcomes = set()
+        failed = []
         for spare in range(0, 64 << 10, 4096):
-            with open(os.path.join(disk, "filler"), "wb") as filler:
-                filler.truncate(0)
-                room = os.statvfs(disk)
-                filler.write(b"\0" * (room.f_bavail * room.f_frsize - needed - spare))
+            self.fill(disk, size + (256 << 10) + 4096 + spare)
             result = run(["divide", "--checksum", "--batch", "-r", "1", "-b", "256K", self.path("data.bin")], disk)
-            self.assertNotIn("Sanitizer", result.stderr)
-            if result.returncode == 0:
-                self.assertEqual(result.stdout.strip().splitlines()[-1], "finished")
-                for name in os.listdir(disk):
-                    if name != "filler":
-                        os.unlink(os.path.join(disk, name))
+            name = self.failed_for_want_of_room(result)
+            if name is None and result.returncode == 0:
+                for leftover in os.listdir(disk):
+                    if leftover != "filler":
+                        os.unlink(os.path.join(disk, leftover))
                 continue
-            self.assertEqual(result.returncode, 1, result.stderr)
-            message = result.stderr.strip().splitlines()[-1]
-            if "not enough free space" not in message:
-                self.assertRegex(message, r"^pelk-cli: cannot write: data\.[A-Za-z0-9+.]+: No space left on device$")
-                outcomes.add(message.split(": ")[2].endswith(".par2"))
-            self.assertEqual(os.listdir(disk), ["filler"], message)
-        self.assertIn(True, outcomes, "no run of the band failed on a recovery file")
+            failed += [name] if name else []
+            self.assertEqual(os.listdir(disk), ["filler"], result.stderr)
+        self.assertNotEqual(failed, [], "no run of the band ran out of room")
+
+        # Protecting the set writes only recovery files: there the end of the disk meets one of them.
+        self.assertEqual(run(["divide", "-b", "256K", self.path("data.bin")], disk).returncode, 0)
+        set_files = sorted(os.listdir(disk))
+        failed = []
+        for spare in range(-16 << 10, 32 << 10, 4096):
+            self.fill(disk, (256 << 10) + 4096 + spare)
+            name = self.failed_for_want_of_room(run(["protect", "-r", "1", "data.PLK"], disk))
+            if name:
+                failed.append(name)
+                self.assertEqual(sorted(os.listdir(disk)), set_files, name)
+            for leftover in os.listdir(disk):
+                if leftover.endswith(".par2"):
+                    os.unlink(os.path.join(disk, leftover))
+        self.assertNotEqual(failed, [], "no protection of the band ran out of room")
+        self.assertTrue(all(name.endswith(".par2") for name in failed), failed)
 
     @unittest.skipIf(os.environ.get("PELK_SANITIZED") == "1", "a sanitizer's own memory would count")
     def test_peak_memory_stays_bounded(self):
