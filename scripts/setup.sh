@@ -13,7 +13,7 @@ packages=(
     python3 util-linux exfat-fuse exfatprogs fusefat dosfstools tmux file strace valgrind time p7zip-full
     man-db lintian appstream shared-mime-info libglib2.0-bin bash-completion librsvg2-bin
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
-    xdotool openbox x11-utils imagemagick locales
+    xdotool xclip openbox x11-utils imagemagick locales
 )
 
 missing=()

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The Linux window as a user meets it: the pelk program itself on a virtual X screen with a window manager,
+# driven by real X input through xdotool. The File menu's items by their keys (F10 and the access keys):
+# the recovery files' amount and the checksum file off and on again, judged by the files the divisions
+# make, which pelk-cli, sha256sum and par2 read; the choices kept for the next start; Verify set on a
+# damaged piece, its details copied as a user copies them, and Repair set.
+set -u
+pelk=$(realpath "${1:?the pelk program}")
+cli=$(realpath "${2:?pelk-cli}")
+for tool in Xvfb openbox xdotool xprop xclip par2 sha256sum; do
+    command -v "$tool" > /dev/null || { echo "$tool is not installed"; exit 77; }
+done
+here=$(dirname "${BASH_SOURCE[0]}")
+. "$here/../cli/check.sh"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits until the command succeeds; only a hang reaches the ceiling, and what follows would only fail
+# after it, so the test ends there.
+wait_until() { # description, command...
+    local what=$1 deadline=$((SECONDS + 120))
+    shift
+    until "$@"; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "FAIL timed out waiting for: $what"
+            cat "$work/pelk.log" 2> /dev/null
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+
+echo "== a virtual screen and a window manager"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
+pids+=($!)
+wait_until "the X server" test -s "$work/display"
+export DISPLAY=:$(head -n 1 "$work/display")
+openbox > /dev/null 2>&1 &
+pids+=($!)
+wait_until "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+
+# The program's settings of this test alone; English texts.
+export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
+settings=$XDG_CONFIG_HOME/NLQ/PELK.conf
+pelk_pid=
+window=
+windows_named() { xdotool search --onlyvisible --name "^$1\$" 2> /dev/null; } # $1: a pattern
+has_window() { [ -n "$(windows_named "$1")" ]; }
+has_no_window() { [ -z "$(windows_named "$1")" ]; }
+ended() { ! kill -0 "$pelk_pid" 2> /dev/null; }
+# Starts pelk with `arguments` in the current folder, prefixed by `launcher` (a command and its words up
+# to "--", empty for none), and waits for its window.
+start() { # launcher... --, arguments...
+    local launcher=()
+    while [ "$1" != -- ]; do launcher+=("$1") && shift; done
+    shift
+    rm -f "$work/pid"
+    "${launcher[@]}" sh -c 'echo $$ > "$0" && exec "$@"' "$work/pid" "$pelk" "$@" > "$work/pelk.log" 2>&1 &
+    launched=$!
+    pids+=($launched)
+    wait_until "the program" test -s "$work/pid"
+    pelk_pid=$(cat "$work/pid")
+    wait_until "the window" sh -c "xdotool search --onlyvisible --pid $pelk_pid --name PELK > /dev/null"
+    window=$(xdotool search --onlyvisible --pid "$pelk_pid" --name PELK | head -n 1)
+    xdotool windowactivate --sync "$window" 2> /dev/null
+}
+keys() { xdotool key --clearmodifiers --delay 40 "$@"; }
+type_text() { xdotool type --clearmodifiers --delay 20 "$1"; }
+close_window() {
+    xdotool windowactivate --sync "$window" 2> /dev/null
+    keys alt+F4 # the window manager's close
+    wait_until "pelk to end" ended
+}
+# A division is over once its info file is there and its staging folder gone.
+division_over() { [ -e "$1.PLK" ] && [ -z "$(find . -maxdepth 1 -name '.pelk-*' -print -quit)" ]; }
+divide() { # source file, in the dividing form
+    keys alt+1 alt+f ctrl+a
+    type_text "$1"
+    keys alt+b
+    wait_until "the division of $1" division_over "${1%.*}"
+}
+# Opens the recovery dialog from the File menu and enters `amount`.
+choose_recovery() { # amount
+    keys F10 r
+    wait_until "the recovery dialog" has_window "Recovery files"
+    type_text "$1" # the dialog opens with its text selected
+    keys Return
+    wait_until "the recovery dialog closed" has_no_window "Recovery files"
+}
+# Chooses Verify set or Repair set by its access key; prints the details it shows, copied by the keyboard.
+set_command() { # access key
+    keys F10 "$1"
+    wait_until "the set's details" has_window "Set details"
+    keys ctrl+a ctrl+c
+    xclip -o -selection clipboard 2> /dev/null
+    keys Return
+    wait_until "the details closed" has_no_window "Set details"
+}
+
+mkdir "$work/t" && cd "$work/t" || exit 1
+head -c 2500000 /dev/urandom > movie.avi
+head -c 1500000 /dev/urandom > photo.jpg
+head -c 1500000 /dev/urandom > notes.txt
+
+echo "== recovery files and the checksum file (on at first) from the File menu"
+start --
+choose_recovery 2
+divide movie.avi
+check "the set's files" "movie.001 movie.002 movie.PLK movie.par2 movie.sha256" \
+    "$(ls movie.* | grep -v 'avi\|vol' | paste -sd' ')"
+check "recovery volumes beside them" 1 "$(ls movie.vol*.par2 > /dev/null 2>&1 && echo 1)"
+check "pelk-cli checks the checksum file" 0 "$("$cli" verify movie.PLK > "$work/said" 2>&1; echo $?)"
+check "pelk-cli's line for the second piece" "movie.002: OK" "$(grep -o 'movie.002: OK' "$work/said")"
+check "sha256sum checks it" 0 "$(sha256sum --quiet -c movie.sha256 > /dev/null 2>&1; echo $?)"
+check "par2 checks the recovery files" 0 "$(par2 verify -q movie.par2 > /dev/null 2>&1; echo $?)"
+
+echo "== Verify set finds a damaged piece, Repair set rebuilds it"
+cp movie.002 "$work/intact.002"
+printf x | dd of=movie.002 bs=1 seek=1000 conv=notrunc status=none
+keys alt+2 ctrl+o
+wait_until "the open dialog" has_window "開く"
+type_text movie.PLK
+keys Return
+wait_until "the open dialog closed" has_no_window "開く"
+details=$(set_command v)
+check "the details: each piece, then the verdict" \
+    "movie.001: OK|damaged|the set is damaged" \
+    "$(printf '%s\n' "$details" | sed -n '1p;2{/movie.002/{/: OK$/!s/.*/damaged/p}};$p' | paste -sd'|')"
+set_command p > /dev/null
+check "the piece rebuilt" 0 "$(cmp -s movie.002 "$work/intact.002"; echo $?)"
+check "Verify set then finds it whole" "every piece is whole" "$(set_command v | tail -n 1)"
+check "par2 agrees" 0 "$(par2 verify -q movie.par2 > /dev/null 2>&1; echo $?)"
+
+echo "== no checksum file and no recovery files, remembered for the next start"
+keys F10 c
+choose_recovery 0
+divide photo.jpg
+check "the set without them" "photo.001 photo.002 photo.PLK" "$(ls photo.* | grep -v jpg | paste -sd' ')"
+close_window
+start --
+divide notes.txt
+check "the next start's division" "notes.001 notes.002 notes.PLK" "$(ls notes.* | grep -v txt | paste -sd' ')"
+keys F10 c
+rm notes.0* notes.PLK
+divide notes.txt
+check "the checksum file on again" 0 "$(sha256sum --quiet -c notes.sha256 > /dev/null 2>&1; echo $?)"
+close_window
+
+[ "$failures" -eq 0 ] && echo "all window checks passed" || echo "$failures window checks failed"
+[ "$failures" -eq 0 ]
