@@ -3,11 +3,13 @@
 # driven by real X input through xdotool. The File menu's items by their keys (F10 and the access keys):
 # the recovery files' amount and the checksum file off and on again, judged by the files the divisions
 # make, which pelk-cli, sha256sum and par2 read; the choices kept for the next start; Verify set on a
-# damaged piece, its details copied as a user copies them, and Repair set.
+# damaged piece, its details copied as a user copies them, and Repair set. Then a join stopped by SIGINT
+# or SIGTERM: the folder is left as it was, and the program ends through its close path with 128 + the
+# signal's number.
 set -u
 pelk=$(realpath "${1:?the pelk program}")
 cli=$(realpath "${2:?pelk-cli}")
-for tool in Xvfb openbox xdotool xprop xclip par2 sha256sum; do
+for tool in Xvfb openbox xdotool xprop xclip par2 sha256sum strace; do
     command -v "$tool" > /dev/null || { echo "$tool is not installed"; exit 77; }
 done
 here=$(dirname "${BASH_SOURCE[0]}")
@@ -150,6 +152,31 @@ rm notes.0* notes.PLK
 divide notes.txt
 check "the checksum file on again" 0 "$(sha256sum --quiet -c notes.sha256 > /dev/null 2>&1; echo $?)"
 close_window
+
+echo "== a join stopped by a signal"
+# Every entry of the folder, hidden ones too, with its bytes.
+folder_content() { (cd "$1" && find . -mindepth 1 -printf '%p %y %m\n' | sort && find . -type f -exec sha256sum {} + | sort); }
+# The join has begun writing: the program holds the file it is making in the folder.
+join_writing() { ls -l "/proc/$pelk_pid/fd" 2> /dev/null | grep -q " -> $1/.*(deleted)\| -> $1/\.pelk"; }
+for signal in INT TERM; do
+    rm -rf "$work/j" && mkdir "$work/j" && cd "$work/j" || exit 1
+    for n in $(seq -w 1 30); do truncate -s 1440000 "big.0$n"; done # sparse, cheap to make
+    printf 'big.bin\r\n30\r\n' > big.PLK
+    before=$(folder_content .)
+    rm -f "$settings"
+    # Each copy held 0.2 s: the join lasts long enough to be stopped while it writes.
+    start strace -f -qq -o /dev/null -e trace=copy_file_range -e inject=copy_file_range:delay_enter=200000 -- \
+        "$work/j/big.PLK"
+    keys alt+k
+    wait_until "the join writing" join_writing "$work/j"
+    kill -"$signal" "$pelk_pid"
+    wait "$launched"
+    code=$?
+    check "SIG$signal: the program's exit code" $((128 + $(kill -l "$signal"))) "$code"
+    check "SIG$signal: the window is gone" "" "$(xdotool search --pid "$pelk_pid" --onlyvisible --name PELK)"
+    check "SIG$signal: the folder as it was" "$before" "$(folder_content .)"
+    check "SIG$signal: the position stored on the way out" 2 "$(grep -c '^[XY]=' "$settings")"
+done
 
 [ "$failures" -eq 0 ] && echo "all window checks passed" || echo "$failures window checks failed"
 [ "$failures" -eq 0 ]
