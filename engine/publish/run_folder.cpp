@@ -48,4 +48,23 @@ std::optional<RunRefusal> OpenSetFolder(const std::string& path, std::string_vie
     return LockRun(folder, key, mode, lock);
 }
 
+std::optional<RunRefusal> OpenWholeSet(const NamedSet& set, std::optional<MessageId> missingDigest, WholeSetRun& run)
+{
+    if (set.pieceCount < 1)
+        return RunRefusal{MessageId::IDS_NOPIECES, {}, {}};
+    if (missingDigest)
+        return RunRefusal{*missingDigest, {}, {}};
+    if (std::optional<RunRefusal> refused =
+            OpenSetFolder(set.folder, set.pieceBase, platform::RunLock::Mode::Exclusive, run.folder, run.lock))
+        return refused;
+    run.pieces = LookUpAllPieces(run.folder, set.pieceBase, set.pieceCount, set.layout);
+    if (run.pieces.problem) {
+        RunRefusal refusal{*run.pieces.problem, {}, {}}; // built in steps: GCC's mingw build misreads a braced one
+        refusal.detail.file = run.pieces.problemPiece;
+        refusal.insert = run.pieces.problemPiece;
+        return refusal;
+    }
+    return std::nullopt;
+}
+
 } // namespace pelk

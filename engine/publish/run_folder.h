@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "engine/messages/display_sinks.h"
+#include "engine/set/piece_lookup.h"
+#include "engine/set/set_discovery.h"
 #include "platform/folder.h"
 #include "platform/run_lock.h"
 #include "engine/messages/status_messages.h"
@@ -42,5 +44,18 @@ MessageId ShowRefusal(StatusSink& status, const RunRefusal& refusal, FailureDeta
 // OpenRunFolder, then LockRun on the set named `key`.
 std::optional<RunRefusal> OpenSetFolder(const std::string& path, std::string_view key, platform::RunLock::Mode mode,
                                         platform::Folder& folder, platform::RunLock& lock);
+
+// A set with every piece there in its shape, its folder open and the set locked: where a run that adds files
+// beside the pieces (their checksum or recovery files) begins.
+struct WholeSetRun {
+    platform::Folder folder;
+    platform::RunLock lock;
+    PieceSet pieces;
+};
+
+// Opens `set` for such a run into `run`, refusing in this order: a set that counts no pieces (IDS_NOPIECES),
+// the digest the run needs when it cannot be had (`missingDigest`, the message that says so), the folder or
+// the lock (OpenSetFolder), and the first piece that is missing or breaks the set's shape, named.
+std::optional<RunRefusal> OpenWholeSet(const NamedSet& set, std::optional<MessageId> missingDigest, WholeSetRun& run);
 
 } // namespace pelk

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/messages/display_sinks.h"
+#include "engine/publish/run_folder.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/pending_file.h"
@@ -116,6 +117,9 @@ public:
     bool foreign() const { return m_foreign; }
 
 private:
+    std::optional<RunRefusal> rebuild(const platform::Folder& pieces, const platform::Folder& scratch,
+                                      const NamedSet& set);
+
     struct Rebuilt {
         std::string name;
         platform::PendingFile file;

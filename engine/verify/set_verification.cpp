@@ -312,23 +312,17 @@ std::optional<MessageId> PieceLinesWriting::write(const platform::Folder& folder
 MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durable, FailureDetail* detail)
 {
     PieceLinesWriting lines(set, status, detail);
-    if (set.pieceCount < 1)
-        return ShowMessage(status, MessageId::IDS_NOPIECES);
-    if (!Sha256::Available())
-        return ShowMessage(status, MessageId::IDS_NOSHA256LIBRARY);
-    platform::Folder folder;
-    platform::RunLock lock;
-    if (const std::optional<RunRefusal> refused =
-            OpenSetFolder(set.folder, set.pieceBase, platform::RunLock::Mode::Exclusive, folder, lock))
+    WholeSetRun run;
+    const std::optional<MessageId> missingDigest =
+        Sha256::Available() ? std::nullopt : std::optional{MessageId::IDS_NOSHA256LIBRARY};
+    if (const std::optional<RunRefusal> refused = OpenWholeSet(set, missingDigest, run))
         return ShowRefusal(status, *refused, detail);
-    const PieceSet pieces = LookUpAllPieces(folder, set.pieceBase, set.pieceCount, set.layout);
-    if (pieces.problem)
-        return lines.failed(*pieces.problem, pieces.problemPiece, 0);
+    const platform::Folder& folder = run.folder;
 
     const std::string name = ChecksumFileName(set.pieceBase);
     status.showStatus(name);
     platform::PendingFile file = platform::PendingFile::Create(
-        folder, platform::WithoutExecute(pieces.first.permissions), platform::PendingFile::Access::WriteOnly, name);
+        folder, platform::WithoutExecute(run.pieces.first.permissions), platform::PendingFile::Access::WriteOnly, name);
     if (!file.isOpen())
         return lines.failed(MessageId::IDS_DIVIDEERROR, name, file.errorCode());
     if (const std::optional<MessageId> failure = lines.write(folder, file.file(), name))
