@@ -7,7 +7,7 @@ set(PELK_LAYERS language platform recovery engine cli res model ui forms shell w
 set(PELK_QT_LAYERS ui forms shell)
 # The engine's rooms, lowest first, each a library pelk_engine_ROOM in engine/ROOM under the same rule; the
 # layer pelk_engine is all of them.
-set(PELK_ENGINE_ROOMS messages set write digest publish checksums recover verify divide join)
+set(PELK_ENGINE_ROOMS messages write digest set publish checksums recover verify divide join)
 
 # Gives `target` an include root of its own that holds one entry, its folder (the current one, or the one
 # given), so that its users write "folder/file.h" and reach nothing else of the source tree through it.

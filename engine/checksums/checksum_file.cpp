@@ -8,8 +8,6 @@
 namespace pelk {
 namespace {
 
-constexpr std::size_t kHexDigits = 64;
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -54,26 +52,29 @@ ChecksumFileError LineError(ChecksumFileError::Kind kind, std::size_t line)
     return {kind, line, 0, 0};
 }
 
-// Where `text` has exactly 64 hexadecimal digits from `at` on; they are the digest.
-bool DigestAt(std::string_view text, std::size_t at, ChecksumEntry& entry)
+// Where `text` has exactly the algorithm's hexadecimal digits from `at` on; they are the digest.
+bool DigestAt(std::string_view text, std::size_t at, const DigestAlgorithm& algorithm, ChecksumEntry& entry)
 {
-    const std::size_t end = at + kHexDigits;
+    const std::size_t digits = algorithm.hexDigits();
+    const std::size_t end = at + digits;
     if (text.size() < end || !std::all_of(text.begin() + at, text.begin() + end, IsHexDigit) ||
         (end < text.size() && IsHexDigit(text[end])))
         return false;
-    entry.digest = *DigestFromHex(text.substr(at, kHexDigits));
+    entry.digest = *DigestFromHex(text.substr(at, digits), algorithm);
     return true;
 }
 
 // The tagged form after its algorithm, "(NAME) = DIGEST" (sha256sum --tag); the name is what lies between
 // the first '(' and the ')' before the digest, so it may hold parentheses itself.
-std::optional<ChecksumFileError::Kind> ParseTagged(std::string_view text, std::string_view& name, ChecksumEntry& entry)
+std::optional<ChecksumFileError::Kind> ParseTagged(std::string_view text, const DigestAlgorithm& algorithm,
+                                                   std::string_view& name, ChecksumEntry& entry)
 {
     using Kind = ChecksumFileError::Kind;
-    if (text.size() < kHexDigits || !DigestAt(text, text.size() - kHexDigits, entry) ||
-        (text.size() > kHexDigits && IsHexDigit(text[text.size() - kHexDigits - 1])))
+    const std::size_t digits = algorithm.hexDigits();
+    if (text.size() < digits || !DigestAt(text, text.size() - digits, algorithm, entry) ||
+        (text.size() > digits && IsHexDigit(text[text.size() - digits - 1])))
         return Kind::BadDigest;
-    std::size_t close = text.size() - kHexDigits;
+    std::size_t close = text.size() - digits;
     while (close > 0 && IsBlank(text[close - 1]))
         --close;
     if (close == 0 || text[close - 1] != '=')
@@ -103,12 +104,13 @@ std::optional<ChecksumFileError::Kind> ParseUntagged(std::string_view text, std:
     return std::nullopt;
 }
 
-// One line (or record) without its end. Fills `entry` or says what is wrong with the line. `zeroEnded`
-// records (sha256sum -z) hold their names raw: no escapes.
-std::optional<ChecksumFileError::Kind> ParseLine(std::string_view text, bool zeroEnded, ChecksumEntry& entry)
+// One line (or record) of `algorithm`'s digests without its end. Fills `entry` or says what is wrong with
+// the line. `zeroEnded` records (sha256sum -z) hold their names raw: no escapes.
+std::optional<ChecksumFileError::Kind> ParseLine(std::string_view text, bool zeroEnded,
+                                                 const DigestAlgorithm& algorithm, ChecksumEntry& entry)
 {
     using Kind = ChecksumFileError::Kind;
-    constexpr std::string_view kTag = "SHA256";
+    const std::string_view tag = algorithm.tag;
     if (text.find('\0') != std::string_view::npos)
         return Kind::NulByte;
     std::size_t i = 0;
@@ -119,17 +121,17 @@ std::optional<ChecksumFileError::Kind> ParseLine(std::string_view text, bool zer
         ++i;
     std::string_view name;
     std::optional<Kind> fault;
-    if (text.substr(i, kTag.size()) == kTag) {
-        i += kTag.size();
+    if (text.substr(i, tag.size()) == tag) {
+        i += tag.size();
         if (i < text.size() && text[i] == ' ')
             ++i;
         if (i == text.size() || text[i] != '(')
             return Kind::BadDigest;
-        fault = ParseTagged(text.substr(i), name, entry);
-    } else if (!DigestAt(text, i, entry)) {
+        fault = ParseTagged(text.substr(i), algorithm, name, entry);
+    } else if (!DigestAt(text, i, algorithm, entry)) {
         return Kind::BadDigest;
     } else {
-        fault = ParseUntagged(text.substr(i + kHexDigits), name, entry);
+        fault = ParseUntagged(text.substr(i + algorithm.hexDigits()), name, entry);
     }
     if (fault)
         return fault;
@@ -171,11 +173,11 @@ bool ChecksumNameNeedsEscape(std::string_view name)
     return name.find_first_of("\\\n\r") != std::string_view::npos;
 }
 
-std::string ChecksumLine(const Sha256Digest& digest, std::string_view name)
+std::string ChecksumLine(const Digest& digest, std::string_view name)
 {
     const bool escape = ChecksumNameNeedsEscape(name);
     std::string line;
-    line.reserve(kHexDigits + name.size() + 4);
+    line.reserve(2 * digest.size() + name.size() + 4);
     if (escape)
         line += '\\';
     line += ToHex(digest);
@@ -216,7 +218,7 @@ const ChecksumEntry* ChecksumList::find(std::string_view name) const
     return found == m_byName.end() ? nullptr : &m_entries[found->second];
 }
 
-ChecksumParse ParseChecksumText(std::string_view text)
+ChecksumParse ParseChecksumText(std::string_view text, const DigestAlgorithm& algorithm)
 {
     using Kind = ChecksumFileError::Kind;
     ChecksumParse parse;
@@ -232,7 +234,7 @@ ChecksumParse ParseChecksumText(std::string_view text)
             continue;
         ChecksumEntry entry;
         entry.line = lineNumber;
-        if (const std::optional<Kind> fault = ParseLine(line, recordEnd == '\0', entry)) {
+        if (const std::optional<Kind> fault = ParseLine(line, recordEnd == '\0', algorithm, entry)) {
             parse.error = LineError(*fault, lineNumber);
             return parse;
         }
@@ -253,10 +255,18 @@ ChecksumParse ParseChecksumText(std::string_view text)
     return parse;
 }
 
-std::optional<ChecksumFileError> ScanChecksumFile(
-    int fd, std::uint64_t mostLines, const std::function<std::optional<ChecksumFileError>(const ChecksumEntry&)>& visit)
+std::size_t LongestChecksumLine(const DigestAlgorithm& algorithm)
+{
+    constexpr std::size_t kLongestName = 2 * 255; // every byte escaped
+    return 1 + algorithm.tag.size() + 2 + 2 + kLongestName + 4 + algorithm.hexDigits() + 2;
+}
+
+std::optional<ChecksumFileError>
+ScanChecksumFile(int fd, const DigestAlgorithm& algorithm, std::uint64_t mostLines,
+                 const std::function<std::optional<ChecksumFileError>(const ChecksumEntry&)>& visit)
 {
     using Kind = ChecksumFileError::Kind;
+    const std::size_t longestLine = LongestChecksumLine(algorithm);
     constexpr std::size_t kChunk = std::size_t{1} << 16;
     std::string buffer;       // read and not yet parsed from `start` on
     std::size_t start = 0;    // where the next line begins in the buffer
@@ -270,7 +280,7 @@ std::optional<ChecksumFileError> ScanChecksumFile(
             recordEnd = RecordEnd(buffer);
         std::size_t end = recordEnd ? buffer.find(*recordEnd, start) : std::string::npos;
         if (end == std::string::npos && !atEnd) {
-            if (buffer.size() - start >= kLongestChecksumLine) // no line end where the longest line has one
+            if (buffer.size() - start >= longestLine) // no line end where the longest line has one
                 return LineError(Kind::LineTooLong, lineNumber + 1);
             buffer.erase(0, start);
             start = 0;
@@ -291,7 +301,7 @@ std::optional<ChecksumFileError> ScanChecksumFile(
         }
         if (++lineNumber > mostLines)
             return LineError(Kind::TooManyLines, lineNumber);
-        if (end - start + 1 > kLongestChecksumLine) // its line end counted
+        if (end - start + 1 > longestLine) // its line end counted
             return LineError(Kind::LineTooLong, lineNumber);
         const std::string_view line = RecordText(std::string_view(buffer.data() + start, end - start), *recordEnd);
         start = end + 1;
@@ -299,7 +309,7 @@ std::optional<ChecksumFileError> ScanChecksumFile(
             continue;
         ChecksumEntry entry;
         entry.line = lineNumber;
-        if (const std::optional<Kind> fault = ParseLine(line, *recordEnd == '\0', entry))
+        if (const std::optional<Kind> fault = ParseLine(line, *recordEnd == '\0', algorithm, entry))
             return LineError(*fault, lineNumber);
         ++checksumLines;
         if (std::optional<ChecksumFileError> refused = visit(entry))

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <charconv>
 
-#include "engine/digest/sha256.h"
 #include "engine/set/split_set_files.h"
 
 namespace pelk {
@@ -25,10 +24,15 @@ SetChecksumLines::SetChecksumLines(const platform::Folder& folder, const std::st
     , m_pieceCount(pieceCount)
     , m_targetName(targetName)
 {
-    const std::string name = ChecksumFileName(pieceBase);
-    if (!folder.entry(name))
+    const auto there = [&](const DigestAlgorithm* algorithm) {
+        return folder.entry(ChecksumFileName(pieceBase, *algorithm)).has_value();
+    };
+    const auto found = std::ranges::find_if(DigestAlgorithms(), there);
+    if (found == DigestAlgorithms().end())
         return;
     m_present = true;
+    m_algorithm = *found;
+    const std::string name = ChecksumFileName(pieceBase, *m_algorithm);
     m_file = folder.openForReading(name);
     const std::optional<platform::FileInfo> opened = m_file.isOpen() ? m_file.status() : std::nullopt;
     if (!opened || !opened->isRegular) {
@@ -42,11 +46,11 @@ bool SetChecksumLines::load(std::int32_t first)
 {
     const std::int32_t last = first - 1 + std::clamp(m_pieceCount - first + 1, 0, kWindow);
     m_first = first;
-    m_digests.assign(static_cast<std::size_t>(last - first + 1), Sha256Digest{});
+    m_digests.assign(static_cast<std::size_t>(last - first + 1), Digest{});
     m_lines.assign(m_digests.size(), 0);
     std::size_t joinedLine = 0;
     m_error = ScanChecksumFile(
-        m_file.descriptor(), ChecksumFileLineLimit(m_pieceCount),
+        m_file.descriptor(), *m_algorithm, ChecksumFileLineLimit(m_pieceCount),
         [&](const ChecksumEntry& entry) -> std::optional<ChecksumFileError> {
             if (entry.name == m_targetName) {
                 if (joinedLine != 0 && *m_joined != entry.digest)
@@ -72,11 +76,11 @@ bool SetChecksumLines::load(std::int32_t first)
 
 std::string SetChecksumLines::faultPlace() const
 {
-    const std::string name = ChecksumFileName(m_pieceBase);
+    const std::string name = ChecksumFileName(m_pieceBase, *m_algorithm);
     return m_error && m_error->line != 0 ? name + ":" + std::to_string(m_error->line) : name;
 }
 
-std::optional<Sha256Digest> SetChecksumLines::piece(std::int32_t n)
+std::optional<Digest> SetChecksumLines::piece(std::int32_t n)
 {
     if (!m_present || m_error || n < 1 || n > m_pieceCount)
         return std::nullopt;
@@ -89,10 +93,10 @@ std::optional<Sha256Digest> SetChecksumLines::piece(std::int32_t n)
 }
 
 ChecksumWriter::ChecksumWriter(const platform::Folder& folder, const platform::File& source, std::uint64_t sourceSize,
-                               mode_t permissions)
+                               mode_t permissions, const DigestAlgorithm& algorithm)
     : m_source(source)
     , m_file(platform::PendingFile::Create(folder, platform::WithoutExecute(permissions)))
-    , m_pieces(source.descriptor(), SequentialDigest::Parts{true, true})
+    , m_pieces(source.descriptor(), SequentialDigest::Parts{true, true}, SequentialDigest::ReadAhead{}, algorithm)
     , m_sourceSize(sourceSize)
 {
     m_pieces.digester().finish(sourceSize); // the source is complete: it is read beside the copy from the start
@@ -156,7 +160,7 @@ std::optional<MessageId> ChecksumCheck::load(const platform::Folder& folder, con
     insert = lines->faultPlace();
     if (lines->error())
         return MessageId::IDS_CHECKSUMUNUSABLE;
-    if (!Sha256::Available())
+    if (!lines->algorithm().available())
         return MessageId::IDS_NOSHA256LIBRARY;
     for (std::int32_t n = 1; n <= pieceCount; ++n) {
         if (!lines->piece(n)) {
@@ -184,14 +188,15 @@ void ChecksumCheck::followJoinedFile(int fd)
 {
     m_joinedFile = fd;
     if (m_lines)
-        m_ranges = std::make_unique<Ranges>(fd, SequentialDigest::Parts{m_lines->joinedFile().has_value(), true});
+        m_ranges = std::make_unique<Ranges>(fd, SequentialDigest::Parts{m_lines->joinedFile().has_value(), true},
+                                            SequentialDigest::ReadAhead{}, m_lines->algorithm());
 }
 
 std::optional<std::string> ChecksumCheck::pieceAppended(std::int32_t n, const std::string& name, std::uint64_t offset,
                                                         std::uint64_t length)
 {
     m_ranges->digester().makeReadable(offset + length);
-    const std::optional<Sha256Digest> digest = m_lines->piece(n);
+    const std::optional<Digest> digest = m_lines->piece(n);
     if (!digest)
         return name; // the checksum file changed under the join: nothing shows the piece whole
     return m_ranges->add(m_joinedFile, offset, length, {name, *digest}, Damaged);

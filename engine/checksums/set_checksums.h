@@ -1,7 +1,8 @@
 #pragma once
 
-// A set's checksum file, NAME.sha256, in the text sha256sum writes: one line per piece in order, then one for
-// the joined file under the name the info file records. Written beside a division, checked on every join.
+// A set's checksum file, NAME.sha256 (the extension is its digest algorithm's), in the text sha256sum writes:
+// one line per piece in order, then one for the joined file under the name the info file records. Written
+// beside a division, checked on every join.
 
 #include <cstdint>
 #include <memory>
@@ -20,19 +21,21 @@
 
 namespace pelk {
 
-// The lines a set's checksum file, NAME.sha256, gives its pieces and its joined file, read from the file as
+// The lines a set's checksum file gives its pieces and its joined file, read from the file as
 // they are asked for: memory for a window of pieces whatever the file holds. Pieces asked for in ascending
 // order cost one read of the file per window of kWindow pieces.
 class SetChecksumLines {
 public:
     static constexpr std::int32_t kWindow = 1 << 16;
 
-    // Looks for `pieceBase`.sha256 in `folder` and, when there is one, reads it through once, which finds
-    // any fault in it and the line of `targetName`.
+    // Looks for `pieceBase`'s checksum file of each known algorithm in `folder` and, at the first there is,
+    // reads it through once, which finds any fault in it and the line of `targetName`.
     SetChecksumLines(const platform::Folder& folder, const std::string& pieceBase, const SetLayout& layout,
                      std::int32_t pieceCount, const std::string& targetName);
 
     bool present() const { return m_present; }
+    // The algorithm of the file found; the default one while none is.
+    const DigestAlgorithm& algorithm() const { return *m_algorithm; }
     // Why the file there cannot be used (not a regular file, unreadable, malformed, too long); empty while
     // it can.
     const std::optional<ChecksumFileError>& error() const { return m_error; }
@@ -41,22 +44,23 @@ public:
     std::string faultPlace() const;
     // The digest on piece n's line (1 <= n <= the count); empty when the file has none for it or has turned
     // out unusable (error() then says why).
-    std::optional<Sha256Digest> piece(std::int32_t n);
-    const std::optional<Sha256Digest>& joinedFile() const { return m_joined; }
+    std::optional<Digest> piece(std::int32_t n);
+    const std::optional<Digest>& joinedFile() const { return m_joined; }
 
 private:
     bool load(std::int32_t first);
 
     platform::File m_file;
+    const DigestAlgorithm* m_algorithm = &DefaultDigest();
     std::string m_pieceBase;
     SetLayout m_layout;
     std::int32_t m_pieceCount;
     std::string m_targetName;
     bool m_present = false;
     std::optional<ChecksumFileError> m_error;
-    std::optional<Sha256Digest> m_joined;
+    std::optional<Digest> m_joined;
     std::int32_t m_first = 0; // the window's first piece; 0 before one is loaded
-    std::vector<Sha256Digest> m_digests;
+    std::vector<Digest> m_digests;
     std::vector<std::size_t> m_lines; // the line each window slot came from; 0 for none
 };
 
@@ -65,9 +69,9 @@ private:
 // as their digests come in.
 class ChecksumWriter {
 public:
-    // `source` stays open and unchanged for the writer's life.
+    // `source` stays open and unchanged for the writer's life; `algorithm` is available.
     ChecksumWriter(const platform::Folder& folder, const platform::File& source, std::uint64_t sourceSize,
-                   mode_t permissions);
+                   mode_t permissions, const DigestAlgorithm& algorithm);
 
     bool isOpen() const { return m_file.isOpen(); }
     // The piece `name` holds the source's bytes [offset, offset + length). False when a digest failed, or
@@ -102,7 +106,7 @@ private:
 // meanwhile.
 class ChecksumCheck {
 public:
-    // Reads `pieceBase`.sha256 from `folder`. Without one nothing is checked (active() is false); one that
+    // Reads `pieceBase`'s checksum file from `folder`. Without one nothing is checked (active() is false); one that
     // cannot be read, is malformed or lacks a piece's line gives the message that refuses the join, with
     // the file or piece it names in `insert`.
     std::optional<MessageId> load(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
@@ -125,7 +129,7 @@ public:
 private:
     struct Expected {
         std::string name;
-        Sha256Digest digest;
+        Digest digest;
     };
     using Ranges = DigestQueue<Expected, SequentialDigest>;
     // The piece's name when its range does not match its line.

@@ -21,9 +21,9 @@ DigestOutcome Failure(Status status, std::uint64_t bytesHashed, int errorCode)
     return outcome;
 }
 
-// Feeds bytes [offset, offset + length) into `sha`. Done (and bytesHashed == length) or why not.
-DigestOutcome HashInto(Sha256& sha, int fd, std::uint64_t offset, std::uint64_t length, std::span<std::uint8_t> buffer,
-                       const std::stop_token& stop)
+// Feeds bytes [offset, offset + length) into `hasher`. Done (and bytesHashed == length) or why not.
+DigestOutcome HashInto(Hasher& hasher, int fd, std::uint64_t offset, std::uint64_t length,
+                       std::span<std::uint8_t> buffer, const std::stop_token& stop)
 {
     std::uint64_t hashed = 0;
     while (hashed < length) {
@@ -35,18 +35,18 @@ DigestOutcome HashInto(Sha256& sha, int fd, std::uint64_t offset, std::uint64_t 
             return Failure(Status::ReadFailed, hashed, got.error);
         if (got.bytes == 0)
             return Failure(Status::ShortFile, hashed, 0);
-        sha.update(buffer.data(), got.bytes);
+        hasher.update(buffer.data(), got.bytes);
         hashed += got.bytes;
     }
     return Failure(Status::Done, hashed, 0);
 }
 
-// HashInto a fresh message of `sha`, which is ready for the next one afterwards.
-DigestOutcome DigestWith(Sha256& sha, int fd, std::uint64_t offset, std::uint64_t length,
+// HashInto a fresh message of `hasher`, which is ready for the next one afterwards.
+DigestOutcome DigestWith(Hasher& hasher, int fd, std::uint64_t offset, std::uint64_t length,
                          std::span<std::uint8_t> buffer, const std::stop_token& stop)
 {
-    DigestOutcome outcome = HashInto(sha, fd, offset, length, buffer, stop);
-    const Sha256Digest digest = sha.finish();
+    DigestOutcome outcome = HashInto(hasher, fd, offset, length, buffer, stop);
+    const Digest digest = hasher.finish();
     if (outcome.status == Status::Done)
         outcome.digest = digest;
     return outcome;
@@ -55,23 +55,23 @@ DigestOutcome DigestWith(Sha256& sha, int fd, std::uint64_t offset, std::uint64_
 } // namespace
 
 DigestOutcome DigestRange(int fd, std::uint64_t offset, std::uint64_t length, std::span<std::uint8_t> buffer,
-                          std::stop_token stop)
+                          std::stop_token stop, const DigestAlgorithm& algorithm)
 {
     if (buffer.empty())
-        return DigestRange(fd, offset, length);
+        return DigestRange(fd, offset, length, algorithm);
     try {
-        Sha256 sha;
-        return DigestWith(sha, fd, offset, length, buffer, stop);
+        const std::unique_ptr<Hasher> hasher = algorithm.start();
+        return DigestWith(*hasher, fd, offset, length, buffer, stop);
     } catch (const std::bad_alloc&) {
         return Failure(Status::ReadFailed, 0, ENOMEM);
     }
 }
 
-DigestOutcome DigestRange(int fd, std::uint64_t offset, std::uint64_t length)
+DigestOutcome DigestRange(int fd, std::uint64_t offset, std::uint64_t length, const DigestAlgorithm& algorithm)
 {
     try {
         const PageAlignedBuffer buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(length, 1, kDigestChunkSize)));
-        return DigestRange(fd, offset, length, buffer.bytes());
+        return DigestRange(fd, offset, length, buffer.bytes(), {}, algorithm);
     } catch (const std::bad_alloc&) {
         return Failure(Status::ReadFailed, 0, ENOMEM);
     }
@@ -83,13 +83,13 @@ unsigned DigestPool::DefaultWorkerCount(unsigned most)
     return std::clamp(processors > 1 ? processors - 1 : 1, 1u, std::max(most, 1u));
 }
 
-DigestPool::DigestPool(unsigned workers, std::size_t window)
+DigestPool::DigestPool(unsigned workers, std::size_t window, const DigestAlgorithm& algorithm)
 {
     workers = std::max(workers, 1u);
     m_slots.resize(window > 0 ? window : kWindowPerWorker * workers);
     m_workerState.reserve(workers);
     for (unsigned i = 0; i < workers; ++i)
-        m_workerState.push_back({PageAlignedBuffer(kDigestChunkSize), Sha256()});
+        m_workerState.push_back({PageAlignedBuffer(kDigestChunkSize), algorithm.start()});
     m_workers.reserve(workers);
     try {
         for (Worker& worker : m_workerState)
@@ -166,7 +166,8 @@ void DigestPool::work(std::stop_token stop, Worker& worker)
         const Job job = slot.job;
         platform::Descriptor copy = std::move(slot.copy);
         lock.unlock();
-        const DigestOutcome outcome = DigestWith(worker.sha, copy.get(), job.offset, job.length, worker.buffer.bytes(), stop);
+        const DigestOutcome outcome =
+            DigestWith(*worker.hasher, copy.get(), job.offset, job.length, worker.buffer.bytes(), stop);
         copy.close();
         lock.lock();
         slot.outcome = outcome;

@@ -1,12 +1,13 @@
 #pragma once
 
-// SHA-256 digests of open files computed off the thread that copies them: of one byte range, and of many
+// Digests of open files computed off the thread that copies them: of one byte range, and of many
 // ranges on a few worker threads (sequential_digest.h has a whole file that may still be growing). Every
 // reader uses pread, so the descriptor's offset, which a copy may be advancing, is never touched.
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -14,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/digest/digest.h"
 #include "engine/write/page_aligned_buffer.h"
 #include "platform/descriptor.h"
-#include "engine/digest/sha256.h"
 
 namespace pelk {
 
@@ -28,7 +29,7 @@ struct DigestOutcome {
         Stopped     // told to stop before the whole range was read
     };
     Status status = Status::Done;
-    Sha256Digest digest{};
+    Digest digest;
     std::uint64_t bytesHashed = 0; // bytes read into the digest before it ended
     int errorCode = 0;
 };
@@ -39,9 +40,10 @@ inline constexpr std::size_t kDigestChunkSize = std::size_t{256} << 10;
 // The digest of bytes [offset, offset + length) of the file open on `fd`, read in chunks through `buffer`
 // (any size; kDigestChunkSize suits). Checks `stop` between chunks. A range past the end is ShortFile.
 DigestOutcome DigestRange(int fd, std::uint64_t offset, std::uint64_t length, std::span<std::uint8_t> buffer,
-                          std::stop_token stop = {});
+                          std::stop_token stop = {}, const DigestAlgorithm& algorithm = DefaultDigest());
 // The same through a buffer of its own.
-DigestOutcome DigestRange(int fd, std::uint64_t offset, std::uint64_t length);
+DigestOutcome DigestRange(int fd, std::uint64_t offset, std::uint64_t length,
+                          const DigestAlgorithm& algorithm = DefaultDigest());
 
 // Digests of byte ranges of open files, computed by a few worker threads while the caller goes on; results
 // come back in the order the ranges were submitted. At most window() ranges are submitted and not yet
@@ -71,7 +73,8 @@ public:
     // when it finishes one instead of sleeping until the caller submits it.
     static constexpr std::size_t kWindowPerWorker = 16;
     // Throws what starting a thread or allocating throws (std::system_error, std::bad_alloc).
-    explicit DigestPool(unsigned workers = DefaultWorkerCount(), std::size_t window = 0);
+    explicit DigestPool(unsigned workers = DefaultWorkerCount(), std::size_t window = 0,
+                        const DigestAlgorithm& algorithm = DefaultDigest());
     // stop()
     ~DigestPool();
     DigestPool(const DigestPool&) = delete;
@@ -104,7 +107,7 @@ private:
     };
     struct Worker {
         PageAlignedBuffer buffer;
-        Sha256 sha; // reused: setting a digest up costs more than hashing a small piece
+        std::unique_ptr<Hasher> hasher; // reused: setting a digest up costs more than hashing a small piece
     };
     void work(std::stop_token stop, Worker& worker);
     Result takeOldest();

@@ -41,10 +41,12 @@ bool SequentialDigest::HashesTogether(unsigned processors)
     return processors <= 2;
 }
 
-SequentialDigest::SequentialDigest(int fd, Parts parts, ReadAhead readAhead)
+SequentialDigest::SequentialDigest(int fd, Parts parts, ReadAhead readAhead, const DigestAlgorithm& algorithm)
     : m_parts(parts)
     , m_chunkSize(std::max<std::size_t>(readAhead.chunkSize, 1))
     , m_ring(std::max<std::size_t>(readAhead.chunks, 1))
+    , m_wholeHasher(algorithm.start())
+    , m_rangeHasher(algorithm.start())
 {
     if (m_parts.wholeFile && m_parts.ranges) {
         m_together = readAhead.hashing == SequentialHashing::Together ||
@@ -268,7 +270,7 @@ void SequentialDigest::hashWholeFile(bool ranges)
                 ++m_rangesNext;
             } else {
                 lock.unlock();
-                m_wholeSha.update(chunk->bytes.data(), chunk->length);
+                m_wholeHasher->update(chunk->bytes.data(), chunk->length);
                 lock.lock();
             }
             hashed += chunk->length;
@@ -286,7 +288,7 @@ void SequentialDigest::hashWholeFile(bool ranges)
             break;
         }
         outcome = Ended(Status::Done, hashed);
-        outcome.digest = m_wholeSha.finish();
+        outcome.digest = m_wholeHasher->finish();
         break;
     }
     m_whole = outcome;
@@ -320,7 +322,7 @@ SequentialDigest::Range* SequentialDigest::openRange()
 void SequentialDigest::completeRange(Range& range)
 {
     range.outcome = Ended(Status::Done, range.hashed);
-    range.outcome->digest = m_rangeSha.finish();
+    range.outcome->digest = m_rangeHasher->finish();
     ++m_rangesComputed;
     m_computed.notify_all();
 }
@@ -354,7 +356,7 @@ void SequentialDigest::hashRanges()
             count = static_cast<std::size_t>(std::min<std::uint64_t>(count, range->job.length - range->hashed));
             const std::uint8_t* from = chunk->bytes.data() + inChunk;
             lock.unlock();
-            m_rangeSha.update(from, count);
+            m_rangeHasher->update(from, count);
             lock.lock();
             range->hashed += count; // still there: only computed ranges are collected
         }
@@ -383,14 +385,14 @@ void SequentialDigest::hashChunkTogether(const Chunk& chunk, std::unique_lock<st
             if (!range && m_failure && !m_rangesFault)
                 endRanges(*m_failure);
             lock.unlock();
-            m_wholeSha.update(from, count);
+            m_wholeHasher->update(from, count);
             lock.lock();
             at += count;
             continue;
         }
         count = static_cast<std::size_t>(std::min<std::uint64_t>(count, range->job.length - range->hashed));
         lock.unlock();
-        Sha256::UpdateBoth(m_wholeSha, m_rangeSha, from, count);
+        Hasher::UpdateBoth(*m_wholeHasher, *m_rangeHasher, from, count);
         lock.lock();
         range->hashed += count; // still there: only computed ranges are collected
         at += count;

@@ -4,20 +4,21 @@
 // from one sequential read beside a copy. Reader threads read the file ahead into a ring of chunks; the
 // hashing takes every chunk into the whole file's digest and into the ranges' digests, either on two threads
 // (the whole file's, the run's only serial work, then does nothing else) or on one that hashes both messages
-// together (Sha256::UpdateBoth). Each byte is read once.
+// together (Hasher::UpdateBoth). Each byte is read once.
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "engine/digest/digest.h"
 #include "engine/digest/digest_jobs.h"
 #include "engine/write/page_aligned_buffer.h"
-#include "engine/digest/sha256.h"
 
 namespace pelk {
 
@@ -55,7 +56,8 @@ public:
     // O_RDWR); the caller may close its own. Nothing is read before makeReadable or finish allows it. A
     // descriptor that cannot be duplicated makes every result ReadFailed. Throws what starting a thread or
     // allocating throws.
-    explicit SequentialDigest(int fd, Parts parts = {}, ReadAhead readAhead = {});
+    explicit SequentialDigest(int fd, Parts parts = {}, ReadAhead readAhead = {},
+                              const DigestAlgorithm& algorithm = DefaultDigest());
     // Whether ForProcessors hashes both parts on one thread with `processors` to run on: together the two
     // messages take about two thirds of the processor time of two threads, but one thread that hashes both
     // is slower than one that hashes the whole file alone, which bounds a run on many processors.
@@ -138,8 +140,8 @@ private:
     std::optional<DigestOutcome> m_failure; // of the whole run: no descriptor, or a length below bytes taken
     bool m_readFault = false;               // a chunk failed: no reader takes another
     std::optional<DigestOutcome> m_whole;
-    Sha256 m_wholeSha;
-    Sha256 m_rangeSha;
+    std::unique_ptr<Hasher> m_wholeHasher;
+    std::unique_ptr<Hasher> m_rangeHasher;
     std::deque<Range> m_ranges;             // submitted and not yet collected, oldest first
     std::uint64_t m_rangesOldest = 0;       // count of ranges collected
     std::uint64_t m_rangesComputed = 0;     // count of ranges computed, collected ones included

@@ -1,8 +1,8 @@
 #pragma once
 
-// SHA-256 of a stream of bytes, and the hexadecimal form digests take in checksum files. Computed by this
-// program's own code where the processor has the SHA instructions (it can hash two messages of the same
-// bytes together), else by libcrypto.
+// SHA-256 of a stream of bytes, computed by this program's own code where the processor has the SHA
+// instructions (it can hash two messages of the same bytes together), else by libcrypto. Runs reach it as
+// one DigestAlgorithm (digest.h).
 
 #include <array>
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/digest/digest.h"
 #include "engine/digest/sha256_message.h"
 #include "platform/library_digest.h"
 
@@ -63,11 +64,5 @@ private:
     std::optional<platform::LibraryDigest> m_library; // none with the SHA instructions
     Sha256Message m_message;
 };
-
-// The 64 lower-case hexadecimal digits of `digest`, as sha256sum prints them.
-std::string ToHex(const Sha256Digest& digest);
-
-// The digest that exactly 64 hexadecimal digits of either case spell; empty for anything else.
-std::optional<Sha256Digest> DigestFromHex(std::string_view hex);
 
 } // namespace pelk

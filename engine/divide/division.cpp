@@ -17,7 +17,6 @@
 #include "engine/publish/run_folder.h"
 #include "engine/checksums/set_checksums.h"
 #include "engine/publish/set_publisher.h"
-#include "engine/digest/sha256.h"
 #include "engine/set/source_guard.h"
 #include "engine/set/split_path.h"
 #include "engine/set/split_set_files.h"
@@ -81,6 +80,7 @@ private:
     std::optional<MessageId> handOver(platform::PendingFile file, const std::string& name, std::uint64_t size,
                                       bool nameTaken);
     std::optional<MessageId> publish();
+    std::string checksumFileName() const { return ChecksumFileName(m_request.baseName, *m_request.checksumAlgorithm); }
     MessageId finish();
 
     MessageId stop(MessageId id, const FailureDetail& detail = {}, const std::string& insert = {});
@@ -177,7 +177,7 @@ std::optional<MessageId> Division::checkSource()
     if (pieceCount > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
         return stop(MessageId::IDS_TOOMANYPIECES);
     m_pieceCount = static_cast<std::int64_t>(pieceCount);
-    if (m_request.checksum && !Sha256::Available())
+    if (m_request.checksum && !m_request.checksumAlgorithm->available())
         return stop(MessageId::IDS_NOSHA256LIBRARY);
     return std::nullopt;
 }
@@ -191,9 +191,9 @@ std::optional<MessageId> Division::openSet()
     if (const std::optional<RunRefusal> refused = OpenSetFolder(m_request.destination, m_request.baseName,
                                                                 platform::RunLock::Mode::Exclusive, m_folder, m_lock))
         return stop(refused->id, refused->detail, refused->insert);
-    const DivisionPlanRequest planned{m_source,       m_sourceName,          m_request.baseName,
-                                      m_pieceCount,   m_request.makeBatch,   m_request.checksum,
-                                      m_request.replaceOtherSet};
+    const DivisionPlanRequest planned{m_source,       m_sourceName,        m_request.baseName,
+                                      m_pieceCount,   m_request.makeBatch, m_request.checksum,
+                                      m_request.replaceOtherSet, m_request.checksumAlgorithm};
     std::variant<DivisionPlan, DivisionRefusal> plan = PlanDivision(m_folder, planned);
     if (const auto* refusal = std::get_if<DivisionRefusal>(&plan))
         return stop(refusal->id, refusal->detail, refusal->insert);
@@ -231,9 +231,10 @@ std::optional<MessageId> Division::openSource()
         return stop(MessageId::IDS_SOURCECHANGED, {m_request.sourcePath, 0});
     if (m_request.checksum) {
         m_checksums =
-            std::make_unique<ChecksumWriter>(m_staging.folder(), m_input, m_source.size, m_source.permissions);
+            std::make_unique<ChecksumWriter>(m_staging.folder(), m_input, m_source.size, m_source.permissions,
+                                             *m_request.checksumAlgorithm);
         if (!m_checksums->isOpen())
-            return stop(MessageId::IDS_DIVIDEERROR, {ChecksumFileName(m_request.baseName), m_checksums->errorCode()});
+            return stop(MessageId::IDS_DIVIDEERROR, {checksumFileName(), m_checksums->errorCode()});
     }
     if (m_recovery)
         m_recovery->start(m_staging.folder(), m_input, m_source.permissions);
@@ -272,7 +273,7 @@ std::optional<MessageId> Division::writePieces()
     if (m_checksums) {
         m_checksumFile = m_checksums->finish(m_sourceName);
         if (!m_checksumFile)
-            return stop(MessageId::IDS_DIVIDEERROR, {ChecksumFileName(m_request.baseName), m_checksums->errorCode()});
+            return stop(MessageId::IDS_DIVIDEERROR, {checksumFileName(), m_checksums->errorCode()});
         m_checksums.reset();
     }
     if (m_recovery) {
@@ -318,7 +319,7 @@ std::optional<MessageId> Division::writePiece(std::int64_t n, const std::string&
     if (m_checksums && !m_checksums->addPiece(name, m_done, length)) {
         // An earlier piece's line is written as its digest comes in: a full disk can stop the checksum file here.
         const std::string failed =
-            m_checksums->writeFailed() ? ChecksumFileName(m_request.baseName) : m_request.sourcePath;
+            m_checksums->writeFailed() ? checksumFileName() : m_request.sourcePath;
         return stop(MessageId::IDS_DIVIDEERROR, {failed, m_checksums->errorCode()});
     }
     if (const std::optional<MessageId> failure = movePieceBytes(n, name, length))
@@ -386,7 +387,7 @@ std::optional<MessageId> Division::writeSetFiles()
     }
     if (m_checksumFile) {
         const std::uint64_t size = m_checksumFile->file().length().value_or(0);
-        if (auto failure = handOver(std::move(*m_checksumFile), ChecksumFileName(base), size, m_plan.checksumTaken))
+        if (auto failure = handOver(std::move(*m_checksumFile), checksumFileName(), size, m_plan.checksumTaken))
             return failure;
         m_checksumFile.reset();
     }
@@ -433,7 +434,8 @@ std::optional<OtherFilesSet> FindOtherFilesSet(const DivisionRequest& request)
     const platform::Folder folder = platform::Folder::Open(request.destination);
     if (!folder.isOpen())
         return std::nullopt; // the division says why it cannot use the folder
-    return FindOtherFilesSet(folder, request.baseName, SplitPath(request.sourcePath).nameWithExtension());
+    return FindOtherFilesSet(folder, request.baseName, SplitPath(request.sourcePath).nameWithExtension(),
+                             *request.checksumAlgorithm);
 }
 
 MessageId Divide(const std::string& sourcePath, const std::string& baseName, std::uint32_t pieceSize, bool makeBatch,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/digest/digest.h"
 #include "engine/divide/division_plan.h"
 #include "engine/messages/display_sinks.h"
 #include "engine/recover/set_recovery.h"
@@ -24,8 +25,11 @@ struct DivisionRequest {
     bool sourceAtLeastPieceSize = true;
     // Every file on the medium before "finished". Off, the system writes them out when it likes.
     bool durable = true;
-    // Also writes baseName.sha256: the pieces' and the source's SHA-256 digests as sha256sum writes them.
+    // Also writes the checksum file, baseName.sha256: the pieces' and the source's digests as sha256sum
+    // writes them.
     bool checksum = false;
+    // The checksum file's digests, which also name its extension; never null.
+    const DigestAlgorithm* checksumAlgorithm = &DefaultDigest();
     // Also writes recovery files (baseName.par2 and its volumes) that can rebuild this many of the pieces;
     // none when it comes to 0.
     RecoveryAmount recovery;

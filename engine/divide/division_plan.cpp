@@ -51,7 +51,7 @@ std::optional<DivisionRefusal> CheckNames(const platform::Folder& folder, const 
     std::size_t longest =
         std::max(InfoFileName(request.baseName).size(), MakePieceName(request.baseName, request.pieceCount).size());
     if (request.checksum)
-        longest = std::max(longest, ChecksumFileName(request.baseName).size());
+        longest = std::max(longest, ChecksumFileName(request.baseName, *request.checksumAlgorithm).size());
     if (request.sourceName.size() > kLongestSourceName || longest > folder.longestName())
         return Refusal(MessageId::IDS_NAMETOOLONG);
     return std::nullopt;
@@ -62,7 +62,8 @@ bool IsOwnSetName(const DivisionPlanRequest& request, std::int64_t olderCount)
 {
     const std::string& name = request.sourceName;
     for (const std::string& setName :
-         {InfoFileName(request.baseName), JoinBatchName(request.baseName), ChecksumFileName(request.baseName)}) {
+         {InfoFileName(request.baseName), JoinBatchName(request.baseName),
+          ChecksumFileName(request.baseName, *request.checksumAlgorithm)}) {
         if (EqualsIgnoringAsciiCase(name, setName))
             return true;
     }
@@ -81,15 +82,15 @@ void PlanRecoveryFiles(const platform::Folder& folder, const std::string& baseNa
 
 // Whether the checksum file of that name is a set's: one of its lines names a piece of the base name. One a
 // user made of other files (`sha256sum r.doc > r.sha256`) is not, nor one that cannot be read.
-bool IsSetChecksumFile(const platform::Folder& folder, const std::string& name, const std::string& baseName,
-                       std::int64_t pieceCount)
+bool IsSetChecksumFile(const platform::Folder& folder, const std::string& name, const DigestAlgorithm& algorithm,
+                       const std::string& baseName, std::int64_t pieceCount)
 {
     platform::File file = folder.openForReading(name);
     const std::optional<FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
     if (!opened || !opened->isRegular)
         return false;
     bool namesAPiece = false;
-    ScanChecksumFile(file.descriptor(), ChecksumFileLineLimit(pieceCount),
+    ScanChecksumFile(file.descriptor(), algorithm, ChecksumFileLineLimit(pieceCount),
                      [&](const ChecksumEntry& entry) -> std::optional<ChecksumFileError> {
                          namesAPiece = IsPieceNameOf(entry.name, baseName, std::numeric_limits<std::int32_t>::max());
                          // Any fault ends the scan: the first line that names a piece settles it.
@@ -155,12 +156,13 @@ std::optional<DivisionRefusal> PlanSetFiles(const platform::Folder& folder, cons
         else if (!entry->isDirectory)
             plan.removals.push_back(batch);
     }
-    const std::string checksum = ChecksumFileName(request.baseName);
+    const std::string checksum = ChecksumFileName(request.baseName, *request.checksumAlgorithm);
     if (const std::optional<FileInfo> entry = folder.entry(checksum)) {
         if (entry->isDirectory && request.checksum)
             return HeldByFolder(checksum);
-        const bool ours = entry->isRegular && IsSetChecksumFile(folder, checksum, request.baseName,
-                                                                std::max(request.pieceCount, olderCount));
+        const bool ours =
+            entry->isRegular && IsSetChecksumFile(folder, checksum, *request.checksumAlgorithm, request.baseName,
+                                                  std::max(request.pieceCount, olderCount));
         if (request.checksum && entry->isRegular && !ours)
             return NotTheSetsChecksumFile(checksum);
         if (request.checksum)
@@ -187,7 +189,8 @@ bool IsPieceNameOf(std::string_view name, std::string_view baseName, std::int64_
 }
 
 std::optional<OtherFilesSet> FindOtherFilesSet(const platform::Folder& folder, const std::string& baseName,
-                                               const std::string& sourceName)
+                                               const std::string& sourceName,
+                                               const DigestAlgorithm& checksumAlgorithm)
 {
     const std::string info = InfoFileName(baseName);
     // An info file counts only as a set's: one without a count tells nothing of whose pieces lie there.
@@ -198,7 +201,7 @@ std::optional<OtherFilesSet> FindOtherFilesSet(const platform::Folder& folder, c
         return OtherFilesSet{info, read.sourceName};
     }
     // Without its info file a set's checksum file names its source: on the one line that is no piece's.
-    const std::string sums = ChecksumFileName(baseName);
+    const std::string sums = ChecksumFileName(baseName, checksumAlgorithm);
     platform::File file = folder.openForReading(sums);
     const std::optional<FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
     if (!opened || !opened->isRegular)
@@ -206,7 +209,7 @@ std::optional<OtherFilesSet> FindOtherFilesSet(const platform::Folder& folder, c
     bool namesAPiece = false;
     std::optional<std::string> whole;
     constexpr auto kAnyCount = std::numeric_limits<std::int32_t>::max();
-    ScanChecksumFile(file.descriptor(), ChecksumFileLineLimit(kAnyCount),
+    ScanChecksumFile(file.descriptor(), checksumAlgorithm, ChecksumFileLineLimit(kAnyCount),
                      [&](const ChecksumEntry& entry) -> std::optional<ChecksumFileError> {
                          if (IsPieceNameOf(entry.name, baseName, kAnyCount))
                              namesAPiece = true;
@@ -220,17 +223,18 @@ std::optional<OtherFilesSet> FindOtherFilesSet(const platform::Folder& folder, c
 }
 
 std::vector<std::string> OlderSetRemovals(const platform::Folder& folder, const std::string& baseName,
-                                          std::int64_t pieceCount, bool makeBatch, bool checksum)
+                                          std::int64_t pieceCount, bool makeBatch, bool checksum,
+                                          const DigestAlgorithm& checksumAlgorithm)
 {
     const OlderSet older = ReadOlderSet(folder, baseName);
     DivisionPlan plan;
     const std::string batch = JoinBatchName(baseName);
     if (const std::optional<FileInfo> entry = folder.entry(batch); !makeBatch && entry && !entry->isDirectory)
         plan.removals.push_back(batch);
-    const std::string sums = ChecksumFileName(baseName);
+    const std::string sums = ChecksumFileName(baseName, checksumAlgorithm);
     if (const std::optional<FileInfo> entry = folder.entry(sums);
         !checksum && entry && entry->isRegular &&
-        IsSetChecksumFile(folder, sums, baseName, std::max(pieceCount, older.pieceCount)))
+        IsSetChecksumFile(folder, sums, checksumAlgorithm, baseName, std::max(pieceCount, older.pieceCount)))
         plan.removals.push_back(sums);
     PlanRecoveryFiles(folder, baseName, plan);
     if (older.pieceCount > pieceCount) {
@@ -249,7 +253,8 @@ std::variant<DivisionPlan, DivisionRefusal> PlanDivision(const platform::Folder&
     if (IsOwnSetName(request, older.pieceCount))
         return Refusal(MessageId::IDS_SOURCEISSETFILE);
     if (!request.replaceOtherSet) {
-        if (std::optional<OtherFilesSet> other = FindOtherFilesSet(folder, request.baseName, request.sourceName)) {
+        if (std::optional<OtherFilesSet> other =
+                FindOtherFilesSet(folder, request.baseName, request.sourceName, *request.checksumAlgorithm)) {
             DivisionRefusal refusal = Refusal(MessageId::IDS_OTHERFILESSET, other->setFile);
             refusal.insert = other->sourceName;
             return refusal;
@@ -278,7 +283,8 @@ std::variant<DivisionPlan, DivisionRefusal> PlanDivision(const platform::Folder&
         if (IsSourceEntry(folder, request.source, name))
             return Refusal(MessageId::IDS_SOURCEINSET);
     }
-    if (request.checksum && IsSourceEntry(folder, request.source, ChecksumFileName(request.baseName)))
+    if (request.checksum &&
+        IsSourceEntry(folder, request.source, ChecksumFileName(request.baseName, *request.checksumAlgorithm)))
         return Refusal(MessageId::IDS_SOURCEINSET);
     return plan;
 }

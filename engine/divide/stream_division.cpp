@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/checksums/checksum_file.h"
-#include "engine/digest/sha256.h"
 #include "engine/divide/division_plan.h"
 #include "engine/publish/run_folder.h"
 #include "engine/publish/set_publisher.h"
@@ -74,8 +73,8 @@ private:
     std::unique_ptr<SetPublisher> m_publisher;
     std::optional<Piece> m_piece;
     std::int64_t m_pieceCount = 0;
-    std::unique_ptr<Sha256> m_pieceDigest;
-    std::unique_ptr<Sha256> m_whole;
+    std::unique_ptr<Hasher> m_pieceDigest;
+    std::unique_ptr<Hasher> m_whole;
     std::string m_checksumLines; // of the pieces handed over
 };
 
@@ -173,7 +172,7 @@ std::optional<MessageId> StreamDivision::readPieces()
             m_piece->size += count;
         }
         if (m_whole) // the piece's message and the whole input's take the same bytes: hashed together
-            Sha256::UpdateBoth(*m_whole, *m_pieceDigest, bytes, count);
+            Hasher::UpdateBoth(*m_whole, *m_pieceDigest, bytes, count);
         if (m_piece->size == m_request.pieceSize) {
             if (auto failure = handOverPiece())
                 return failure;
@@ -193,7 +192,8 @@ std::optional<MessageId> StreamDivision::publish()
     const auto count = static_cast<std::int32_t>(m_pieceCount);
     // Input read from a file of this set's names: refused before anything of the old set changes.
     if (m_input) {
-        for (const std::string& name : {InfoFileName(base), ChecksumFileName(base), JoinBatchName(base)}) {
+        for (const std::string& name :
+             {InfoFileName(base), ChecksumFileName(base, *m_request.checksumAlgorithm), JoinBatchName(base)}) {
             if (IsSourceEntry(m_folder, *m_input, name))
                 return fail(MessageId::IDS_SOURCEINSET, name, 0);
         }
@@ -202,7 +202,8 @@ std::optional<MessageId> StreamDivision::publish()
     // of a file: its pieces above the new count, its recovery files, its batch and checksum files where
     // the new set has none (the new set's files replace the others).
     std::vector<std::string> removals =
-        OlderSetRemovals(m_folder, base, m_pieceCount, m_request.makeBatch, m_whole != nullptr);
+        OlderSetRemovals(m_folder, base, m_pieceCount, m_request.makeBatch, m_whole != nullptr,
+                         *m_request.checksumAlgorithm);
     const auto textFile = [&](const std::string& name, const std::string& text) -> std::optional<MessageId> {
         platform::PendingFile file = platform::PendingFile::Create(m_staging.folder(), 0666);
         if (!file.isOpen())
@@ -219,7 +220,7 @@ std::optional<MessageId> StreamDivision::publish()
     }
     if (m_whole) {
         m_checksumLines += ChecksumLine(m_whole->finish(), m_request.sourceName);
-        if (auto failure = textFile(ChecksumFileName(base), m_checksumLines))
+        if (auto failure = textFile(ChecksumFileName(base, *m_request.checksumAlgorithm), m_checksumLines))
             return failure;
     }
     if (auto failure = textFile(InfoFileName(base), InfoFileText(m_request.sourceName, count)))
@@ -233,7 +234,7 @@ MessageId StreamDivision::run()
     m_sinks.status.showStatus({});
     if (request.pieceSize == 0)
         return show(MessageId::IDS_ZEROSIZE);
-    if (request.checksum && !Sha256::Available())
+    if (request.checksum && !request.checksumAlgorithm->available())
         return show(MessageId::IDS_NOSHA256LIBRARY);
     if (BreaksInfoFile(request.sourceName))
         return fail(MessageId::IDS_NAMEBREAKSINFO, request.sourceName, 0);
@@ -251,7 +252,8 @@ MessageId StreamDivision::run()
                    ? fail(refused->id, request.sourceName, 0) // the set has no file yet: its name stands for it
                    : fail(refused->id, refused->detail.file, refused->detail.error, refused->insert);
     if (!request.replaceOtherSet) {
-        if (std::optional<OtherFilesSet> other = FindOtherFilesSet(m_folder, request.baseName, request.sourceName))
+        if (std::optional<OtherFilesSet> other =
+                FindOtherFilesSet(m_folder, request.baseName, request.sourceName, *request.checksumAlgorithm))
             return fail(MessageId::IDS_OTHERFILESSET, other->setFile, 0, other->sourceName);
     }
     m_staging = StagingFolder::Prepare(m_folder, request.baseName);
@@ -261,8 +263,8 @@ MessageId StreamDivision::run()
         input && input->isRegular)
         m_input = input;
     if (request.checksum) {
-        m_whole = std::make_unique<Sha256>();
-        m_pieceDigest = std::make_unique<Sha256>();
+        m_whole = request.checksumAlgorithm->start();
+        m_pieceDigest = request.checksumAlgorithm->start();
     }
     m_publisher = std::make_unique<SetPublisher>(
         m_folder, m_staging, request.durable,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/digest/digest.h"
 #include "engine/messages/display_sinks.h"
 #include "engine/messages/status_messages.h"
 
@@ -19,6 +20,7 @@ struct StreamDivisionRequest {
     std::string destination = "."; // the folder the set is written into
     bool makeBatch = false;
     bool checksum = false; // baseName.sha256: the pieces' digests and the whole input's under sourceName
+    const DigestAlgorithm* checksumAlgorithm = &DefaultDigest(); // of the checksum file; never null
     bool durable = true;
     bool replaceOtherSet = false; // as a division's: a set whose files name another source may be replaced
 };

@@ -15,7 +15,7 @@
 #include "platform/run_lock.h"
 #include "engine/publish/run_folder.h"
 #include "engine/checksums/set_checksums.h"
-#include "engine/digest/sha256.h"
+#include "engine/digest/digest.h"
 #include "engine/set/split_set_files.h"
 
 namespace pelk {
@@ -81,7 +81,7 @@ std::optional<MessageId> StreamRecombination::readPiece(const platform::File& pi
 std::optional<MessageId> StreamRecombination::sendPiece(std::int32_t n, SetChecksumLines* checksums)
 {
     const std::string name = PieceName(m_request.pieceBase, m_request.layout, n);
-    std::optional<Sha256Digest> line;
+    std::optional<Digest> line;
     if (checksums) {
         line = checksums->piece(n);
         if (checksums->error())
@@ -104,25 +104,28 @@ std::optional<MessageId> StreamRecombination::sendPiece(std::int32_t n, SetCheck
     // A checked piece is read whole and matched against its line before a byte of it leaves, each block's
     // own digest kept: the second read sends a block only once it is the block that was checked, so that a
     // piece changed between the reads stops the join before anything unchecked is sent.
-    std::vector<Sha256Digest> checkedBlocks;
+    std::vector<Digest> checkedBlocks;
+    std::unique_ptr<Hasher> block;
     if (line) {
-        Sha256 whole;
-        Sha256 block;
+        const std::unique_ptr<Hasher> whole = checksums->algorithm().start();
+        block = checksums->algorithm().start();
         const auto digestOnly = [&](std::size_t count) -> std::optional<MessageId> {
-            Sha256::UpdateBoth(whole, block, m_buffer.data(), count);
-            checkedBlocks.push_back(block.finish());
+            Hasher::UpdateBoth(*whole, *block, m_buffer.data(), count);
+            checkedBlocks.push_back(block->finish());
             return std::nullopt;
         };
         if (std::optional<MessageId> failure = readPiece(piece, name, length, digestOnly))
             return failure;
-        if (whole.finish() != *line)
+        if (whole->finish() != *line)
             return fail(MessageId::IDS_PIECEDAMAGED, name, 0);
     }
     std::size_t blockIndex = 0;
     const auto send = [&](std::size_t count) -> std::optional<MessageId> {
-        if (line && Sha256::Of(std::string_view(reinterpret_cast<const char*>(m_buffer.data()), count)) !=
-                        checkedBlocks[blockIndex++])
-            return fail(MessageId::IDS_PIECEDAMAGED, name, 0); // changed since it was checked
+        if (line) {
+            block->update(m_buffer.data(), count);
+            if (block->finish() != checkedBlocks[blockIndex++])
+                return fail(MessageId::IDS_PIECEDAMAGED, name, 0); // changed since it was checked
+        }
         const platform::Moved sent = platform::WriteAll(m_request.output, m_buffer.data(), count);
         if (sent.error == EINTR) // only an interrupting signal ends a write so
             return fail(MessageId::IDS_INTERRUPTED, name, 0);
@@ -156,8 +159,8 @@ MessageId StreamRecombination::run()
     SetChecksumLines checksums(m_folder, request.pieceBase, request.layout, request.pieceCount, {});
     if (checksums.error())
         return fail(MessageId::IDS_CHECKSUMUNUSABLE, checksums.faultPlace(), 0);
-    if (checksums.present() && !Sha256::Available())
-        return fail(MessageId::IDS_NOSHA256LIBRARY, ChecksumFileName(request.pieceBase), 0);
+    if (checksums.present() && !checksums.algorithm().available())
+        return fail(MessageId::IDS_NOSHA256LIBRARY, ChecksumFileName(request.pieceBase, checksums.algorithm()), 0);
     m_sinks.total.setRange(ProgressBound(static_cast<std::uint64_t>(request.pieceCount)));
     platform::UseBinaryMode(request.output); // the joined bytes as they are, no line ends translated
     for (std::int32_t n = 1; n <= request.pieceCount; ++n) {

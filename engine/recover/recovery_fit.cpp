@@ -6,7 +6,7 @@
 #include <set>
 
 #include "engine/checksums/set_checksums.h"
-#include "engine/digest/sha256.h"
+#include "engine/digest/digest.h"
 #include "engine/set/set_layout.h"
 #include "engine/set/split_set_files.h"
 #include "platform/descriptor.h"
@@ -40,19 +40,17 @@ std::uint64_t LongestPiece(const platform::Folder& folder, const NamedSet& set)
 struct PieceDigests {
     recovery::Md5Digest md5{};
     recovery::Md5Digest head{};
-    std::optional<Sha256Digest> sha256;
+    std::optional<Digest> line; // of the checksum file's algorithm
 };
 
-// The digests of the first `length` bytes of the file open on `fd` (SHA-256 only when asked); empty when a
-// read falls short or a signal arrives.
-std::optional<PieceDigests> DigestPiece(int fd, std::uint64_t length, bool withSha256)
+// The digests of the first `length` bytes of the file open on `fd` (the checksum file's only when its
+// algorithm is given); empty when a read falls short or a signal arrives.
+std::optional<PieceDigests> DigestPiece(int fd, std::uint64_t length, const DigestAlgorithm* lineAlgorithm)
 {
     auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
     recovery::Md5 whole;
     recovery::Md5 head;
-    std::optional<Sha256> sha256;
-    if (withSha256)
-        sha256.emplace();
+    const std::unique_ptr<Hasher> line = lineAlgorithm ? lineAlgorithm->start() : nullptr;
     for (std::uint64_t done = 0; done < length;) {
         if (platform::InterruptingSignal() != 0)
             return std::nullopt;
@@ -62,13 +60,13 @@ std::optional<PieceDigests> DigestPiece(int fd, std::uint64_t length, bool withS
         whole.add(buffer.get(), want);
         if (done < kHeadLength)
             head.add(buffer.get(), static_cast<std::size_t>(std::min<std::uint64_t>(want, kHeadLength - done)));
-        if (sha256)
-            sha256->update(buffer.get(), want);
+        if (line)
+            line->update(buffer.get(), want);
         done += want;
     }
     PieceDigests digests{whole.finish(), head.finish(), std::nullopt};
-    if (sha256)
-        digests.sha256 = sha256->finish();
+    if (line)
+        digests.line = line->finish();
     return digests;
 }
 
@@ -95,7 +93,7 @@ void MarkWhole(recovery::FileCondition& condition)
 bool IsSetTextFile(const NamedSet& set, std::string_view name)
 {
     return name == InfoFileName(set.pieceBase) || name == JoinBatchName(set.pieceBase) ||
-           name == ChecksumFileName(set.pieceBase);
+           IsChecksumFileName(name, set.pieceBase);
 }
 
 std::uint64_t MostSliceSize(const platform::Folder& folder, const NamedSet& set)
@@ -157,14 +155,15 @@ RecoveryVerdict WeighRecovery(const platform::Folder& folder, const NamedSet& se
             continue; // of the wrong size whatever its bytes
         const std::optional<std::int32_t> n =
             PieceNumberOf(condition.name, set.pieceBase, set.layout, set.pieceCount);
-        const std::optional<Sha256Digest> line = n ? lines.piece(*n) : std::nullopt;
-        const std::optional<PieceDigests> digests = DigestPiece(fd, condition.length, line.has_value());
+        const std::optional<Digest> line = n ? lines.piece(*n) : std::nullopt;
+        const std::optional<PieceDigests> digests =
+            DigestPiece(fd, condition.length, line ? &lines.algorithm() : nullptr);
         if (!digests)
             continue;
         if (digests->md5 == description.md5) {
             MarkWhole(condition);
             anyWhole = true;
-        } else if (line && digests->sha256 == *line) {
+        } else if (line && digests->line == *line) {
             vouchedByLine.push_back(f);
         }
     }

@@ -107,7 +107,10 @@ std::vector<std::string> DamagedPieces(const NamedSet& set, const recovery::Asse
 std::vector<std::string> DamagedFiles(const NamedSet& set, const recovery::Assessment& assessment)
 {
     std::vector<std::string> damaged = DamagedPieces(set, assessment);
-    for (std::string name : {InfoFileName(set.pieceBase), JoinBatchName(set.pieceBase), ChecksumFileName(set.pieceBase)}) {
+    std::vector<std::string> setFiles = {InfoFileName(set.pieceBase), JoinBatchName(set.pieceBase)};
+    for (const DigestAlgorithm* algorithm : DigestAlgorithms())
+        setFiles.push_back(ChecksumFileName(set.pieceBase, *algorithm));
+    for (std::string& name : setFiles) {
         if (Damaged(assessment, name))
             damaged.push_back(std::move(name));
     }

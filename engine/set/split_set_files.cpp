@@ -123,9 +123,15 @@ std::string JoinBatchName(std::string_view baseName)
     return std::string(baseName) + ".BAT";
 }
 
-std::string ChecksumFileName(std::string_view baseName)
+std::string ChecksumFileName(std::string_view baseName, const DigestAlgorithm& algorithm)
 {
-    return std::string(baseName) + ".sha256";
+    return std::string(baseName) + std::string(algorithm.extension);
+}
+
+bool IsChecksumFileName(std::string_view name, std::string_view baseName)
+{
+    const auto named = [&](const DigestAlgorithm* algorithm) { return name == ChecksumFileName(baseName, *algorithm); };
+    return std::ranges::any_of(DigestAlgorithms(), named);
 }
 
 bool BreaksInfoFile(std::string_view sourceName)

@@ -1,12 +1,13 @@
 #pragma once
 
 // Names and contents of the files of a split set: the numbered pieces, the info file (.PLK) and the join
-// batch file (.BAT).
+// batch file (.BAT), and the name of its checksum file.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "engine/digest/digest.h"
 #include "platform/folder.h"
 
 namespace pelk {
@@ -16,7 +17,10 @@ std::string MakePieceName(std::string_view baseName, std::int64_t n);
 
 std::string InfoFileName(std::string_view baseName);     // base name + ".PLK"
 std::string JoinBatchName(std::string_view baseName);    // base name + ".BAT"
-std::string ChecksumFileName(std::string_view baseName); // base name + ".sha256"
+// Base name + the algorithm's extension: ".sha256" for SHA-256.
+std::string ChecksumFileName(std::string_view baseName, const DigestAlgorithm& algorithm);
+// Whether `name` is the base name's checksum file of any known algorithm.
+bool IsChecksumFileName(std::string_view name, std::string_view baseName);
 
 // The info file: the source name (name and extension of the source path) and `pieceCount`, each on a
 // CR LF line.

@@ -19,7 +19,6 @@
 #include "engine/publish/run_folder.h"
 #include "engine/checksums/set_checksums.h"
 #include "engine/recover/set_recovery.h"
-#include "engine/digest/sha256.h"
 #include "engine/set/split_set_files.h"
 
 namespace pelk {
@@ -32,11 +31,12 @@ constexpr int kMostMissingLines = 20;
 
 // Whether the pieces of `set`, read in order, are the file `expected` is the digest of; empty when a piece
 // cannot be read or a signal arrives.
-std::optional<bool> JoinedFileMatches(const platform::Folder& folder, const NamedSet& set, const Sha256Digest& expected)
+std::optional<bool> JoinedFileMatches(const platform::Folder& folder, const NamedSet& set,
+                                      const DigestAlgorithm& algorithm, const Digest& expected)
 {
     constexpr std::size_t kBlock = std::size_t{1} << 20;
     auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
-    Sha256 whole;
+    const std::unique_ptr<Hasher> whole = algorithm.start();
     for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
         const platform::File piece = folder.openForReading(PieceName(set.pieceBase, set.layout, n));
         if (!piece.isOpen())
@@ -49,18 +49,18 @@ std::optional<bool> JoinedFileMatches(const platform::Folder& folder, const Name
                 return std::nullopt;
             if (read.bytes == 0)
                 break;
-            whole.update(buffer.get(), read.bytes);
+            whole->update(buffer.get(), read.bytes);
             offset += read.bytes;
         }
     }
-    return whole.finish() == expected;
+    return whole->finish() == expected;
 }
 
 // One line of the report, shown in piece order once known.
 struct Verdict {
     std::string insert;              // the piece's name, or a range of names
     std::optional<MessageId> message; // empty while its digest is being computed
-    Sha256Digest expected{};
+    Digest expected;
 };
 
 class Verification {
@@ -152,7 +152,7 @@ void Verification::check(std::int32_t n)
         verdict.message = verdict.message.value_or(MessageId::IDS_PIECEOK);
         return;
     }
-    const std::optional<Sha256Digest> expected = m_checksums->piece(n);
+    const std::optional<Digest> expected = m_checksums->piece(n);
     if (!expected) {
         verdict.message = m_checksums->error() ? MessageId::IDS_CHECKSUMUNUSABLE : MessageId::IDS_CHECKSUMLACKS;
         if (m_checksums->error())
@@ -180,7 +180,8 @@ std::optional<MessageId> Verification::checkWhole()
     }
     if (m_damaged || !m_checksums || !m_checksums->joinedFile())
         return std::nullopt;
-    const std::optional<bool> matches = JoinedFileMatches(m_folder, m_set, *m_checksums->joinedFile());
+    const std::optional<bool> matches =
+        JoinedFileMatches(m_folder, m_set, m_checksums->algorithm(), *m_checksums->joinedFile());
     if (!matches)
         return platform::InterruptingSignal() != 0 ? std::optional(ShowMessage(m_status, MessageId::IDS_INTERRUPTED))
                                                    : std::optional(ShowMessage(m_status, MessageId::IDS_PIECEREADERROR,
@@ -206,11 +207,11 @@ MessageId Verification::run()
     if (checksums->error())
         return ShowMessage(m_status, MessageId::IDS_CHECKSUMUNUSABLE, checksums->faultPlace());
     if (checksums->present()) {
-        if (!Sha256::Available())
+        if (!checksums->algorithm().available())
             return ShowMessage(m_status, MessageId::IDS_NOSHA256LIBRARY);
+        m_digests = std::make_unique<DigestQueue<Verdict*>>(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers),
+                                                            0, checksums->algorithm());
         m_checksums = std::move(checksums);
-        m_digests =
-            std::make_unique<DigestQueue<Verdict*>>(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers));
     }
     const std::optional<std::vector<std::int32_t>> present = presentPieces();
     if (!present)
@@ -261,8 +262,9 @@ namespace {
 // when every line is written; otherwise the message of the failure, shown and put into `detail`.
 class PieceLinesWriting {
 public:
-    PieceLinesWriting(const NamedSet& set, StatusSink& status, FailureDetail* detail)
-        : m_set(set), m_status(status), m_detail(detail)
+    PieceLinesWriting(const NamedSet& set, const DigestAlgorithm& algorithm, StatusSink& status,
+                      FailureDetail* detail)
+        : m_set(set), m_algorithm(algorithm), m_status(status), m_detail(detail)
     {
     }
 
@@ -277,6 +279,7 @@ public:
 
 private:
     const NamedSet& m_set;
+    const DigestAlgorithm& m_algorithm;
     StatusSink& m_status;
     FailureDetail* m_detail;
 };
@@ -284,7 +287,7 @@ private:
 std::optional<MessageId> PieceLinesWriting::write(const platform::Folder& folder, platform::File& file,
                                                   const std::string& fileName)
 {
-    DigestQueue<std::string> digests(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers));
+    DigestQueue<std::string> digests(DigestPool::DefaultWorkerCount(kMostVerifyingWorkers), 0, m_algorithm);
     const auto writeLine = [&](DigestQueue<std::string>::Digested&& piece) -> std::optional<MessageId> {
         if (piece.outcome.status != DigestOutcome::Status::Done)
             return failed(MessageId::IDS_PIECEREADERROR, piece.payload, piece.outcome.errorCode);
@@ -309,17 +312,18 @@ std::optional<MessageId> PieceLinesWriting::write(const platform::Folder& folder
 
 } // namespace
 
-MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durable, FailureDetail* detail)
+MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durable, FailureDetail* detail,
+                            const DigestAlgorithm& algorithm)
 {
-    PieceLinesWriting lines(set, status, detail);
+    PieceLinesWriting lines(set, algorithm, status, detail);
     WholeSetRun run;
     const std::optional<MessageId> missingDigest =
-        Sha256::Available() ? std::nullopt : std::optional{MessageId::IDS_NOSHA256LIBRARY};
+        algorithm.available() ? std::nullopt : std::optional{MessageId::IDS_NOSHA256LIBRARY};
     if (const std::optional<RunRefusal> refused = OpenWholeSet(set, missingDigest, run))
         return ShowRefusal(status, *refused, detail);
     const platform::Folder& folder = run.folder;
 
-    const std::string name = ChecksumFileName(set.pieceBase);
+    const std::string name = ChecksumFileName(set.pieceBase, algorithm);
     status.showStatus(name);
     platform::PendingFile file = platform::PendingFile::Create(
         folder, platform::WithoutExecute(run.pieces.first.permissions), platform::PendingFile::Access::WriteOnly, name);

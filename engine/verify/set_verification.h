@@ -2,6 +2,7 @@
 
 // Checking a set without joining it, and giving an existing set its checksum file.
 
+#include "engine/digest/digest.h"
 #include "engine/messages/display_sinks.h"
 #include "engine/set/set_discovery.h"
 #include "engine/messages/status_messages.h"
@@ -17,8 +18,9 @@ MessageId VerifySet(const NamedSet& set, StatusSink& status);
 
 // Writes the checksum file of an existing set (the pieces' lines only: the source may be gone) beside its
 // pieces, replacing one that is there, once every piece is there in the shape a division writes; an
-// interruption leaves the old one as it was. Returns IDS_FINISHED or the message that stopped it, also
-// shown on `status`.
-MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durable, FailureDetail* detail = nullptr);
+// interruption leaves the old one as it was. Its digests are `algorithm`'s. Returns IDS_FINISHED or the
+// message that stopped it, also shown on `status`.
+MessageId WriteSetChecksums(const NamedSet& set, StatusSink& status, bool durable, FailureDetail* detail = nullptr,
+                            const DigestAlgorithm& algorithm = DefaultDigest());
 
 } // namespace pelk

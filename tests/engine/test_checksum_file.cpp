@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/checksums/checksum_file.h"
+#include "engine/digest/sha256.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 
@@ -96,7 +97,7 @@ TEST_F(ChecksumFileTest, ReaderReturnsSha256sumsOwnLinesInOrderUnescaped)
         command.push_back("--");
         for (const std::string& name : FileNames())
             command.push_back(dotSlash ? "./" + name : name);
-        const ChecksumParse parse = ParseChecksumText(test::RunCommand(command).output);
+        const ChecksumParse parse = ParseChecksumText(test::RunCommand(command).output, Sha256Algorithm());
         SCOPED_TRACE(command[1]);
         ASSERT_FALSE(parse.error) << static_cast<int>(parse.error->kind) << " line " << parse.error->line;
         const std::vector<ChecksumEntry>& entries = parse.list.entries();
@@ -155,7 +156,7 @@ TEST(ChecksumParseTest, ReadsTheFormsSha256sumChecks)
         {"NUL-ended tagged record", "SHA256 (x) = " + kDigestA + std::string(1, '\0'), "x", false, 1},
     };
     for (const Accepted& c : cases) {
-        const ChecksumParse parse = ParseChecksumText(c.text);
+        const ChecksumParse parse = ParseChecksumText(c.text, Sha256Algorithm());
         ASSERT_FALSE(parse.error) << c.what;
         ASSERT_EQ(parse.list.entries().size(), 1u) << c.what;
         const ChecksumEntry& entry = parse.list.entries()[0];
@@ -205,19 +206,19 @@ TEST(ChecksumParseTest, RefusesWithTheKindAndLineOfTheFirstFault)
         {"same name, another digest", good + kDigestB + "  other\n" + kDigestB + "  good\n", Kind::ConflictingLine, 3},
     };
     for (const Refused& c : cases) {
-        const ChecksumParse parse = ParseChecksumText(c.text);
+        const ChecksumParse parse = ParseChecksumText(c.text, Sha256Algorithm());
         ASSERT_TRUE(parse.error) << c.what;
         EXPECT_EQ(parse.error->kind, c.kind) << c.what;
         EXPECT_EQ(parse.error->line, c.line) << c.what;
     }
-    const ChecksumParse conflict = ParseChecksumText(good + kDigestB + "  good\n");
+    const ChecksumParse conflict = ParseChecksumText(good + kDigestB + "  good\n", Sha256Algorithm());
     ASSERT_TRUE(conflict.error);
     EXPECT_EQ(conflict.error->otherLine, 1u);
 }
 
 TEST(ChecksumParseTest, ANameRepeatedWithTheSameDigestIsLookedUpAtItsFirstLine)
 {
-    const ChecksumParse parse = ParseChecksumText(kDigestA + "  x\n" + kDigestB + "  y\n" + kDigestA + " *x\n");
+    const ChecksumParse parse = ParseChecksumText(kDigestA + "  x\n" + kDigestB + "  y\n" + kDigestA + " *x\n", Sha256Algorithm());
     ASSERT_FALSE(parse.error);
     EXPECT_EQ(parse.list.entries().size(), 3u);
     ASSERT_NE(parse.list.find("x"), nullptr);
@@ -234,7 +235,7 @@ protected:
         const int fd = ::open("f.sha256", O_RDONLY);
         EXPECT_GE(fd, 0);
         std::vector<ChecksumEntry> seen;
-        const std::optional<ChecksumFileError> fault = ScanChecksumFile(fd, mostLines, [&](const ChecksumEntry& e) {
+        const std::optional<ChecksumFileError> fault = ScanChecksumFile(fd, Sha256Algorithm(), mostLines, [&](const ChecksumEntry& e) {
             seen.push_back(e);
             return std::optional<ChecksumFileError>{};
         });
@@ -255,7 +256,7 @@ TEST_F(ScanChecksumFileTest, ReadsAWholeLongFileInOrderAndLeavesTheOffsetAlone)
     ASSERT_EQ(::lseek(fd, 17, SEEK_SET), 17);
     std::vector<ChecksumEntry> seen;
     const std::optional<ChecksumFileError> fault =
-        ScanChecksumFile(fd, ChecksumFileLineLimit(3000), [&](const ChecksumEntry& entry) {
+        ScanChecksumFile(fd, Sha256Algorithm(), ChecksumFileLineLimit(3000), [&](const ChecksumEntry& entry) {
             seen.push_back(entry);
             return std::optional<ChecksumFileError>{};
         });
@@ -273,7 +274,7 @@ TEST_F(ScanChecksumFileTest, LinesAreBoundedInLengthAndNumber)
     // The longest line a set can have: tagged, escaped, in the folder itself, every byte of a 255-byte name a
     // backslash, CR LF.
     const std::string longest = "\\SHA256 (./" + std::string(510, '\\') + ") = " + ToHex(Sha256::Of("")) + "\r\n";
-    ASSERT_EQ(longest.size(), kLongestChecksumLine);
+    ASSERT_EQ(longest.size(), LongestChecksumLine(Sha256Algorithm()));
     const std::string good = ChecksumLine(Sha256::Of(""), "x.001");
     struct Case {
         const char* label;
@@ -310,7 +311,7 @@ TEST_F(ScanChecksumFileTest, TheVisitorsFaultEndsTheScan)
     const int fd = ::open("v.sha256", O_RDONLY);
     ASSERT_GE(fd, 0);
     int visits = 0;
-    const std::optional<ChecksumFileError> fault = ScanChecksumFile(fd, 10, [&](const ChecksumEntry& entry) {
+    const std::optional<ChecksumFileError> fault = ScanChecksumFile(fd, Sha256Algorithm(), 10, [&](const ChecksumEntry& entry) {
         ++visits;
         return entry.name == "b" ? std::optional(ChecksumFileError{Kind::ConflictingLine, entry.line, 1, 0})
                                  : std::nullopt;
@@ -326,13 +327,13 @@ TEST_F(ScanChecksumFileTest, ADescriptorThatCannotBeReadGivesItsError)
     const auto ignore = [](const ChecksumEntry&) { return std::optional<ChecksumFileError>{}; };
     const int directory = ::open(".", O_RDONLY | O_DIRECTORY);
     ASSERT_GE(directory, 0);
-    const std::optional<ChecksumFileError> fromDirectory = ScanChecksumFile(directory, 1000, ignore);
+    const std::optional<ChecksumFileError> fromDirectory = ScanChecksumFile(directory, Sha256Algorithm(), 1000, ignore);
     ::close(directory);
     ASSERT_TRUE(fromDirectory);
     EXPECT_EQ(fromDirectory->kind, Kind::CannotRead);
     EXPECT_EQ(fromDirectory->errorCode, EISDIR);
 
-    const std::optional<ChecksumFileError> fromClosed = ScanChecksumFile(directory, 1000, ignore);
+    const std::optional<ChecksumFileError> fromClosed = ScanChecksumFile(directory, Sha256Algorithm(), 1000, ignore);
     ASSERT_TRUE(fromClosed);
     EXPECT_EQ(fromClosed->errorCode, EBADF);
 }

@@ -24,6 +24,7 @@
 #include "engine/digest/digest_jobs.h"
 #include "engine/digest/sequential_digest.h"
 #include "engine/digest/digest_queue.h"
+#include "engine/digest/sha256.h"
 #include "support/temp_dir.h"
 
 namespace pelk {

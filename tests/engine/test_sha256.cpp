@@ -264,12 +264,12 @@ TEST(Sha256Test, FinishStartsANewMessageAndAMovedDigestGoesOn)
 TEST(Sha256Test, HexRoundTripAndRefusals)
 {
     const std::string hex = KnownVectors()[1].hex;
-    ASSERT_TRUE(DigestFromHex(hex));
-    EXPECT_EQ(ToHex(*DigestFromHex(hex)), hex);
+    ASSERT_TRUE(DigestFromHex(hex, Sha256Algorithm()));
+    EXPECT_EQ(ToHex(*DigestFromHex(hex, Sha256Algorithm())), hex);
     std::string upper = hex;
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(DigestFromHex(upper), DigestFromHex(hex));
+    EXPECT_EQ(DigestFromHex(upper, Sha256Algorithm()), DigestFromHex(hex, Sha256Algorithm()));
 
     const struct {
         const char* what;
@@ -283,7 +283,7 @@ TEST(Sha256Test, HexRoundTripAndRefusals)
         {"a sign", "+" + hex.substr(1)},
     };
     for (const auto& c : refused)
-        EXPECT_FALSE(DigestFromHex(c.text)) << c.what;
+        EXPECT_FALSE(DigestFromHex(c.text, Sha256Algorithm())) << c.what;
 }
 
 class Sha256FileTest : public test::TempDirTest {};
