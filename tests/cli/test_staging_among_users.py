@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A division's staging folder in a sticky folder another user also writes (like /tmp): nothing they make
 under any name a staging folder can have is used, followed or settled, whatever they swap while the run
-goes on, and two users dividing one base name never mix their sets."""
+goes on, and two users dividing one base name never mix their sets. On an exFAT volume everyone may write
+(mounted allow_other, umask=0), where every file is the mounting user's, what they prepare under the names
+a run uses is never taken for the run's either."""
 
 import hashlib
 import os
@@ -23,6 +25,9 @@ for d in .pelk-0000000000000000 .pelk-ffffffffffffffff .pelk-0123456789abcdef; d
     chmod 666 $d/*
 done
 """
+# The same where the volume keeps no permission bits: exFAT.
+PLANT_WITHOUT_MODES = PLANT.replace("mkdir -m 1777", "mkdir").replace("mkdir -m 777", "mkdir").replace(
+    "chmod 666 $d/*", ":")
 # Theirs while the run goes on: into every staging folder they can enter, links to the owner's pieces and
 # their own files swapped in under the names a run stages under.
 SWAP = r"""
@@ -104,6 +109,42 @@ class StagingAmongUsers(TempFolder):
                  if name.startswith("report.")}
         self.assertEqual(after, before)
         self.assertEqual([name for name in os.listdir(self.shared) if name.startswith(".pelk-")], [])
+
+
+class StagingAmongUsersOnExfat(TempFolder):
+    folder_prefix = "pelk-staging-users-exfat-"
+
+    def test_their_staging_folders_and_lock_file_are_never_the_runs(self):
+        ids = ensure_users(self)
+        os.chmod(self.dir, 0o755)
+        volume = mount(self, "exfat", 64, options=("allow_other", "umask=0"))
+        shared = os.path.join(volume, "shared")
+        os.mkdir(shared)
+        shell_as(ids, OTHER, PLANT_WITHOUT_MODES, shared)
+        # The volume's lock file made by them first: a plain file, shared by every run there.
+        shell_as(ids, OTHER, ": > .pelk.lock", volume)
+        shell_as(ids, OWNER, "head -c 300000 /dev/urandom > report.bin", shared)
+        source = digest(os.path.join(shared, "report.bin"))
+        # Their loop swaps files in the folders they made, under the names a run stages under; the run's
+        # own folder, whose name nobody can foresee, they could enter there as anyone may change any file.
+        swap = SWAP.replace(".pelk-*/ .pelk-*/w*/", " ".join(
+            f"{d}/ {d}/w{w}/" for d in (".pelk-0000000000000000", ".pelk-ffffffffffffffff",
+                                        ".pelk-0123456789abcdef") for w in range(8)))
+        swapper = subprocess.Popen(as_user(ids, OTHER, ["sh", "-c", swap]), cwd=shared, stderr=subprocess.DEVNULL)
+        try:
+            for args in (["divide", "--no-sync", "-b", "50", "--checksum", "report.bin"],
+                         ["divide", "--no-sync", "-b", "100", "report.bin"]):
+                result = run_as(ids, OWNER, args, shared)
+                self.assertEqual(last_line(result.stdout), "finished", result.stderr)
+        finally:
+            swapper.kill()
+            swapper.wait()
+        ours = sorted(name for name in os.listdir(shared) if name.startswith("report."))
+        self.assertEqual(len(ours), 3000 + 2)  # the pieces, the info file and the source
+        shell_as(ids, OWNER, "mkdir out", shared)
+        joined = run_as(ids, OWNER, ["recombine", "--no-sync", "-C", "out", "report.PLK"], shared)
+        self.assertEqual(last_line(joined.stdout), "finished", joined.stderr)
+        self.assertEqual(digest(os.path.join(shared, "out", "report.bin")), source)
 
 
 if __name__ == "__main__":
