@@ -154,12 +154,36 @@ std::optional<LetterReading> ReadLetterSuffix(const std::string& path, const std
     return std::nullopt;
 }
 
+// `path` under the spelling its folder lists, where that differs from the typed one in letter case only.
+// A case-blind file system opens an entry under any spelling, and exFAT through FUSE keeps each spelling's
+// inode on its own: a spelling it no longer lists (a set divided again in another letter case) still
+// reads the older set's bytes. The set's other names then follow the listed one too.
+std::string ListedSpelling(const std::string& path)
+{
+    const std::string name = NameOf(path);
+    const platform::Folder folder = platform::Folder::Open(FolderOf(path));
+    std::string listed;
+    bool exact = false;
+    int blind = 0;
+    folder.list([&](std::string_view entry) {
+        if (entry == name) {
+            exact = true;
+        } else if (EqualsIgnoringAsciiCase(entry, name)) {
+            listed = entry;
+            ++blind;
+        }
+    });
+    // Found under a spelling the folder does not list: the file system ignores case.
+    return exact || blind != 1 || !platform::LookUp(path) ? path : Beside(path, listed);
+}
+
 } // namespace
 
-NamedSet MakeOutSet(const std::string& path)
+NamedSet MakeOutSet(const std::string& typedPath)
 {
-    if (EntryNameHoldsBackslash(path))
+    if (EntryNameHoldsBackslash(typedPath))
         return Problem(MessageId::IDS_NAMEHOLDSBACKSLASH);
+    const std::string path = ListedSpelling(typedPath);
     if (HasInfoFileExtension(path))
         return FromInfoFile(path);
     const std::string name = NameOf(path);

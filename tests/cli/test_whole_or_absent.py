@@ -506,6 +506,39 @@ class RemovableMedia(Folder):
         self.assertEqual(outcome(run(["recombine", "data.PLK"], self.mount)), "pelk-cli: the joined file exists already: data.bin")
         self.assertEqual([n for n in os.listdir(self.mount) if n.startswith(".")], [])
 
+    def test_a_set_divided_again_in_another_letter_case_is_read_under_the_listed_spelling(self):
+        # exfat-fuse keeps an inode for each spelling it was asked for: once read as report.*, the older
+        # set's bytes stay behind those names after the set is divided again as Report.*, which the folder
+        # then lists. Each join and check reads the listed spelling, whatever spelling was typed.
+        folder = os.path.join(self.mount, "set")
+        for older_extras, newer_extras in (([], []), (["--checksum"], []), ([], ["--checksum"]),
+                                           (["--checksum"], ["--checksum"])):
+            with self.subTest(older=older_extras, newer=newer_extras):
+                shutil.rmtree(folder, ignore_errors=True)
+                os.mkdir(folder)
+                with open(os.path.join(folder, "report.bin"), "wb") as older:
+                    older.write(b"A" * 5000)
+                run(["divide", "--no-sync", "-b", "1000", *older_extras, "report.bin"], folder)
+                self.assertEqual(run(["recombine", "-o", "-", "report.PLK"], folder).stdout, "A" * 5000)
+                os.unlink(os.path.join(folder, "report.bin"))
+                with open(os.path.join(folder, "Report.bin"), "wb") as newer:
+                    newer.write(b"B" * 5000)
+                result = run(["divide", "--no-sync", "--replace", "-b", "1000", *newer_extras, "Report.bin"], folder)
+                self.assertEqual(last_line(result.stdout), "finished", result.stderr)
+                for typed in ("report.PLK", "Report.PLK", "REPORT.PLK", "report.001"):
+                    joined = run(["recombine", "-o", "-", typed], folder)
+                    self.assertEqual((joined.stdout, joined.stderr), ("B" * 5000, ""), typed)
+                    checked = run(["verify", typed], folder)
+                    self.assertEqual(checked.returncode, 0, (typed, checked.stdout, checked.stderr))
+
+    def test_a_spelling_the_folder_lacks_is_no_file_where_case_counts(self):
+        with open(self.path("Report.PLK"), "wb") as info:
+            info.write(b"Report.bin\r\n1\r\n")
+        with open(self.path("Report.001"), "wb") as piece:
+            piece.write(b"B")
+        self.assertEqual(outcome(run(["recombine", "-o", "-", "report.PLK"], self.dir)),
+                         "pelk-cli: no such info file: report.PLK")
+
 
 class DurableRunsOnDisk(Folder):
     """Durable runs (no --no-sync) on a disk file system, which is what they flush to: every other case
