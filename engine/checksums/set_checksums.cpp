@@ -150,7 +150,7 @@ std::optional<platform::PendingFile> ChecksumWriter::finish(const std::string& s
     return std::move(m_file);
 }
 
-std::optional<MessageId> ChecksumCheck::load(const platform::Folder& folder, const std::string& pieceBase,
+std::optional<MessageId> ChecksumCheck::read(const platform::Folder& folder, const std::string& pieceBase,
                                              std::int32_t pieceCount, const std::string& targetName,
                                              std::string& insert, const SetLayout& layout)
 {
@@ -160,19 +160,26 @@ std::optional<MessageId> ChecksumCheck::load(const platform::Folder& folder, con
     insert = lines->faultPlace();
     if (lines->error())
         return MessageId::IDS_CHECKSUMUNUSABLE;
-    if (!lines->algorithm().available())
-        return MessageId::IDS_NOSHA256LIBRARY;
-    for (std::int32_t n = 1; n <= pieceCount; ++n) {
-        if (!lines->piece(n)) {
-            if (lines->error()) {
-                insert = lines->faultPlace();
+    m_lines = std::move(lines);
+    m_pieceBase = pieceBase;
+    m_layout = layout;
+    m_pieceCount = pieceCount;
+    return std::nullopt;
+}
+
+std::optional<MessageId> ChecksumCheck::requireEveryPiece(std::string& insert)
+{
+    for (std::int32_t n = 1; n <= m_pieceCount; ++n) {
+        if (!m_lines->piece(n)) {
+            if (m_lines->error()) {
+                insert = m_lines->faultPlace();
                 return MessageId::IDS_CHECKSUMUNUSABLE;
             }
-            insert = PieceName(pieceBase, layout, n);
+            insert = PieceName(m_pieceBase, m_layout, n);
             return MessageId::IDS_CHECKSUMLACKS;
         }
     }
-    m_lines = std::move(lines);
+    m_active = true;
     return std::nullopt;
 }
 
@@ -187,7 +194,7 @@ std::optional<std::string> ChecksumCheck::Damaged(Ranges::Digested&& range)
 void ChecksumCheck::followJoinedFile(int fd)
 {
     m_joinedFile = fd;
-    if (m_lines)
+    if (m_active)
         m_ranges = std::make_unique<Ranges>(fd, SequentialDigest::Parts{m_lines->joinedFile().has_value(), true},
                                             SequentialDigest::ReadAhead{}, m_lines->algorithm());
 }

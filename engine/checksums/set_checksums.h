@@ -106,13 +106,19 @@ private:
 // meanwhile.
 class ChecksumCheck {
 public:
-    // Reads `pieceBase`'s checksum file from `folder`. Without one nothing is checked (active() is false); one that
-    // cannot be read, is malformed or lacks a piece's line gives the message that refuses the join, with
-    // the file or piece it names in `insert`.
-    std::optional<MessageId> load(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
+    // Reads `pieceBase`'s checksum file from `folder`. Without one nothing is checked (found() and active()
+    // are false); one that cannot be read or is malformed gives IDS_CHECKSUMUNUSABLE, which refuses the join,
+    // with the file in `insert` (where the file is found, its name).
+    std::optional<MessageId> read(const platform::Folder& folder, const std::string& pieceBase, std::int32_t pieceCount,
                                   const std::string& targetName, std::string& insert, const SetLayout& layout = {});
+    bool found() const { return m_lines != nullptr; }
+    // The algorithm of the file found, which the join asks this machine for before it goes on.
+    const DigestAlgorithm& algorithm() const { return m_lines->algorithm(); }
+    // Once the join found the algorithm available: the message that refuses it where the file turns out
+    // unusable or lacks a piece's line, with the file or piece in `insert`; active() afterwards.
+    std::optional<MessageId> requireEveryPiece(std::string& insert);
 
-    bool active() const { return m_lines != nullptr; }
+    bool active() const { return m_active; }
 
     // Follows the joined file being written on `fd`, which must be open for reading: one read of it gives
     // every piece's range and the whole file.
@@ -136,6 +142,10 @@ private:
     static std::optional<std::string> Damaged(Ranges::Digested&& range);
 
     std::unique_ptr<SetChecksumLines> m_lines;
+    std::string m_pieceBase;
+    SetLayout m_layout;
+    std::int32_t m_pieceCount = 0;
+    bool m_active = false;
     int m_joinedFile = -1;
     std::unique_ptr<Ranges> m_ranges; // and the whole joined file when it has a line
 };

@@ -172,8 +172,15 @@ std::optional<MessageId> Recombination::lookUpPieces()
         return stopAt(*m_set.problem, m_set.problemPiece);
     std::string checksumInsert;
     if (const std::optional<MessageId> refused =
-            m_check.load(m_pieces, m_pieceBase, m_request.pieceCount, m_target, checksumInsert, m_request.layout))
+            m_check.read(m_pieces, m_pieceBase, m_request.pieceCount, m_target, checksumInsert, m_request.layout))
         return stopAt(*refused, checksumInsert);
+    if (m_check.found()) {
+        // The one place a join asks for its digests: only a checksum file needs them.
+        if (!m_check.algorithm().available())
+            return stopAt(MessageId::IDS_NOSHA256LIBRARY, checksumInsert);
+        if (const std::optional<MessageId> refused = m_check.requireEveryPiece(checksumInsert))
+            return stopAt(*refused, checksumInsert);
+    }
     // Refused before the joined file is begun, as a division is, where the folder cannot hold it.
     if (const std::optional<std::uint64_t> freeBytes = m_destination.freeBytes();
         freeBytes && *freeBytes < m_set.totalBytes) {

@@ -132,6 +132,8 @@ RecoveryVerdict WeighRecovery(const platform::Folder& folder, const NamedSet& se
                               recovery::Assessment& assessment)
 {
     RecoveryVerdict verdict;
+    // No run asks for the checksum file's algorithm here: the recovery files were read, which takes MD5 from
+    // the system's library, and SHA-256 comes from the processor or that same library.
     SetChecksumLines lines(folder, set.pieceBase, set.layout, set.pieceCount, set.targetName);
     bool anyThere = false;
     bool anyWhole = false;

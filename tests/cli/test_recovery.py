@@ -315,6 +315,10 @@ class Recovery(TempFolder):
             (["protect", "-r", "1", "data.PLK"], 1, missing, None),
             (["repair", "data.PLK"], 1, missing, None),
             (["divide", "-b", str(PIECE), "-r", "1", "-C", "out", "data.bin"], 1, missing, None),
+            # Two digests: the checksum file's (which the processor may compute) and the recovery files'; either
+            # refusal comes before anything is written.
+            (["divide", "--checksum", "-b", str(PIECE), "-r", "1", "-C", "out", "data.bin"], 1,
+             "need the libcrypto library (libcrypto.so.3), which cannot be loaded", None),
             (["verify", "data.PLK"], 1, "the set is damaged", missing),
             (["recombine", "-C", "out", "data.PLK"], 1, missing, None),
         ]
