@@ -10,6 +10,7 @@
 #include "engine/join/stream_recombination.h"
 #include "engine/messages/status_messages.h"
 #include "engine/publish/left_behind.h"
+#include "engine/recover/protected_set.h"
 #include "engine/recover/set_recovery.h"
 #include "engine/set/set_discovery.h"
 #include "engine/set/split_path.h"
@@ -183,7 +184,7 @@ std::optional<NamedSet> NamedSetOrRefusal(Displays& displays, const Options& opt
     // A division killed while it named its files is ended or undone first: its info file may be aside.
     const PathParts parts = SplitPath(options.file);
     SettleLeftBehind(parts.drive + (parts.folder.empty() ? "." : parts.folder));
-    NamedSet set = MakeOutSet(options.file);
+    NamedSet set = MakeOutProtectedSet(options.file);
     if (!set.problem)
         return set;
     displays.status().finish();
@@ -235,6 +236,7 @@ RunOutcome RunRecombine(const Options& options)
                                       : options.directory + "/" + folder;
         }
         joined = *options.output;
+        request.targetNamed = true;
     }
     request.durable = !options.noSync;
     FailureDetail detail;

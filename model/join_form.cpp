@@ -1,6 +1,7 @@
 #include "model/join_form.h"
 
 #include "engine/messages/display_text.h"
+#include "engine/recover/protected_set.h"
 #include "engine/recover/set_recovery.h"
 #include "engine/verify/set_verification.h"
 #include "engine/set/split_path.h"
@@ -100,7 +101,7 @@ RunJob SetJob(const std::string& infoPath, const std::string& folder,
         FolderWording wording(kept, folder);
         if (infoPath.empty())
             return ShowMessage(wording, MessageId::IDS_NOFILENAME);
-        const NamedSet set = MakeOutSet(infoPath);
+        const NamedSet set = MakeOutProtectedSet(infoPath);
         if (set.problem)
             return ShowMessage(wording, *set.problem, set.problemInsert);
         return check(set, wording);

@@ -13,6 +13,7 @@
 #include "platform/run_lock.h"
 #include "engine/publish/run_folder.h"
 #include "engine/checksums/set_checksums.h"
+#include "engine/recover/info_file_rebuild.h"
 #include "engine/recover/set_recovery.h"
 #include "engine/set/split_path.h"
 #include "engine/set/split_set_files.h"
@@ -49,6 +50,8 @@ public:
 private:
     std::optional<MessageId> checkRequest();
     std::optional<MessageId> openFolders();
+    std::optional<MessageId> readRebuiltInfoFile();
+    std::optional<MessageId> checkTarget();
     std::optional<MessageId> lookUpPieces();
     std::optional<MessageId> createTarget();
     void beginTransfer();
@@ -64,7 +67,7 @@ private:
     // A failure about `file`, which the message names.
     MessageId stopAt(MessageId id, const std::string& file, int error = 0) { return stop(id, {file, error}, file); }
 
-    const RecombinationRequest& m_request;
+    RecombinationRequest m_request; // with the name and count of a rebuilt info file
     const DisplaySinks& m_sinks;
     FailureDetail* m_detail;
     std::string m_pieceBase;
@@ -87,8 +90,9 @@ private:
 MessageId Recombination::run()
 {
     m_sinks.status.showStatus({});
-    for (const auto step : {&Recombination::checkRequest, &Recombination::openFolders, &Recombination::lookUpPieces,
-                            &Recombination::createTarget}) {
+    for (const auto step : {&Recombination::checkRequest, &Recombination::openFolders,
+                            &Recombination::readRebuiltInfoFile, &Recombination::checkTarget,
+                            &Recombination::lookUpPieces, &Recombination::createTarget}) {
         if (const std::optional<MessageId> refused = (this->*step)())
             return *refused;
     }
@@ -124,17 +128,11 @@ std::optional<MessageId> Recombination::checkRequest()
     if (info->isDirectory)
         return stop(MessageId::IDS_ISDIRECTORY);
     m_pieceBase = m_request.pieceBase.empty() ? SplitPath(m_request.infoPath).name : m_request.pieceBase;
-    m_target = m_request.targetName.substr(0, kTargetNameRoom);
-    if (m_request.pieceCount < 1)
-        return stop(MessageId::IDS_NOPIECES);
-    if (m_target.empty())
-        return stop(MessageId::IDS_NOTARGETNAME);
-    if (!IsUsableEntryName(m_target))
-        return stop(MessageId::IDS_BADTARGETNAME);
     return std::nullopt;
 }
 
-// Both folders, the locks on the set and on the joined file's name, and a target that is not there yet.
+// Both folders, and the lock on the set: the same lock a division of this set takes, so that a join never
+// reads pieces that are being written.
 std::optional<MessageId> Recombination::openFolders()
 {
     for (auto [folder, path] :
@@ -142,14 +140,45 @@ std::optional<MessageId> Recombination::openFolders()
         if (const std::optional<RunRefusal> refused = OpenRunFolder(*path, *folder))
             return stop(refused->id, refused->detail, refused->insert);
     }
-    // The same lock a division of this set takes: a join never reads pieces that are being written. Two
-    // joins into one name take turns, so that the second finds the first's file where the file system can
-    // only look before it renames.
-    for (auto [lock, folder, key] : {std::tuple{&m_setLock, &m_pieces, m_pieceBase},
-                                     std::tuple{&m_targetLock, &m_destination, JoinedFileLockKey(m_target)}}) {
-        if (const std::optional<RunRefusal> refused = LockRun(*folder, key, platform::RunLock::Mode::Exclusive, *lock))
-            return stop(refused->id, refused->detail, refused->insert);
-    }
+    if (const std::optional<RunRefusal> refused =
+            LockRun(m_pieces, m_pieceBase, platform::RunLock::Mode::Exclusive, m_setLock))
+        return stop(refused->id, refused->detail, refused->insert);
+    return std::nullopt;
+}
+
+// A division's set whose info file the recovery files rebuild: the join goes by what that file says.
+std::optional<MessageId> Recombination::readRebuiltInfoFile()
+{
+    // Pieces named as a division names them (NAME.001 ...), which a set made out from its first piece may be.
+    const SetLayout& layout = m_request.layout;
+    if (layout.firstNumber != 1 || layout.digits != SetLayout{}.digits || layout.suffix != PieceSuffix::Digits ||
+        !layout.dotted)
+        return std::nullopt;
+    const std::optional<InfoFileContent> rebuilt = RebuiltInfoFile(m_pieces, m_destination, m_pieceBase);
+    if (!rebuilt || rebuilt->pieceCount < 1)
+        return std::nullopt;
+    m_request.pieceCount = rebuilt->pieceCount;
+    m_request.layout = SetLayout{}; // a division's pieces, as its info file says
+    if (!m_request.targetNamed)
+        m_request.targetName = rebuilt->sourceName;
+    ShowMessage(m_sinks.status, MessageId::IDS_INFOREBUILT, InfoFileName(m_pieceBase));
+    return std::nullopt;
+}
+
+// The joined file's name, its lock, and a target that is not there yet. Two joins into one name take turns,
+// so that the second finds the first's file where the file system can only look before it renames.
+std::optional<MessageId> Recombination::checkTarget()
+{
+    m_target = m_request.targetName.substr(0, kTargetNameRoom);
+    if (m_request.pieceCount < 1)
+        return stop(MessageId::IDS_NOPIECES);
+    if (m_target.empty())
+        return stop(MessageId::IDS_NOTARGETNAME);
+    if (!IsUsableEntryName(m_target))
+        return stop(MessageId::IDS_BADTARGETNAME);
+    if (const std::optional<RunRefusal> refused =
+            LockRun(m_destination, JoinedFileLockKey(m_target), platform::RunLock::Mode::Exclusive, m_targetLock))
+        return stop(refused->id, refused->detail, refused->insert);
     if (m_destination.entry(m_target))
         return stop(MessageId::IDS_TARGETEXISTS);
     return std::nullopt;

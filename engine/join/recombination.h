@@ -18,6 +18,8 @@ struct RecombinationRequest {
     std::string piecesFolder = "."; // where the pieces lie
     std::string destination = ".";  // where the joined file is written
     bool durable = true;            // the joined file on the medium before "finished"
+    // The user named the joined file: an info file rebuilt from the recovery files gives only the count.
+    bool targetNamed = false;
 };
 
 // Joins pieces 1 .. pieceCount into a new file `targetName` in the destination folder, with the last
@@ -25,7 +27,9 @@ struct RecombinationRequest {
 // must be a regular file (a symbolic link is not followed) in the layout's shape (FitsSetShape). The target is written under a temporary entry and
 // named only when whole (and on the medium when durable), never replacing anything: a file that appeared
 // under its name meanwhile ends the run with IDS_TARGETEXISTS and nothing of it left. A target name that
-// would leave the folder is refused. Returns the message the run ends with, also the last text shown on
+// would leave the folder is refused. Where the set's info file is missing or damaged and the recovery files
+// beside the pieces protect it, the join takes the name (unless `targetNamed`) and count from the info file
+// they rebuild (engine/recover/info_file_rebuild.h), says so, and leaves the info file as it lies. Returns the message the run ends with, also the last text shown on
 // `sinks.status`. Never throws.
 MessageId Recombine(const RecombinationRequest& request, const DisplaySinks& sinks, FailureDetail* detail = nullptr);
 

@@ -193,6 +193,9 @@ MessageTexts TextsOf(MessageId id)
     case IDS_RECOVERYCONTRADICTS:
         return {{"the recovery files call %1 damaged, its checksum line whole: the checksum file is trusted",
                  "リカバリファイルは %1 が壊れているとしますが、チェックサムは正常です: チェックサムを信頼します"}};
+    case IDS_INFOREBUILT:
+        return {{"the info file %1 is lost or damaged: the one the recovery files rebuild is used",
+                 "情報ファイル %1 が見つからないか壊れています: リカバリファイルから復元したものを使います"}};
     case IDS_FINISHEDREBUILT:
         return {{"finished (pieces rebuilt: %1)", "終了 (復元した分割ファイル: %1 個)"}};
     }

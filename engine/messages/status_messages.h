@@ -89,6 +89,8 @@ enum class MessageId : std::uint16_t {
     IDS_PIECEBEYONDCOUNT = 61321,
     // A division whose set's names hold the set of a file of another name (%1: that file's name).
     IDS_OTHERFILESSET = 61322,
+    // A join that reads the info file its recovery files rebuild, the one there being lost or damaged.
+    IDS_INFOREBUILT = 61323,
 };
 
 // The message's text in the current language; empty for an id that names no message.

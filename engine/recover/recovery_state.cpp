@@ -119,9 +119,13 @@ std::vector<std::string> DamagedFiles(const NamedSet& set, const recovery::Asses
 
 std::int32_t DescribedPieceCount(const platform::Folder& folder, const NamedSet& set)
 {
-    const recovery::RecoveryData data = recovery::ReadRecoveryFiles(folder, set.pieceBase,
-                                                                    platform::AvailableProcessors(),
-                                                                    recovery::kLargestSliceSize);
+    return DescribedPieceCount(recovery::ReadRecoveryFiles(folder, set.pieceBase, platform::AvailableProcessors(),
+                                                           recovery::kLargestSliceSize),
+                               set);
+}
+
+std::int32_t DescribedPieceCount(const recovery::RecoveryData& data, const NamedSet& set)
+{
     std::set<std::int32_t> numbers;
     bool describesInfoFile = false;
     for (const recovery::DescribedFile& file : data.described) {

@@ -53,6 +53,7 @@ std::vector<std::string> DamagedFiles(const NamedSet& set, const recovery::Asses
 // The pieces the recovery files describe, 1 up to the first they do not, where they protect the info file
 // too: the count of a set whose info file no longer gives it.
 std::int32_t DescribedPieceCount(const platform::Folder& folder, const NamedSet& set);
+std::int32_t DescribedPieceCount(const recovery::RecoveryData& data, const NamedSet& set);
 
 // What a rebuilt piece takes after: the first piece not among `damaged`, as it lies (empty when none is).
 std::optional<platform::FileInfo> WholeSibling(const platform::Folder& folder, const NamedSet& set,

@@ -249,8 +249,6 @@ std::uint32_t ParseUnsigned32(std::string_view text)
     return negative ? static_cast<std::uint32_t>(0u - result) : result;
 }
 
-namespace {
-
 InfoFileContent ReadOpenInfoFile(platform::File file)
 {
     InfoFileContent content;
@@ -270,8 +268,6 @@ InfoFileContent ReadOpenInfoFile(platform::File file)
         content.pieceCount = static_cast<std::int32_t>(ParseUnsigned32(*line));
     return content;
 }
-
-} // namespace
 
 InfoFileContent ReadInfoFile(const std::string& infoPath)
 {

@@ -54,6 +54,9 @@ InfoFileContent ReadInfoFile(const std::string& infoPath);
 // The same for the entry `name` of `folder`, a symbolic link not followed.
 InfoFileContent ReadInfoFile(const platform::Folder& folder, const std::string& name);
 
+// The same for a file already open for reading (an info file rebuilt under no name).
+InfoFileContent ReadOpenInfoFile(platform::File file);
+
 // strtoul in base 10 with a 32-bit unsigned long: white space, optional sign, digits, clamped at
 // 4294967295, a minus negating modulo 2^32.
 std::uint32_t ParseUnsigned32(std::string_view text);

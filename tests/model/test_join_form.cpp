@@ -1,6 +1,7 @@
 // The recombination form's rules without widgets: what naming a file does to the fields, and the join the
 // execute button makes, on real info files and pieces.
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST_F(JoinFormTest, JoinsASetInAnotherFolder)
 
     test::WriteFile(path("sets/report.002"), "de");
     test::RecordingSinks joined;
-    EXPECT_EQ(form.executeJob()(joined.sinks()), MessageId::IDS_FINISHED);
+    EXPECT_EQ(form.executeJob()(joined.sinks()), MessageId::IDS_FINISHED) << joined.lastStatus();
     EXPECT_EQ(test::ReadFile(path("sets/report.doc")), "abcde");
 }
 
@@ -211,6 +212,40 @@ TEST_F(JoinFormTest, VerifyAndRepairTheNamedSet)
     EXPECT_EQ(form.runLines(), std::vector<std::string>{missing.lastStatus()});
     form.setInfoPath("");
     EXPECT_EQ(form.repairJob()(missing.sinks()), MessageId::IDS_NOFILENAME);
+}
+
+// Recovery files par2 made over the whole set, its info file too: where the info file is damaged, the join
+// reads the one they rebuild and leaves the damaged one as it lies; a repair writes it back.
+TEST_F(JoinFormTest, AJoinReadsTheInfoFileTheRecoveryFilesRebuild)
+{
+    if (std::system("command -v par2 > /dev/null") != 0)
+        GTEST_SKIP() << "par2 is not installed";
+    const std::string content = std::string(5000, 'd') + std::string(4000, 'e');
+    test::WriteFile(path("data.bin"), content);
+    DivisionRequest division;
+    division.sourcePath = path("data.bin");
+    division.baseName = "data";
+    division.pieceSize = 3000;
+    division.destination = path(".");
+    test::RecordingSinks divided;
+    ASSERT_EQ(Divide(division, divided.sinks()), MessageId::IDS_FINISHED);
+    std::filesystem::remove(path("data.bin"));
+    const std::string create = "cd '" + path(".") + "' && par2 create -q -q -s1000 -r50 data.par2 data.00? data.PLK";
+    ASSERT_EQ(std::system(create.c_str()), 0);
+    const std::string info = test::ReadFile(path("data.PLK"));
+    test::WriteFile(path("data.PLK"), "junk\r\n0\r\n");
+
+    JoinForm form;
+    form.setInfoPath(path("data.PLK"));
+    EXPECT_EQ(form.targetName(), "junk");
+    test::RecordingSinks joined;
+    EXPECT_EQ(form.executeJob()(joined.sinks()), MessageId::IDS_FINISHED) << joined.lastStatus();
+    EXPECT_TRUE(test::ReadFile(path("data.bin")) == content) << "joined under the name the rebuilt info file gives";
+    EXPECT_EQ(test::ReadFile(path("data.PLK")), "junk\r\n0\r\n");
+
+    test::RecordingSinks repaired;
+    EXPECT_EQ(form.repairJob()(repaired.sinks()), MessageId::IDS_FINISHED);
+    EXPECT_EQ(test::ReadFile(path("data.PLK")), info);
 }
 
 // The message names the folder as a path from the root, so that it says where even for a set named

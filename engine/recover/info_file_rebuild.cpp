@@ -1,0 +1,73 @@
+#include "engine/recover/info_file_rebuild.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/recover/recovery_state.h"
+#include "platform/descriptor.h"
+#include "platform/processors.h"
+#include "recovery/md5.h"
+
+namespace pelk {
+namespace {
+
+// An info file is two short lines; anything this long under its name is not the one described.
+constexpr std::uint64_t kLongestInfoFile = std::uint64_t{1} << 20;
+
+const recovery::FileDescriptionBody* Description(const recovery::RecoveryData& data, const std::string& name)
+{
+    for (const recovery::DescribedFile& file : data.described) {
+        if (file.description && file.description->name == name)
+            return &*file.description;
+    }
+    return nullptr;
+}
+
+// Whether the file `name` in `folder` is the one `description` describes: its length and its MD5.
+bool MatchesDescription(const platform::Folder& folder, const std::string& name,
+                        const recovery::FileDescriptionBody& description)
+{
+    const platform::File file = folder.openForReading(name);
+    const std::optional<platform::FileInfo> info = file.isOpen() ? file.status() : std::nullopt;
+    if (!info || !info->isRegular || info->size != description.length || info->size > kLongestInfoFile)
+        return false;
+    const auto length = static_cast<std::size_t>(info->size);
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(length, 1));
+    if (platform::ReadFullyAt(file.descriptor(), bytes.get(), length, 0).bytes != length)
+        return false;
+    return recovery::Md5Of(bytes.get(), length) == description.md5;
+}
+
+} // namespace
+
+std::optional<InfoFileContent> RebuiltInfoFile(const platform::Folder& pieces, const platform::Folder& scratch,
+                                               const std::string& pieceBase)
+{
+    NamedSet set;
+    set.pieceBase = pieceBase;
+    const std::string name = InfoFileName(pieceBase);
+    {
+        const recovery::RecoveryData described = recovery::ReadRecoveryFiles(
+            pieces, pieceBase, platform::AvailableProcessors(), recovery::kLargestSliceSize);
+        const recovery::FileDescriptionBody* description = Description(described, name);
+        if (!description || description->length > kLongestInfoFile || MatchesDescription(pieces, name, *description))
+            return std::nullopt;
+        set.pieceCount = DescribedPieceCount(described, set);
+    }
+    if (set.pieceCount < 1)
+        return std::nullopt;
+    const RecoveryState state = ReadAndAssess(pieces, set);
+    if (UnusableRecovery(state) || state.assessment.shortBy() > 0)
+        return std::nullopt;
+    recovery::RebuildOutcome rebuilt =
+        recovery::Rebuild(scratch, state.data, state.assessment, [&](const std::string& file) { return file == name; },
+                          0600, platform::AvailableProcessors());
+    if (rebuilt.status != recovery::RebuildOutcome::Status::Done || rebuilt.files.size() != 1)
+        return std::nullopt;
+    const InfoFileContent content = ReadOpenInfoFile(rebuilt.files.front().file.file().reopenForReading());
+    if (content.result != InfoFileContent::Result::Read)
+        return std::nullopt;
+    return content;
+}
+
+} // namespace pelk
