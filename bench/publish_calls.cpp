@@ -10,6 +10,9 @@
 //   named       a file made under a name in a staging folder, written, times set, closed; the step links it
 //               under its final name and removes the staged name
 //   moved       as named, but the step moves it out of the staging folder (renameat2, RENAME_NOREPLACE)
+//   within      as moved, but staged under a hidden name in the set's own folder and moved within it
+//   at-once     an unnamed file written, times set, linked under its final name at once and closed (each
+//               piece visible as soon as it is whole, before the set is: no step)
 // FOLDER is made afresh (final names in FOLDER/set, staged ones in FOLDER/set/.staging). THREADS link or
 // move at the step (1); WRITERS make the files (1), every file in turn. Prints microseconds per file: the
 // writing, the step, and both.
@@ -51,7 +54,9 @@ void Check(bool ok, const char* what)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s split|split-times|held|named|moved FOLDER [FILES [BYTES [THREADS [WRITERS]]]]\n",
+        std::fprintf(stderr,
+                     "usage: %s split|split-times|held|named|moved|within|at-once FOLDER "
+                     "[FILES [BYTES [THREADS [WRITERS]]]]\n",
                      argv[0]);
         return 2;
     }
@@ -68,8 +73,9 @@ int main(int argc, char** argv)
     Check(set >= 0 && staging >= 0, "open folders");
     const std::vector<char> piece(bytes, 'x');
     const timespec times[2] = {{1000000000, 0}, {1200000000, 0}};
-    const auto finalName = [](int i) { return "set." + std::to_string(100000 + i).substr(1); };
+    const auto finalName = [](int i) { return "set." + std::to_string(10000000 + i).substr(1); }; // up to 9,999,999
     const auto stagedName = [](int i) { return "p" + std::to_string(i); };
+    const auto hiddenName = [](int i) { return ".pelk-p" + std::to_string(i); };
     const auto fill = [&](int fd, bool stamp) {
         Check(::write(fd, piece.data(), bytes) == static_cast<ssize_t>(bytes), "write");
         if (stamp)
@@ -77,7 +83,8 @@ int main(int argc, char** argv)
     };
 
     std::vector<int> held(static_cast<std::size_t>(files), -1);
-    if (way != "split" && way != "split-times" && way != "held" && way != "named" && way != "moved") {
+    if (way != "split" && way != "split-times" && way != "held" && way != "named" && way != "moved" &&
+        way != "within" && way != "at-once") {
         std::fprintf(stderr, "unknown way %s\n", way.c_str());
         return 2;
     }
@@ -94,6 +101,17 @@ int main(int argc, char** argv)
             held[static_cast<std::size_t>(i)] = ::openat(staging, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
             Check(held[static_cast<std::size_t>(i)] >= 0, "openat O_TMPFILE");
             fill(held[static_cast<std::size_t>(i)], true);
+        } else if (way == "at-once") {
+            const int fd = ::openat(set, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+            Check(fd >= 0, "openat O_TMPFILE");
+            fill(fd, true);
+            Check(::linkat(fd, "", set, finalName(i).c_str(), AT_EMPTY_PATH) == 0, "linkat");
+            Check(::close(fd) == 0, "close");
+        } else if (way == "within") {
+            const int fd = ::openat(set, hiddenName(i).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            Check(fd >= 0, "openat");
+            fill(fd, true);
+            Check(::close(fd) == 0, "close");
         } else {
             const int fd = ::openat(staging, stagedName(i).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             Check(fd >= 0, "openat");
@@ -125,10 +143,13 @@ int main(int argc, char** argv)
                 Check(::unlinkat(staging, stagedName(i).c_str(), 0) == 0, "unlinkat");
             } else if (way == "moved") {
                 Check(::renameat2(staging, stagedName(i).c_str(), set, name.c_str(), RENAME_NOREPLACE) == 0, "renameat2");
+            } else if (way == "within") {
+                Check(::renameat2(set, hiddenName(i).c_str(), set, name.c_str(), RENAME_NOREPLACE) == 0,
+                      "renameat2");
             }
         }
     };
-    if (way == "held" || way == "named" || way == "moved") {
+    if (way == "held" || way == "named" || way == "moved" || way == "within") {
         std::vector<std::jthread> helpers;
         for (int t = 1; t < threads; ++t)
             helpers.emplace_back(step);
