@@ -24,7 +24,6 @@ public:
 
     // Asks the run to stop as SIGTERM would stop it: it removes what it wrote and shows "interrupted".
     void stop();
-    bool hasEnded() const { return m_ended; }
     // Waits for the run's thread; then the message it ended with.
     MessageId wait();
 

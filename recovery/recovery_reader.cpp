@@ -268,30 +268,6 @@ private:
 
 } // namespace
 
-void CollectPackets(const platform::File& file, std::size_t fileNumber, RecoveryData& data)
-{
-    if (!data.setId)
-        return;
-    const IdIndex wanted = IndexOfIds(data.described);
-    std::set<std::uint32_t> exponents;
-    for (const RecoverySliceRef& slice : data.recoverySlices)
-        exponents.insert(slice.exponent);
-    WalkSetPackets(
-        file, *data.setId, data.sliceSize, wanted, data.passedOver,
-        [&](std::uint64_t offset, std::uint32_t exponent) {
-            if (exponents.insert(exponent).second)
-                data.recoverySlices.push_back({fileNumber, offset, exponent});
-        },
-        [&](std::size_t index, FileDescriptionBody&& description) {
-            if (!data.described[index].description)
-                data.described[index].description = std::move(description);
-        },
-        [&](std::size_t index, std::vector<SliceChecksum>&& slices) {
-            if (!data.described[index].checksums)
-                data.described[index].checksums = std::move(slices);
-        });
-}
-
 RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string& baseName, unsigned workers,
                                std::uint64_t mostSliceSize)
 {

@@ -39,15 +39,12 @@ struct RecoveryData {
     bool unreadable = false; // the files are there, but MD5, which every packet needs, cannot be computed
 };
 
-// Scans one open file for packets. With `wanted` empty it only looks for main packets and returns the
-// first whose MD5 and set id hold; with a set given, it collects that set's descriptions, checksums and
-// recovery slices (as for file number `fileNumber`) into `data`.
+// Scans one open file for main packets and returns the first whose MD5 and set id hold.
 struct MainFound {
     SetId setId{};
     MainBody main;
 };
 std::optional<MainFound> FindMainPacket(const platform::File& file);
-void CollectPackets(const platform::File& file, std::size_t fileNumber, RecoveryData& data);
 
 // The recovery files of the base name `baseName` in `folder` (regular files only), read on `workers`
 // threads: the set is the one NAME.par2's main packet names, else the first volume's. Of a set whose slices

@@ -24,10 +24,4 @@ QIcon ApplicationIcon()
     return icon;
 }
 
-QPixmap DocumentIcon()
-{
-    InitIconResources();
-    return QPixmap(QStringLiteral(":/pelk/icons/document32.xpm"));
-}
-
 } // namespace pelk

@@ -9,7 +9,7 @@ namespace pelk {
 
 // Icon 128: the application icon, images of 32x32 and 16x16 pixels.
 QIcon ApplicationIcon();
-// Icon 129: the document icon, 32x32. No window uses it.
-QPixmap DocumentIcon();
+// Icon 129, the document icon (32x32), is in the resources as ":/pelk/icons/document32.xpm" once
+// ApplicationIcon() has been called; no window uses it.
 
 } // namespace pelk

@@ -205,56 +205,6 @@ std::string ChecksumLine(const Digest& digest, std::string_view name)
     return line;
 }
 
-ChecksumList::ChecksumList(std::vector<ChecksumEntry> entries) : m_entries(std::move(entries))
-{
-    m_byName.reserve(m_entries.size());
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        m_byName.try_emplace(m_entries[i].name, i);
-}
-
-const ChecksumEntry* ChecksumList::find(std::string_view name) const
-{
-    const auto found = m_byName.find(name);
-    return found == m_byName.end() ? nullptr : &m_entries[found->second];
-}
-
-ChecksumParse ParseChecksumText(std::string_view text, const DigestAlgorithm& algorithm)
-{
-    using Kind = ChecksumFileError::Kind;
-    ChecksumParse parse;
-    std::vector<ChecksumEntry> entries;
-    std::size_t lineNumber = 0;
-    const char recordEnd = RecordEnd(text);
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = text.find(recordEnd);
-        const std::string_view line = RecordText(text.substr(0, end), recordEnd);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.empty() || line.front() == '#')
-            continue;
-        ChecksumEntry entry;
-        entry.line = lineNumber;
-        if (const std::optional<Kind> fault = ParseLine(line, recordEnd == '\0', algorithm, entry)) {
-            parse.error = LineError(*fault, lineNumber);
-            return parse;
-        }
-        entries.push_back(std::move(entry));
-    }
-    if (entries.empty()) {
-        parse.error = LineError(Kind::NoLines, 0);
-        return parse;
-    }
-    parse.list = ChecksumList(std::move(entries));
-    for (const ChecksumEntry& entry : parse.list.entries()) {
-        const ChecksumEntry* first = parse.list.find(entry.name);
-        if (first->digest != entry.digest) {
-            parse.error = ChecksumFileError{Kind::ConflictingLine, entry.line, first->line, 0};
-            return parse;
-        }
-    }
-    return parse;
-}
-
 std::size_t LongestChecksumLine(const DigestAlgorithm& algorithm)
 {
     constexpr std::size_t kLongestName = 2 * 255; // every byte escaped

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/digest/digest.h"
@@ -52,51 +51,21 @@ struct ChecksumFileError {
     int errorCode = 0;         // CannotRead: errno
 };
 
-// The lines of a checksum file, in their order, with a look-up by name. Move-only: the index points into
-// the entries.
-class ChecksumList {
-public:
-    ChecksumList() = default;
-    explicit ChecksumList(std::vector<ChecksumEntry> entries);
-    ChecksumList(ChecksumList&&) = default;
-    ChecksumList& operator=(ChecksumList&&) = default;
-    ChecksumList(const ChecksumList&) = delete;
-    ChecksumList& operator=(const ChecksumList&) = delete;
-
-    const std::vector<ChecksumEntry>& entries() const { return m_entries; }
-    // The first line for `name` (the unescaped file name); null when the file has none.
-    const ChecksumEntry* find(std::string_view name) const;
-
-private:
-    std::vector<ChecksumEntry> m_entries;
-    std::unordered_map<std::string_view, std::size_t> m_byName; // views into m_entries' names
-};
-
-struct ChecksumParse {
-    ChecksumList list;                      // complete only when error is empty
-    std::optional<ChecksumFileError> error; // the first fault found
-};
-
-// Reads the text of a checksum file of `algorithm`'s digests in every form `sha256sum -c` reads:
-// "DIGEST  NAME", "DIGEST *NAME" and "DIGEST NAME" (any blank, tab too, after the digest), the tagged
-// "SHA256 (NAME) = DIGEST" (the algorithm's tag) of
-// `sha256sum --tag`, either with a leading backslash for an escaped name; lines end in LF or CR LF (the last
-// may lack its end), or every record in NUL when the first one does (`sha256sum -z`, whose names are never
-// escaped). Blank lines and lines starting with '#' are skipped, blanks before the digest are allowed, the
-// digest may be in either case, and a leading "./" is not part of the name. Stricter than sha256sum, it
-// refuses a file with any line it cannot read (sha256sum warns and goes on), a NUL byte inside a line, and a
-// name given twice with two digests. Never throws for any text.
-ChecksumParse ParseChecksumText(std::string_view text, const DigestAlgorithm& algorithm);
-
 // The longest line a set's checksum file can need: the tagged form's, with a backslash, the tag and " (",
 // "./", a 255-byte name with every byte escaped, ") = ", the digest, CR LF.
 std::size_t LongestChecksumLine(const DigestAlgorithm& algorithm);
 
-// Reads the file open on `fd` from offset 0 (its offset is left alone) line by line, as ParseChecksumText
-// reads a text, and hands each checksum line to `visit` in order, in memory for one line whatever the file
-// holds. Stops at the first fault: a read error, a line longer than LongestChecksumLine, more than
-// `mostLines` lines of any kind, a line ParseChecksumText refuses, or the fault `visit` returns. A name
-// given twice is for the visitor to judge: only it knows which names count.
+// Reads the checksum file of `algorithm`'s digests open on `fd` from offset 0 (its offset is left alone) line
+// by line, and hands each checksum line to `visit` in order, in memory for one line whatever the file holds.
+// It reads every form `sha256sum -c` reads: "DIGEST  NAME", "DIGEST *NAME" and "DIGEST NAME" (any blank, tab
+// too, after the digest), the tagged "SHA256 (NAME) = DIGEST" of `sha256sum --tag` (the algorithm's tag),
+// either with a leading backslash for an escaped name; lines end in LF or CR LF (the last may lack its end),
+// or every record in NUL when the first one does (`sha256sum -z`, whose names are never escaped). Blank
+// lines and lines starting with '#' are skipped, blanks before the digest are allowed, the digest may be in
+// either case, and a leading "./" is not part of the name. Stricter than sha256sum (which warns and goes
+// on), it stops at the first fault: a read error, a line longer than LongestChecksumLine, more than
+// `mostLines` lines of any kind, a line it cannot read, a NUL byte inside a line, or the fault `visit`
+// returns. A name given twice is for the visitor to judge: only it knows which names count.
 std::optional<ChecksumFileError>
 ScanChecksumFile(int fd, const DigestAlgorithm& algorithm, std::uint64_t mostLines,
                  const std::function<std::optional<ChecksumFileError>(const ChecksumEntry&)>& visit);

@@ -73,6 +73,10 @@ class Checksums(TempFolder):
             ("malformed line", lambda t: t.replace("  data.002", "data.002"),
              "pelk-cli: the checksum file cannot be used (remove it and a join goes on without it): data.sha256:2"),
             ("another set's file", lambda t: t.replace("data.", "other."), "pelk-cli: the checksum file has no line for the piece: data.001"),
+            ("a piece given twice with two digests", lambda t: t + "0" * 64 + "  data.002\n",
+             "pelk-cli: the checksum file cannot be used (remove it and a join goes on without it): data.sha256:5"),
+            ("the joined file given twice with two digests", lambda t: t + "0" * 64 + "  data.bin\n",
+             "pelk-cli: the checksum file cannot be used (remove it and a join goes on without it): data.sha256:5"),
         ]:
             with self.subTest(label):
                 for entry in os.listdir(self.dir):
@@ -105,6 +109,7 @@ class Checksums(TempFolder):
             ("CR LF", made(change=lambda b: b.replace(b"\n", b"\r\n"))),
             ("one blank", made(change=lambda b: b.replace(b"  data", b" data"))),
             ("tabs", made(change=lambda b: b.replace(b"  data", b"\tdata"))),
+            ("a line given twice", made(change=lambda b: b + b.splitlines(True)[1])),
         ]
         for label, make in forms:
             with self.subTest(label):

@@ -42,7 +42,26 @@ const std::vector<std::string>& FileNames()
     return names;
 }
 
-class ChecksumFileTest : public test::TempDirTest {
+class ScanChecksumFileTest : public test::TempDirTest {
+protected:
+    // Scans `text` written to a file; the entries seen and the fault, if any.
+    std::pair<std::vector<ChecksumEntry>, std::optional<ChecksumFileError>> scan(const std::string& text,
+                                                                               std::uint64_t mostLines = 1000)
+    {
+        test::WriteFile("f.sha256", text);
+        const int fd = ::open("f.sha256", O_RDONLY);
+        EXPECT_GE(fd, 0);
+        std::vector<ChecksumEntry> seen;
+        const std::optional<ChecksumFileError> fault = ScanChecksumFile(fd, Sha256Algorithm(), mostLines, [&](const ChecksumEntry& e) {
+            seen.push_back(e);
+            return std::optional<ChecksumFileError>{};
+        });
+        ::close(fd);
+        return {std::move(seen), fault};
+    }
+};
+
+class ChecksumFileTest : public ScanChecksumFileTest {
 protected:
     // Writes one file per name with content of its own; returns what our writer makes of them.
     std::string WriteFilesAndOurText()
@@ -97,19 +116,15 @@ TEST_F(ChecksumFileTest, ReaderReturnsSha256sumsOwnLinesInOrderUnescaped)
         command.push_back("--");
         for (const std::string& name : FileNames())
             command.push_back(dotSlash ? "./" + name : name);
-        const ChecksumParse parse = ParseChecksumText(test::RunCommand(command).output, Sha256Algorithm());
+        const auto [entries, fault] = scan(test::RunCommand(command).output);
         SCOPED_TRACE(command[1]);
-        ASSERT_FALSE(parse.error) << static_cast<int>(parse.error->kind) << " line " << parse.error->line;
-        const std::vector<ChecksumEntry>& entries = parse.list.entries();
+        ASSERT_FALSE(fault) << static_cast<int>(fault->kind) << " line " << fault->line;
         ASSERT_EQ(entries.size(), FileNames().size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            EXPECT_EQ(entries[i].name, FileNames()[i]);
+            EXPECT_EQ(entries[i].name, FileNames()[i]); // unescaped: never the escaped spelling
             EXPECT_EQ(entries[i].line, i + 1);
             EXPECT_EQ(entries[i].digest, Sha256::Of(test::ReadFile(FileNames()[i])));
-            ASSERT_EQ(parse.list.find(FileNames()[i]), &entries[i]);
         }
-        EXPECT_EQ(parse.list.find("report.002"), nullptr);
-        EXPECT_EQ(parse.list.find("back\\\\slash"), nullptr); // the escaped spelling is not the name
     }
 }
 
@@ -122,7 +137,7 @@ struct Accepted {
     std::size_t line;
 };
 
-TEST(ChecksumParseTest, ReadsTheFormsSha256sumChecks)
+TEST_F(ScanChecksumFileTest, ReadsTheFormsSha256sumChecks)
 {
     std::string upper = kDigestA;
     for (char& c : upper)
@@ -156,10 +171,10 @@ TEST(ChecksumParseTest, ReadsTheFormsSha256sumChecks)
         {"NUL-ended tagged record", "SHA256 (x) = " + kDigestA + std::string(1, '\0'), "x", false, 1},
     };
     for (const Accepted& c : cases) {
-        const ChecksumParse parse = ParseChecksumText(c.text, Sha256Algorithm());
-        ASSERT_FALSE(parse.error) << c.what;
-        ASSERT_EQ(parse.list.entries().size(), 1u) << c.what;
-        const ChecksumEntry& entry = parse.list.entries()[0];
+        const auto [entries, fault] = scan(c.text);
+        ASSERT_FALSE(fault) << c.what;
+        ASSERT_EQ(entries.size(), 1u) << c.what;
+        const ChecksumEntry& entry = entries[0];
         EXPECT_EQ(ToHex(entry.digest), kDigestA) << c.what;
         EXPECT_EQ(entry.name, c.name) << c.what;
         EXPECT_EQ(entry.binaryMarker, c.binary) << c.what;
@@ -174,7 +189,8 @@ struct Refused {
     std::size_t line;
 };
 
-TEST(ChecksumParseTest, RefusesWithTheKindAndLineOfTheFirstFault)
+// A name given twice is for the visitor to judge: SetChecksumLines refuses two digests for one file.
+TEST_F(ScanChecksumFileTest, RefusesWithTheKindAndLineOfTheFirstFault)
 {
     const std::string good = kDigestA + "  good\n";
     const Refused cases[] = {
@@ -203,46 +219,14 @@ TEST(ChecksumParseTest, RefusesWithTheKindAndLineOfTheFirstFault)
         {"NUL records, a fault in the second", kDigestA + "  a" + std::string(1, '\0') + kDigestA + std::string(1, '\0'),
          Kind::NoSeparator, 2},
         {"fault after good lines", good + "# note\n" + kDigestA + "  \n", Kind::NoName, 3},
-        {"same name, another digest", good + kDigestB + "  other\n" + kDigestB + "  good\n", Kind::ConflictingLine, 3},
     };
     for (const Refused& c : cases) {
-        const ChecksumParse parse = ParseChecksumText(c.text, Sha256Algorithm());
-        ASSERT_TRUE(parse.error) << c.what;
-        EXPECT_EQ(parse.error->kind, c.kind) << c.what;
-        EXPECT_EQ(parse.error->line, c.line) << c.what;
+        const auto [entries, fault] = scan(c.text);
+        ASSERT_TRUE(fault) << c.what;
+        EXPECT_EQ(fault->kind, c.kind) << c.what;
+        EXPECT_EQ(fault->line, c.line) << c.what;
     }
-    const ChecksumParse conflict = ParseChecksumText(good + kDigestB + "  good\n", Sha256Algorithm());
-    ASSERT_TRUE(conflict.error);
-    EXPECT_EQ(conflict.error->otherLine, 1u);
 }
-
-TEST(ChecksumParseTest, ANameRepeatedWithTheSameDigestIsLookedUpAtItsFirstLine)
-{
-    const ChecksumParse parse = ParseChecksumText(kDigestA + "  x\n" + kDigestB + "  y\n" + kDigestA + " *x\n", Sha256Algorithm());
-    ASSERT_FALSE(parse.error);
-    EXPECT_EQ(parse.list.entries().size(), 3u);
-    ASSERT_NE(parse.list.find("x"), nullptr);
-    EXPECT_EQ(parse.list.find("x")->line, 1u);
-}
-
-class ScanChecksumFileTest : public test::TempDirTest {
-protected:
-    // Scans `text` written to a file; the entries seen and the fault, if any.
-    std::pair<std::vector<ChecksumEntry>, std::optional<ChecksumFileError>> scan(const std::string& text,
-                                                                               std::uint64_t mostLines)
-    {
-        test::WriteFile("f.sha256", text);
-        const int fd = ::open("f.sha256", O_RDONLY);
-        EXPECT_GE(fd, 0);
-        std::vector<ChecksumEntry> seen;
-        const std::optional<ChecksumFileError> fault = ScanChecksumFile(fd, Sha256Algorithm(), mostLines, [&](const ChecksumEntry& e) {
-            seen.push_back(e);
-            return std::optional<ChecksumFileError>{};
-        });
-        ::close(fd);
-        return {std::move(seen), fault};
-    }
-};
 
 // Longer than one read, from a descriptor whose offset a caller is using for something else.
 TEST_F(ScanChecksumFileTest, ReadsAWholeLongFileInOrderAndLeavesTheOffsetAlone)

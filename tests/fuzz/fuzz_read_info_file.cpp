@@ -10,60 +10,15 @@
 #include <string>
 #include <string_view>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "engine/set/split_path.h"
 #include "engine/set/split_set_files.h"
 #include "fuzz_check.h"
+#include "input_file.h"
 #include "reference_strtoul.h"
 
 namespace {
 
 constexpr std::size_t kLineRoom = 255;
-
-// One info file, rewritten for every input, in a folder of its own that is removed at exit.
-struct InputFile {
-    std::string folder;
-    std::string path;
-    int descriptor = -1;
-};
-
-InputFile g_input;
-
-void RemoveInputFile()
-{
-    unlink(g_input.path.c_str());
-    rmdir(g_input.folder.c_str());
-}
-
-void CreateInputFile()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pelk-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    g_input.folder = pattern;
-    g_input.path = pattern + "/input.PLK";
-    g_input.descriptor = open(g_input.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (g_input.descriptor < 0) {
-        std::perror("open");
-        std::exit(1);
-    }
-    std::atexit(RemoveInputFile);
-}
-
-void Store(const std::uint8_t* data, std::size_t size)
-{
-    const bool stored = ftruncate(g_input.descriptor, 0) == 0 &&
-                        pwrite(g_input.descriptor, data, size, 0) == static_cast<ssize_t>(size);
-    if (!stored) {
-        std::perror("storing the input");
-        std::exit(1);
-    }
-}
 
 // What a text-mode stream hands out of the raw bytes: everything before the first 0x1A, CR LF as LF.
 std::string TextModeBytes(std::string_view raw)
@@ -95,14 +50,14 @@ std::optional<std::string> TakeLine(std::string_view& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    CreateInputFile();
+    pelk::fuzz::CreateInputFile("input.PLK");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Store(data, size);
-    const pelk::InfoFileContent content = pelk::ReadInfoFile(g_input.path);
+    pelk::fuzz::Store(data, size);
+    const pelk::InfoFileContent content = pelk::ReadInfoFile(pelk::fuzz::g_input.path);
     FUZZ_CHECK(content.result == pelk::InfoFileContent::Result::Read);
 
     const std::string text = TextModeBytes(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -1,53 +1,44 @@
-// The recovery-file reader on any bytes: it must never read past the file, trust a packet whose MD5 fails,
-// or keep what breaks the limits it promises.
+// The recovery-file reader on any bytes, as a set's only recovery file: it must never read past the file,
+// trust a packet whose MD5 fails, or keep what breaks the limits it promises.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-#include <sys/mman.h>
-#include <unistd.h>
+#include <optional>
 
 #include "fuzz_check.h"
+#include "input_file.h"
 #include "platform/file_system.h"
+#include "platform/folder.h"
 #include "recovery/recovery_reader.h"
 
 namespace {
 
-int g_descriptor = -1;
+pelk::platform::Folder g_folder;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_descriptor = memfd_create("recovery-file", MFD_CLOEXEC);
-    if (g_descriptor < 0) {
-        std::perror("memfd_create");
-        std::exit(1);
-    }
+    pelk::fuzz::CreateInputFile("input.par2");
+    g_folder = pelk::platform::Folder::Open(pelk::fuzz::g_input.folder);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace pelk::recovery;
-    if (ftruncate(g_descriptor, 0) != 0 || pwrite(g_descriptor, data, size, 0) != static_cast<ssize_t>(size))
-        std::exit(1);
-    const pelk::platform::File file = pelk::platform::File::Adopt(dup(g_descriptor));
+    pelk::fuzz::Store(data, size);
+    const pelk::platform::File file = pelk::platform::File::Adopt(dup(pelk::fuzz::g_input.descriptor));
     const std::optional<MainFound> main = FindMainPacket(file);
-    if (!main)
-        return 0;
-    FUZZ_CHECK(main->main.sliceSize % 4 == 0 && main->main.sliceSize > 0 && main->main.sliceSize <= kLargestSliceSize);
-    FUZZ_CHECK(main->main.recoveryFiles.size() <= kMostInputSlices);
-    FUZZ_CHECK(Md5Of(EncodeMainBody(main->main)) == main->setId);
+    if (main) {
+        FUZZ_CHECK(main->main.sliceSize % 4 == 0 && main->main.sliceSize > 0 &&
+                   main->main.sliceSize <= kLargestSliceSize);
+        FUZZ_CHECK(main->main.recoveryFiles.size() <= kMostInputSlices);
+        FUZZ_CHECK(Md5Of(EncodeMainBody(main->main)) == main->setId);
+    }
 
-    RecoveryData collected;
-    collected.setId = main->setId;
-    collected.sliceSize = main->main.sliceSize;
-    for (const FileId& id : main->main.recoveryFiles)
-        collected.described.push_back({id, std::nullopt, std::nullopt});
-    CollectPackets(file, 0, collected);
+    const RecoveryData collected = ReadRecoveryFiles(g_folder, "input", 1);
+    FUZZ_CHECK(collected.unreadable || collected.setId.has_value() == main.has_value());
     for (const RecoverySliceRef& slice : collected.recoverySlices) {
         FUZZ_CHECK(slice.dataOffset + collected.sliceSize <= size);
         FUZZ_CHECK(slice.exponent < kMostRecoverySlices);

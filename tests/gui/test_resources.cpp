@@ -531,8 +531,8 @@ void TestResources::icons()
     const QIcon application = ApplicationIcon();
     QVERIFY(application.availableSizes().contains(QSize(32, 32)));
     QVERIFY(application.availableSizes().contains(QSize(16, 16)));
-    const QList<QImage> images{application.pixmap(32, 32).toImage(), application.pixmap(16, 16).toImage(),
-                               DocumentIcon().toImage()};
+    const QImage document(QStringLiteral(":/pelk/icons/document32.xpm")); // in the resources ApplicationIcon() loaded
+    const QList<QImage> images{application.pixmap(32, 32).toImage(), application.pixmap(16, 16).toImage(), document};
     QCOMPARE(images.back().size(), QSize(32, 32));
     for (const QImage& image : images) {
         QSet<QRgb> colours;

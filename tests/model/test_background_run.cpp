@@ -55,7 +55,6 @@ TEST_F(BackgroundRunTest, ReportsAndEndsOnItsOwnThread)
         std::unique_lock lock(mutex);
         endedSignal.wait(lock, [&] { return ended; });
     }
-    EXPECT_TRUE(run.hasEnded());
     EXPECT_EQ(run.wait(), MessageId::IDS_FINISHED);
     EXPECT_EQ(test::FileSize(path("report.010")), 1000);
 

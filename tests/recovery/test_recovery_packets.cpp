@@ -150,7 +150,9 @@ platform::File MemoryFile(const std::string& bytes)
     return platform::File::Adopt(fd);
 }
 
-TEST(Reader, FindsSoundPacketsAroundDamageAndPassesOverBrokenOnes)
+class ReaderOfFiles : public test::TempDirTest {};
+
+TEST_F(ReaderOfFiles, FindSoundPacketsAroundDamageAndPassOverBrokenOnes)
 {
     const FileDescriptionBody one = Description("a.001");
     const FileDescriptionBody two = Description("a.002");
@@ -165,17 +167,10 @@ TEST(Reader, FindsSoundPacketsAroundDamageAndPassesOverBrokenOnes)
     const std::string bytes = "noise" + damagedMain + "PAR2\0PKT" + EncodePacket(set, PacketType::Main, mainBody) +
                               damagedDescription + otherSet +
                               EncodePacket(set, PacketType::FileDescription, EncodeFileDescriptionBody(one));
-    const platform::File file = MemoryFile(bytes);
+    test::WriteFile(path("a.par2"), bytes);
 
-    const std::optional<MainFound> main = FindMainPacket(file);
-    ASSERT_TRUE(main);
-    EXPECT_EQ(main->setId, set);
-    RecoveryData data;
-    data.setId = main->setId;
-    data.sliceSize = main->main.sliceSize;
-    for (const FileId& id : main->main.recoveryFiles)
-        data.described.push_back({id, std::nullopt, std::nullopt});
-    CollectPackets(file, 0, data);
+    const RecoveryData data = ReadRecoveryFiles(platform::Folder::Open(dir()), "a", 1);
+    EXPECT_EQ(data.setId, set);
     ASSERT_EQ(data.described.size(), 2u);
     ASSERT_TRUE(data.described[0].description);
     EXPECT_EQ(data.described[0].description->name, "a.001");
@@ -190,8 +185,6 @@ std::vector<SliceChecksum> Checksums(std::size_t count, const std::string& seed)
         slices.push_back({Md5Of(seed + std::to_string(i)), static_cast<std::uint32_t>(i)});
     return slices;
 }
-
-class ReaderOfFiles : public test::TempDirTest {};
 
 // The index is read before the volumes, however many threads read them: of each packet the first copy in
 // that order is kept, and of a file's checksums only its first, where it has the description's count.
