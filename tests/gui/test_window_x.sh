@@ -173,6 +173,7 @@ for signal in INT TERM; do
     wait "$launched"
     code=$?
     check "SIG$signal: the program's exit code" $((128 + $(kill -l "$signal"))) "$code"
+    [ "$code" = $((128 + $(kill -l "$signal"))) ] || { echo "what the program and strace wrote:"; cat "$work/pelk.log"; }
     check "SIG$signal: the window is gone" "" "$(xdotool search --pid "$pelk_pid" --onlyvisible --name PELK)"
     check "SIG$signal: the folder as it was" "$before" "$(folder_content .)"
     check "SIG$signal: the position stored on the way out" 2 "$(grep -c '^[XY]=' "$settings")"
