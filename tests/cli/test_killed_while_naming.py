@@ -3,9 +3,10 @@
 the folder ends the step or undoes it, so that a join of NAME.PLK gives the older file or the new one byte
 for byte, and the folder holds one set whole (none of the other's files, nothing hidden). The kill walks
 through every call the step makes (the N-th rename, link or removal for N = 1, 2, ... until the run ends
-unharmed), on tmpfs, ext4, exFAT and FAT (fusefat), from a file and from a pipe, with and without checksum and recovery
-files; on ext4 (its journal committed only every ten minutes) also as the machine would leave the disk if
-it stopped at that call: a copy of the disk taken after the kill. Needs root and strace; skips without."""
+unharmed), on tmpfs, ext4, exFAT (the next run spelling the set in another letter case) and FAT
+(fusefat), from a file and from a pipe, with and without checksum and recovery files; on ext4 (its
+journal committed only every ten minutes) also as the machine would leave the disk if it stopped at that
+call: a copy of the disk taken after the kill. Needs root and strace; skips without."""
 
 import os
 import resource
@@ -79,11 +80,11 @@ class KilledWhileNaming(TempFolder):
             process.communicate(data.read() if from_pipe else None, timeout=120)
         return process.returncode
 
-    def assert_one_set_whole(self, folder, made, label):
+    def assert_one_set_whole(self, folder, made, label, info="r.PLK"):
         out = folder + "-joined"
         os.mkdir(out)
         try:
-            joined = run(["recombine", "--no-sync", "-C", out, "r.PLK"], folder)
+            joined = run(["recombine", "--no-sync", "-C", out, info], folder)
             self.assertEqual(joined.returncode, 0, f"{label}: {joined.stderr}")
             with open(os.path.join(out, "r.bin"), "rb") as f:
                 content = f.read()
@@ -96,7 +97,8 @@ class KilledWhileNaming(TempFolder):
         finally:
             shutil.rmtree(out)
 
-    def walk(self, kind, copies_of_disk=False, descriptors=None, older_sets=([], ["--checksum", "-r", "2"])):
+    def walk(self, kind, copies_of_disk=False, descriptors=None, older_sets=([], ["--checksum", "-r", "2"]),
+             info="r.PLK"):
         options = ("commit=600",) if copies_of_disk else ()
         disk = mount(self, kind, 64, options)
         for older_extras in older_sets:
@@ -118,7 +120,7 @@ class KilledWhileNaming(TempFolder):
                             code = self.divide_killed(folder, extras, from_pipe, call, n, descriptors)
                             if copies_of_disk:
                                 self.assert_on_medium_one_set_whole(disk, made, label)
-                            self.assert_one_set_whole(folder, made, label)
+                            self.assert_one_set_whole(folder, made, label, info)
                         if code == 0:
                             break  # the run made fewer such calls: the walk is through
                     else:
@@ -149,8 +151,10 @@ class KilledWhileNaming(TempFolder):
     def test_ext4_and_its_disk_as_a_stopped_machine_leaves_it(self):
         self.walk("ext4", copies_of_disk=True)
 
-    def test_exfat(self):
-        self.walk("exfat")
+    def test_exfat_joined_in_another_letter_case(self):
+        # The next run spells the set otherwise: it still settles what the killed one left, and reads
+        # the set under the names the folder lists.
+        self.walk("exfat", info="R.PLK")
 
     def test_fat_through_fusefat(self):
         # No hard links and no unnamed files: every file waits under a name and moves. Sets without checksum
