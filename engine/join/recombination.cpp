@@ -195,6 +195,8 @@ std::optional<MessageId> Recombination::lookUpPieces()
         ShowMessage(m_sinks.status, MessageId::IDS_RECOVERYNOTSET);
     for (const std::string& piece : m_rebuild.contradicted())
         ShowMessage(m_sinks.status, MessageId::IDS_RECOVERYCONTRADICTS, piece);
+    for (const StandIn& standIn : m_rebuild.standIns())
+        ShowMessage(m_sinks.status, MessageId::IDS_STANDIN, StandInInsert(standIn));
     m_set = LookUpAllPieces(m_pieces, m_pieceBase, m_request.pieceCount, m_request.layout,
                             [&](const std::string& name) { return m_rebuild.info(name); });
     if (m_set.problem)

@@ -196,6 +196,9 @@ MessageTexts TextsOf(MessageId id)
     case IDS_INFOREBUILT:
         return {{"the info file %1 is lost or damaged: the one the recovery files rebuild is used",
                  "情報ファイル %1 が見つからないか壊れています: リカバリファイルから復元したものを使います"}};
+    case IDS_STANDIN:
+        return {{"found by its content under another name and read in the piece's place: %1",
+                 "内容が一致する別名のファイルを分割ファイルの代わりに読みます: %1"}};
     case IDS_FINISHEDREBUILT:
         return {{"finished (pieces rebuilt: %1)", "終了 (復元した分割ファイル: %1 個)"}};
     }

@@ -91,6 +91,8 @@ enum class MessageId : std::uint16_t {
     IDS_OTHERFILESSET = 61322,
     // A join that reads the info file its recovery files rebuild, the one there being lost or damaged.
     IDS_INFOREBUILT = 61323,
+    // A file under another name whose bytes are a lost piece's (%1: the file, an arrow, the piece).
+    IDS_STANDIN = 61324,
 };
 
 // The message's text in the current language; empty for an id that names no message.

@@ -28,7 +28,7 @@ std::optional<MessageId> JoinRebuild::prepare(const platform::Folder& pieces, co
 std::optional<RunRefusal> JoinRebuild::rebuild(const platform::Folder& pieces, const platform::Folder& scratch,
                                                const NamedSet& set)
 {
-    const RecoveryState state = ReadAndAssess(pieces, set);
+    RecoveryState state = ReadAndAssess(pieces, set);
     // Without MD5 the files cannot be read: a set that needs them says why they were not used.
     if (state.data.unreadable && LookUpAllPieces(pieces, set.pieceBase, set.pieceCount, set.layout).problem)
         return RefusalWith(MessageId::IDS_NODIGESTLIBRARY);
@@ -38,6 +38,7 @@ std::optional<RunRefusal> JoinRebuild::rebuild(const platform::Folder& pieces, c
     m_foreign = state.foreign;
     if (state.data.fileNames.empty() || !state.assessment.usable)
         return std::nullopt; // the join goes on as without recovery files, and refuses what it finds
+    m_standIns = std::move(state.standIns);
     const std::vector<std::string> damaged = DamagedPieces(set, state.assessment);
     if (damaged.empty())
         return std::nullopt;
@@ -68,6 +69,10 @@ std::optional<platform::FileInfo> JoinRebuild::info(const std::string& name) con
         if (rebuilt.name == name)
             return rebuilt.file.file().status();
     }
+    for (const StandIn& standIn : m_standIns) {
+        if (standIn.piece == name)
+            return standIn.opened.status();
+    }
     return std::nullopt;
 }
 
@@ -76,6 +81,10 @@ platform::File JoinRebuild::open(const std::string& name) const
     for (Rebuilt& rebuilt : m_files) {
         if (rebuilt.name == name) // a descriptor of its own, whose offset starts at 0
             return rebuilt.file.file().reopenForReading();
+    }
+    for (const StandIn& standIn : m_standIns) {
+        if (standIn.piece == name)
+            return standIn.opened.reopenForReading();
     }
     return {};
 }

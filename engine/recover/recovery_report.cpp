@@ -29,6 +29,8 @@ RecoveryReport ReportRecovery(const NamedSet& set)
     }
     for (const std::string& piece : state.contradicted)
         line(MessageId::IDS_RECOVERYCONTRADICTS, piece);
+    for (const StandIn& standIn : state.standIns)
+        line(MessageId::IDS_STANDIN, StandInInsert(standIn));
     line(MessageId::IDS_RECOVERYSLICES, std::to_string(state.assessment.recoverySlices));
     report.damagedPieces = DamagedPieces(set, state.assessment);
     if (const std::optional<std::string> piece = UndescribedDamage(folder, set, state.assessment))

@@ -63,6 +63,8 @@ RecoveryState ReadAndAssess(const platform::Folder& folder, const NamedSet& set)
     state.contradicted = std::move(verdict.contradicted);
     if (state.foreign)
         state.assessment.usable = false;
+    else
+        state.standIns = FindStandIns(folder, set, state.data, state.assessment);
     return state;
 }
 

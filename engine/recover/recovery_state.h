@@ -10,6 +10,7 @@
 
 #include "engine/messages/status_messages.h"
 #include "engine/publish/run_folder.h"
+#include "engine/recover/stand_ins.h"
 #include "engine/set/set_discovery.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
@@ -31,9 +32,11 @@ struct RecoveryState {
     recovery::Assessment assessment;       // not usable when the files are foreign
     bool foreign = false;                  // not made for this set: never used
     std::vector<std::string> contradicted; // pieces the checksum file shows whole against the recovery files
+    std::vector<StandIn> standIns;         // damaged pieces whose bytes lie under other names (stand_ins.h)
 };
 
-// The recovery files beside `set`, and the set's pieces weighed against them (recovery_fit.h).
+// The recovery files beside `set`, and the set's pieces weighed against them (recovery_fit.h), a damaged
+// piece's stand-in under another name counted whole.
 RecoveryState ReadAndAssess(const platform::Folder& folder, const NamedSet& set);
 
 // The refusal of a run that finds no recovery files it may use: empty when it may use them.

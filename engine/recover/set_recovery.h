@@ -13,6 +13,7 @@
 
 #include "engine/messages/display_sinks.h"
 #include "engine/publish/run_folder.h"
+#include "engine/recover/stand_ins.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/pending_file.h"
@@ -106,11 +107,14 @@ public:
     std::optional<MessageId> prepare(const platform::Folder& pieces, const platform::Folder& scratch,
                                      const std::string& pieceBase, std::int32_t pieceCount, const SetLayout& layout,
                                      std::string& insert, FailureDetail* detail);
-    // The rebuilt piece `name` as a look-up would show it; empty when it was not rebuilt.
+    // The rebuilt piece `name` (or the file that stands in for it) as a look-up would show it; empty when it was
+    // not rebuilt.
     std::optional<platform::FileInfo> info(const std::string& name) const;
     // The rebuilt piece `name` opened afresh for reading (its own offset); not open when it was not rebuilt.
     platform::File open(const std::string& name) const;
     std::size_t rebuiltCount() const { return m_files.size(); }
+    // Damaged pieces read from files under other names, which hold their bytes.
+    const std::vector<StandIn>& standIns() const { return m_standIns; }
     // Pieces the recovery files call damaged that the checksum file shows whole: not rebuilt.
     const std::vector<std::string>& contradicted() const { return m_contradicted; }
     // Whether the recovery files beside the pieces were not made for them, and so were not used.
@@ -125,6 +129,7 @@ private:
         platform::PendingFile file;
     };
     mutable std::vector<Rebuilt> m_files; // looking one up asks its descriptor, which is not const
+    std::vector<StandIn> m_standIns;
     std::vector<std::string> m_contradicted;
     bool m_foreign = false;
 };

@@ -4,6 +4,7 @@
 #include "engine/recover/set_recovery.h"
 #include "recovery/recovery_maker.h"
 #include "engine/set/set_layout.h"
+#include "platform/file_copy.h"
 #include "platform/interruption.h"
 #include "platform/processors.h"
 
@@ -26,6 +27,7 @@ private:
     std::optional<MessageId> readRecovery();
     std::optional<MessageId> findDamage();
     std::optional<MessageId> rebuild();
+    std::optional<MessageId> copyStandIns();
     std::optional<MessageId> publish();
 
     MessageId stop(MessageId id, const FailureDetail& detail = {}, const std::string& insert = {});
@@ -52,7 +54,7 @@ private:
 MessageId Repair::run()
 {
     for (const auto step : {&Repair::openSet, &Repair::readRecovery, &Repair::findDamage, &Repair::rebuild,
-                            &Repair::publish}) {
+                            &Repair::copyStandIns, &Repair::publish}) {
         if (const std::optional<MessageId> failure = (this->*step)())
             return *failure;
     }
@@ -103,8 +105,10 @@ std::optional<MessageId> Repair::findDamage()
     if (const std::optional<MessageId> interrupted = stopIfInterrupted())
         return interrupted;
     m_damaged = DamagedFiles(m_set, m_state.assessment);
-    if (m_damaged.empty())
+    if (m_damaged.empty() && m_state.standIns.empty())
         return stop(MessageId::IDS_SETWHOLE);
+    for (const StandIn& standIn : m_state.standIns)
+        ShowMessage(m_status, MessageId::IDS_STANDIN, StandInInsert(standIn));
     if (m_state.assessment.shortBy() > 0)
         return stop(MessageId::IDS_CANNOTREBUILD, {}, std::to_string(m_state.assessment.shortBy()));
     return std::nullopt;
@@ -112,7 +116,12 @@ std::optional<MessageId> Repair::findDamage()
 
 std::optional<MessageId> Repair::rebuild()
 {
-    m_sibling = WholeSibling(m_folder, m_set, m_damaged);
+    std::vector<std::string> notWhole = m_damaged; // as they lie under their names
+    for (const StandIn& standIn : m_state.standIns)
+        notWhole.push_back(standIn.piece);
+    m_sibling = WholeSibling(m_folder, m_set, notWhole);
+    if (m_damaged.empty())
+        return std::nullopt; // every damaged piece has a stand-in
     const auto isDamaged = [&](const std::string& name) {
         return std::find(m_damaged.begin(), m_damaged.end(), name) != m_damaged.end();
     };
@@ -122,6 +131,32 @@ std::optional<MessageId> Repair::rebuild()
     if (const std::optional<RunRefusal> refused = RebuildRefusal(rebuilt, MessageId::IDS_DIVIDEERROR))
         return stop(*refused);
     m_rebuilt = std::move(rebuilt.files);
+    return stopIfInterrupted();
+}
+
+// Each stand-in's bytes copied under its piece's name, proven against the recovery files as a rebuilt piece
+// is; the user's file stays as it is, under its own name.
+std::optional<MessageId> Repair::copyStandIns()
+{
+    for (const StandIn& standIn : m_state.standIns) {
+        const std::optional<platform::FileInfo> source = standIn.opened.status();
+        platform::PendingFile copy = platform::PendingFile::Create(
+            m_folder, RebuiltPermissions(m_folder, m_set, m_sibling), platform::PendingFile::Access::ReadWrite,
+            standIn.piece);
+        if (!copy.isOpen())
+            return stopAt(MessageId::IDS_DIVIDEERROR, standIn.piece, copy.errorCode());
+        if (!source)
+            return stopAt(MessageId::IDS_PIECEREADERROR, standIn.file, standIn.opened.errorCode());
+        platform::FileCopier copier(platform::FileCopier::Method::InKernel, std::size_t{1} << 20);
+        const platform::CopyOutcome copied =
+            copier.copyAt(standIn.opened, 0, copy.file(), static_cast<std::size_t>(source->size));
+        if (copied.stop == platform::CopyOutcome::Stop::WriteFailed)
+            return stopAt(MessageId::IDS_DIVIDEERROR, standIn.piece, copied.error);
+        if (copied.stop != platform::CopyOutcome::Stop::Complete ||
+            !HasDigest(copy.file().descriptor(), source->size, standIn.md5))
+            return stopAt(MessageId::IDS_PIECEREADERROR, standIn.file, copied.error);
+        m_rebuilt.push_back({standIn.piece, std::move(copy)});
+    }
     return stopIfInterrupted();
 }
 

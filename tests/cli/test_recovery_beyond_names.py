@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """What recovery files do beyond the set's own names: a join reads the info file they rebuild where the one
-there is lost or damaged, and leaves the folder as it was."""
+there is lost or damaged; a piece under another name is found by its content and read in its place (repair
+copies it under the piece's name); and the folder is left as it was except by repair."""
 
 import hashlib
 import os
@@ -100,6 +101,101 @@ class SetProtectedWhole(TempFolder):
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr, "pelk-cli: the info file counts no pieces: data.PLK\n")
         self.assertEqual(os.listdir(self.path("out")), [])
+
+
+def standing_in(file, piece):
+    return f"found by its content under another name and read in the piece's place: {file} \u2192 {piece}"
+
+
+class PiecesUnderOtherNames(TempFolder):
+    """A set of four pieces with pelk-cli's recovery files for one of them."""
+
+    folder_prefix = "pelk-stand-ins-"
+    PIECE = 100_000
+
+    def setUp(self):
+        super().setUp()
+        with open(self.path("data.bin"), "wb") as f:
+            f.write(os.urandom(3 * self.PIECE + 777))
+        self.content = digest(self.path("data.bin"))
+        made = run(["divide", "-b", str(self.PIECE), "-r", "1", "data.bin"], self.dir)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        os.rename(self.path("data.bin"), self.path("original"))
+        self.pieces = {n: digest(self.path(n)) for n in ("data.001", "data.002", "data.003", "data.004")}
+        os.mkdir(self.path("out"))
+
+    def listing(self):
+        return {name: digest(self.path(name)) for name in os.listdir(self.dir) if not os.path.isdir(self.path(name))}
+
+    def test_a_piece_under_another_name_is_read_in_its_place(self):
+        def move(piece, name):
+            return lambda: os.rename(self.path(piece), self.path(name))
+
+        def copy_then_flip(piece, name):
+            def step():
+                shutil.copyfile(self.path(piece), self.path(name))
+                flip_byte(self.path(piece), 10)
+            return step
+
+        def link(piece, name):
+            def step():
+                os.rename(self.path(piece), self.path("elsewhere"))
+                os.symlink("elsewhere", self.path(name))
+            return step
+
+        def flipped_copy(piece, name, offset):
+            def step():
+                os.rename(self.path(piece), self.path(name))
+                flip_byte(self.path(name), offset)
+            return step
+
+        def both(*steps):
+            return lambda: [step() for step in steps]
+
+        # (case, damage, the stand-ins' lines, what the join and the repair rebuild from the recovery files)
+        cases = [
+            ("a piece renamed", move("data.002", "data.002.bak"), [("data.002.bak", "data.002")], 0),
+            ("a damaged piece with a copy beside it", copy_then_flip("data.003", "data (1).003"),
+             [("data (1).003", "data.003")], 0),
+            ("the last piece, shorter than the others", move("data.004", "data.4"), [("data.4", "data.004")], 0),
+            ("two lost, one covered and one renamed", both(move("data.001", "data.001.old"),
+                                                          lambda: os.unlink(self.path("data.003"))),
+             [("data.001.old", "data.001")], 1),
+            # Not taken: its first 16 KiB match but not the rest; a name of another stem; a symbolic link.
+            ("a copy that differs after 16 KiB", flipped_copy("data.002", "data.002.bak", 50_000), [], 1),
+            ("a copy that differs in its first 16 KiB", flipped_copy("data.002", "data.002.bak", 100), [], 1),
+            ("a name that does not begin with the set's", move("data.002", "copy of data.002"), [], 1),
+            ("a symbolic link", link("data.002", "data.002.lnk"), [], 1),
+        ]
+        for label, damage, stand_ins, rebuilt in cases:
+            with self.subTest(label):
+                damage()
+                lines = [standing_in(file, piece) for file, piece in sorted(stand_ins)]
+                before = self.listing()
+                joined = run(["recombine", "-C", "out", "data.PLK"], self.dir)
+                self.assertEqual(joined.returncode, 0, joined.stdout + joined.stderr)
+                self.assertEqual(joined.stdout.splitlines(),
+                                 lines + [f"finished (pieces rebuilt: {rebuilt})" if rebuilt else "finished"])
+                self.assertEqual(digest(self.path("out", "data.bin")), self.content)
+                os.unlink(self.path("out", "data.bin"))
+                self.assertEqual(self.listing(), before, "a join leaves the folder as it was")
+
+                repaired = run(["repair", "data.PLK"], self.dir)
+                self.assertEqual(repaired.returncode, 0, repaired.stdout + repaired.stderr)
+                output = repaired.stdout.splitlines()
+                self.assertEqual(output[:len(lines)], lines)
+                self.assertEqual(output[-2:], [f"pieces rebuilt: {len(stand_ins) + rebuilt}", "finished"])
+                after = self.listing()
+                for piece, content in self.pieces.items():
+                    self.assertEqual(after.pop(piece), content, piece)
+                for name, content in before.items():  # the user's files under other names stay as they were
+                    if name not in self.pieces:
+                        self.assertEqual(after.pop(name), content, name)
+                self.assertEqual(after, {})
+                for name in os.listdir(self.dir):  # the next case starts from the whole set
+                    if name not in self.pieces and not name.startswith(("data.PLK", "data.par2", "data.vol")) \
+                            and name not in ("original", "out"):
+                        os.unlink(self.path(name))
 
 
 if __name__ == "__main__":
