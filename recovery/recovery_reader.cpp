@@ -268,18 +268,13 @@ private:
 
 } // namespace
 
-RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string& baseName, unsigned workers,
-                               std::uint64_t mostSliceSize)
+namespace {
+
+// The files `names` of `folder` (regular files only), in that order: the set is the first main packet's.
+RecoveryData ReadFiles(const platform::Folder& folder, const std::vector<std::string>& names, unsigned workers,
+                       std::uint64_t mostSliceSize)
 {
     RecoveryData data;
-    std::vector<std::string> names;
-    folder.list([&](std::string_view name) {
-        if (IsRecoveryFileName(baseName, name))
-            names.emplace_back(name);
-    });
-    std::sort(names.begin(), names.end());
-    const std::string index = IndexFileName(baseName);
-    std::stable_partition(names.begin(), names.end(), [&](const std::string& name) { return name == index; });
     for (const std::string& name : names) {
         platform::File file = folder.openForReading(name);
         const std::optional<platform::FileInfo> info = file.isOpen() ? file.status() : std::nullopt;
@@ -340,6 +335,27 @@ RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string
         }
     }
     return data;
+}
+
+} // namespace
+
+RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string& baseName, unsigned workers,
+                               std::uint64_t mostSliceSize)
+{
+    std::vector<std::string> names;
+    folder.list([&](std::string_view name) {
+        if (IsRecoveryFileName(baseName, name))
+            names.emplace_back(name);
+    });
+    std::sort(names.begin(), names.end());
+    const std::string index = IndexFileName(baseName);
+    std::stable_partition(names.begin(), names.end(), [&](const std::string& name) { return name == index; });
+    return ReadFiles(folder, names, workers, mostSliceSize);
+}
+
+RecoveryData ReadIndexFile(const platform::Folder& folder, const std::string& baseName)
+{
+    return ReadFiles(folder, {IndexFileName(baseName)}, 1, kLargestSliceSize);
 }
 
 } // namespace pelk::recovery

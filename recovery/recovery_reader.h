@@ -53,4 +53,8 @@ std::optional<MainFound> FindMainPacket(const platform::File& file);
 RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string& baseName, unsigned workers,
                                std::uint64_t mostSliceSize = kLargestSliceSize);
 
+// ReadRecoveryFiles of NAME.par2 alone: what the index file says of the set (its main packet, descriptions and
+// checksums, normally without recovery slices), for a look that the volumes' slices would make long.
+RecoveryData ReadIndexFile(const platform::Folder& folder, const std::string& baseName);
+
 } // namespace pelk::recovery

@@ -7,6 +7,7 @@
 #include "platform/descriptor.h"
 #include "platform/processors.h"
 #include "recovery/md5.h"
+#include "recovery/recovery_reader.h"
 
 namespace pelk {
 namespace {
@@ -38,6 +39,23 @@ bool MatchesDescription(const platform::Folder& folder, const std::string& name,
     return recovery::Md5Of(bytes.get(), length) == description.md5;
 }
 
+// Whether the index file alone shows that there is nothing to rebuild: it describes every file of its set and
+// the info file is not among them (the recovery files a division makes protect its pieces only), or is the
+// one there. For nearly every join that is the answer, without reading the volumes, whose every recovery
+// slice's MD5 the full read checks (on one core a tenth of a join's time with 12.5 % of recovery data) before
+// the join's own check reads them again. Otherwise the full read decides, as it would have: its set and its
+// descriptions are the index file's first.
+bool IndexLeavesNothingToRebuild(const platform::Folder& pieces, const std::string& pieceBase, const std::string& name)
+{
+    const recovery::RecoveryData index = recovery::ReadIndexFile(pieces, pieceBase);
+    if (!index.setId)
+        return false;
+    if (const recovery::FileDescriptionBody* description = Description(index, name))
+        return MatchesDescription(pieces, name, *description);
+    return std::all_of(index.described.begin(), index.described.end(),
+                       [](const recovery::DescribedFile& file) { return file.description.has_value(); });
+}
+
 } // namespace
 
 std::optional<InfoFileContent> RebuiltInfoFile(const platform::Folder& pieces, const platform::Folder& scratch,
@@ -46,6 +64,8 @@ std::optional<InfoFileContent> RebuiltInfoFile(const platform::Folder& pieces, c
     NamedSet set;
     set.pieceBase = pieceBase;
     const std::string name = InfoFileName(pieceBase);
+    if (IndexLeavesNothingToRebuild(pieces, pieceBase, name))
+        return std::nullopt;
     {
         const recovery::RecoveryData described = recovery::ReadRecoveryFiles(
             pieces, pieceBase, platform::AvailableProcessors(), recovery::kLargestSliceSize);

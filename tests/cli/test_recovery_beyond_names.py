@@ -91,6 +91,17 @@ class SetProtectedWhole(TempFolder):
         result = run(["recombine", "-C", "out", "data.PLK"], self.dir)
         self.assertEqual(result.stdout.splitlines(), ["finished"])
 
+    def test_without_the_index_file_the_volumes_rebuild_the_info_file(self):
+        # The join looks at NAME.par2 alone first; where it is gone, the volumes still describe the info file.
+        os.mkdir(self.path("kept"))
+        os.rename(self.path("data.par2"), self.path("kept", "data.par2"))
+        with open(self.path("data.PLK"), "wb") as f:
+            f.write(b"junk\r\n0\r\n")
+        result = run(["recombine", "-C", "out", "data.PLK"], self.dir)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(result.stdout.splitlines(), [REBUILT_INFO, "finished"])
+        self.assertEqual(digest(self.path("out", "data.bin")), self.content)
+
     def test_an_info_file_they_cannot_rebuild_is_read_as_it_lies(self):
         # Too much lost for the recovery files: the join goes by the damaged info file and says what it finds.
         with open(self.path("data.PLK"), "wb") as f:
