@@ -165,7 +165,8 @@ for signal in INT TERM; do
     before=$(folder_content .)
     rm -f "$settings"
     # Each copy held 0.2 s: the join lasts long enough to be stopped while it writes.
-    start strace -f -qq -o /dev/null -e trace=copy_file_range -e inject=copy_file_range:delay_enter=200000 -- \
+    # LeakSanitizer cannot run under ptrace: a sanitized build would end 1 at exit.
+    start env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o /dev/null -e trace=copy_file_range -e inject=copy_file_range:delay_enter=200000 -- \
         "$work/j/big.PLK"
     keys alt+k
     wait_until "the join writing" join_writing "$work/j"
