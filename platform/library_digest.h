@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace pelk::platform {
 
@@ -25,8 +26,17 @@ public:
     static std::optional<LibraryDigest> Start(DigestKind kind);
 
     ~LibraryDigest();
-    LibraryDigest(LibraryDigest&& other) noexcept;
-    LibraryDigest& operator=(LibraryDigest&& other) noexcept;
+    LibraryDigest(LibraryDigest&& other) noexcept
+        : m_kind(other.m_kind)
+        , m_context(std::exchange(other.m_context, nullptr))
+    {
+    }
+    LibraryDigest& operator=(LibraryDigest&& other) noexcept
+    {
+        std::swap(m_kind, other.m_kind);
+        std::swap(m_context, other.m_context);
+        return *this;
+    }
     LibraryDigest(const LibraryDigest&) = delete;
     LibraryDigest& operator=(const LibraryDigest&) = delete;
 

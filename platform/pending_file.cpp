@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <utility>
 
 #include <fcntl.h>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "descriptor.h"
+#include "hidden_names.h"
 #include "signal_retry.h"
 
 namespace pelk::platform {
@@ -36,31 +36,10 @@ bool MeansUnsupported(int error)
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
 }
 
-std::string HiddenName()
-{
-    // Writers on several threads make hidden names at once: each thread draws from a generator of its own.
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    char name[40];
-    std::snprintf(name, sizeof name, ".pelk-%016llx.part", static_cast<unsigned long long>(generator()));
-    return name;
-}
-
-// The hidden name of a file to be published as `finalName`: FNV-1a of the name, a fixed length that fits
-// every folder.
-std::string HiddenNameFor(std::string_view finalName)
-{
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (const char c : finalName)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-    char name[40];
-    std::snprintf(name, sizeof name, ".pelk-%016llx.part", static_cast<unsigned long long>(hash));
-    return name;
-}
-
 int OpenHidden(int folder, int accessMode, mode_t permissions, std::string_view finalName, std::string& name)
 {
     if (!finalName.empty()) {
-        name = HiddenNameFor(finalName);
+        name = HiddenNameFor(finalName, LetterCase::Kept);
         ::unlinkat(folder, name.c_str(), 0); // a killed run's, never a live one's: the caller holds the lock
         return RetryingOnSignal([&] {
             return ::openat(folder, name.c_str(), accessMode | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);

@@ -4,6 +4,7 @@
 
 #include "res/resource_ids.h"
 #include "win32/dialog_template.h"
+#include "win32/edit_field.h"
 #include "win32/resources.h"
 #include "win32/wide.h"
 
@@ -23,8 +24,7 @@ INT_PTR CALLBACK CRecoveryDlg::DialogProc(HWND dialog, UINT message, WPARAM wPar
         const auto* self = reinterpret_cast<CRecoveryDlg*>(lParam);
         HWND field = GetDlgItem(dialog, res::IDC_RECOVERY);
         SetWindowTextW(field, Widen(self->m_form.recoveryText()).c_str());
-        SetFocus(field);
-        SendMessageW(field, EM_SETSEL, 0, -1);
+        SelectField(field);
         return FALSE; // the focus is set
     }
     auto* self = reinterpret_cast<CRecoveryDlg*>(GetWindowLongPtrW(dialog, DWLP_USER));
@@ -44,16 +44,11 @@ INT_PTR CALLBACK CRecoveryDlg::DialogProc(HWND dialog, UINT message, WPARAM wPar
 void CRecoveryDlg::OnOK(HWND dialog)
 {
     HWND field = GetDlgItem(dialog, res::IDC_RECOVERY);
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(field, text.data(), static_cast<int>(text.size()))));
-    if (m_form.setRecoveryText(Narrow(text))) {
+    if (m_form.setRecoveryText(Narrow(FieldText(field)))) {
         EndDialog(dialog, res::IDOK);
         return;
     }
-    MessageBoxW(dialog, LoadText(res::IDS_BAD_RECOVERY).c_str(), LoadText(res::IDS_APP_TITLE).c_str(),
-                MB_OK | MB_ICONWARNING);
-    SetFocus(field);
-    SendMessageW(field, EM_SETSEL, 0, -1);
+    RefuseField(dialog, field, res::IDS_BAD_RECOVERY);
 }
 
 } // namespace pelk::win32

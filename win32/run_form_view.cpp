@@ -6,6 +6,7 @@
 #include "model/window.h"
 #include "res/resource_ids.h"
 #include "win32/dialog_template.h"
+#include "win32/edit_field.h"
 #include "win32/file_dialog.h"
 #include "win32/wide.h"
 
@@ -130,10 +131,7 @@ void CRunFormView::setFileText(const std::string& path)
 
 std::string CRunFormView::pathText(int controlId) const
 {
-    HWND control = item(controlId);
-    std::wstring value(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    value.resize(static_cast<std::size_t>(GetWindowTextW(control, value.data(), static_cast<int>(value.size()))));
-    return NarrowPath(value);
+    return NarrowPath(FieldText(item(controlId)));
 }
 
 void CRunFormView::setText(int controlId, const std::string& text)

@@ -5,6 +5,7 @@
 #include "model/field_text.h"
 #include "res/resource_ids.h"
 #include "win32/dialog_template.h"
+#include "win32/edit_field.h"
 #include "win32/resources.h"
 #include "win32/wide.h"
 
@@ -43,14 +44,9 @@ INT_PTR CALLBACK CSizeDlg::DialogProc(HWND dialog, UINT message, WPARAM wParam, 
 void CSizeDlg::OnOK(HWND dialog)
 {
     HWND field = GetDlgItem(dialog, res::IDC_USERSIZE);
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(field, text.data(), static_cast<int>(text.size()))));
-    const std::optional<std::uint32_t> number = model::ReadUnsignedField(Narrow(text));
+    const std::optional<std::uint32_t> number = model::ReadUnsignedField(Narrow(FieldText(field)));
     if (!number) {
-        MessageBoxW(dialog, LoadText(res::IDS_FRAMEWORK_PARSE_UINT).c_str(), LoadText(res::IDS_APP_TITLE).c_str(),
-                    MB_OK | MB_ICONWARNING);
-        SetFocus(field);
-        SendMessageW(field, EM_SETSEL, 0, -1);
+        RefuseField(dialog, field, res::IDS_FRAMEWORK_PARSE_UINT);
         return;
     }
     m_nUserSize = *number;

@@ -54,19 +54,6 @@ LibraryDigest::~LibraryDigest()
         BCryptDestroyHash(m_context);
 }
 
-LibraryDigest::LibraryDigest(LibraryDigest&& other) noexcept
-    : m_kind(other.m_kind)
-    , m_context(std::exchange(other.m_context, nullptr))
-{
-}
-
-LibraryDigest& LibraryDigest::operator=(LibraryDigest&& other) noexcept
-{
-    std::swap(m_kind, other.m_kind);
-    std::swap(m_context, other.m_context);
-    return *this;
-}
-
 void LibraryDigest::update(const void* data, std::size_t size)
 {
     auto* bytes = static_cast<PUCHAR>(const_cast<void*>(data)); // the API only reads them

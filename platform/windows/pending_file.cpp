@@ -1,12 +1,10 @@
 #include "platform/pending_file.h"
 
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <random>
 #include <utility>
 #include <vector>
 
+#include "platform/hidden_names.h"
 #include "win32.h"
 
 namespace pelk::platform {
@@ -15,29 +13,6 @@ using windows::HandleOf;
 using windows::SetErrnoFromLastError;
 
 namespace {
-
-std::string HiddenName()
-{
-    // Writers on several threads make hidden names at once: each thread draws from a generator of its own.
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    char name[40];
-    std::snprintf(name, sizeof name, ".pelk-%016llx.part", static_cast<unsigned long long>(generator()));
-    return name;
-}
-
-// The hidden name of a file to be published as `finalName`: FNV-1a of the name with A to Z folded, as the
-// file systems Windows writes ignore their case.
-std::string HiddenNameFor(std::string_view finalName)
-{
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (const char c : finalName) {
-        const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        hash = (hash ^ static_cast<unsigned char>(folded)) * 0x100000001b3u;
-    }
-    char name[40];
-    std::snprintf(name, sizeof name, ".pelk-%016llx.part", static_cast<unsigned long long>(hash));
-    return name;
-}
 
 // Renames the open file `handle`, now at `from`, to `path` in one step, replacing a file under that name or not.
 bool RenameHandle(HANDLE handle, const std::wstring& from, const std::wstring& path, bool replace)
@@ -140,7 +115,7 @@ PendingFile PendingFile::Create(const Folder& folder, mode_t, Access access, std
     const bool marked = access == Access::WriteOnly && UnnamedAllowed();
     const bool namedAfterFinal = !marked && !finalName.empty();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = namedAfterFinal ? HiddenNameFor(finalName) : HiddenName();
+        std::string name = namedAfterFinal ? HiddenNameFor(finalName, LetterCase::Folded) : HiddenName();
         const std::optional<std::wstring> path = windows::EntryPath(folder.systemPath(), name);
         if (!path)
             break;
