@@ -147,6 +147,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     recombine->add_option("-o,--output", output)->multi_option_policy(last)->allow_extra_args(false);
     recombine->add_flag("--no-sync", options.noSync);
     recombine->add_flag("-v,--verbose", options.verbose);
+    // Recovery files under other names or in another folder: every use counts.
+    const auto recoveryFrom = [&](CLI::App* sub) {
+        sub->add_option("--recovery-file", options.recoveryFiles)->allow_extra_args(false);
+        sub->add_option("--recovery-folder", options.recoveryFolder)->multi_option_policy(last);
+    };
+    recoveryFrom(recombine);
     CLI::App* checksum = command(Command::Checksum);
     checksum->add_flag("-v,--verbose", options.verbose);
     CLI::App* protect = command(Command::Protect);
@@ -156,8 +162,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     CLI::App* repair = command(Command::Repair);
     repair->add_flag("--no-sync", options.noSync);
     repair->add_flag("-v,--verbose", options.verbose);
+    recoveryFrom(repair);
+    CLI::App* verify = command(Command::Verify);
+    recoveryFrom(verify);
     const std::array commands{std::pair{Command::Divide, divide}, std::pair{Command::Recombine, recombine},
-                              std::pair{Command::Verify, command(Command::Verify)},
+                              std::pair{Command::Verify, verify},
                               std::pair{Command::Checksum, checksum}, std::pair{Command::Protect, protect},
                               std::pair{Command::Repair, repair}};
     const auto chosen = [&] {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/recover/set_recovery.h"
 #include "command.h"
@@ -26,6 +27,8 @@ struct Options {
     bool quiet = false;   // -q: nothing on standard output but what was asked for
     bool verbose = false; // -v: also the free space and every file's name as it is written
     std::optional<RecoveryAmount> recovery; // --recovery
+    std::vector<std::string> recoveryFiles; // --recovery-file, each use
+    std::string recoveryFolder;             // --recovery-folder
 };
 
 // A --recovery value: a count of pieces (1 to 2147483647) or a percentage above 0 up to 100, with up to

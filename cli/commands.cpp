@@ -185,8 +185,11 @@ std::optional<NamedSet> NamedSetOrRefusal(Displays& displays, const Options& opt
     const PathParts parts = SplitPath(options.file);
     SettleLeftBehind(parts.drive + (parts.folder.empty() ? "." : parts.folder));
     NamedSet set = MakeOutProtectedSet(options.file);
-    if (!set.problem)
+    if (!set.problem) {
+        if (!options.recoveryFiles.empty() || !options.recoveryFolder.empty())
+            set.recovery = {options.recoveryFiles, options.recoveryFolder};
         return set;
+    }
     displays.status().finish();
     refusal = Outcome(options, *set.problem, set.problemInsert, {});
     return std::nullopt;
@@ -239,6 +242,7 @@ RunOutcome RunRecombine(const Options& options)
         request.targetNamed = true;
     }
     request.durable = !options.noSync;
+    request.recovery = set->recovery;
     FailureDetail detail;
     const MessageId id = pelk::Recombine(request, displays.sinks(), &detail);
     if (detail.file.empty() && (id == MessageId::IDS_TARGETEXISTS || id == MessageId::IDS_JOINEDDAMAGED ||

@@ -183,6 +183,8 @@ Options:
   -o, --output FILE    name the joined file FILE instead; -o - writes it to standard output, each piece
                        checked against NAME.sha256 (when there is one) before its bytes are written
       --no-sync        say "finished" without waiting for the file to reach the medium
+      --recovery-file F  read the recovery file F too, whatever its name (each use adds one)
+      --recovery-folder DIR  read NAME.par2 and NAME.vol*.par2 from DIR instead of beside the pieces
   -q, --quiet          print nothing on standard output, and no progress line
   -v, --verbose        also print each piece's name as it is joined
   -h, --help           show this help
@@ -210,6 +212,8 @@ Examples:
   -o, --output FILE    結合ファイルの名前を FILE にする。-o - は標準出力に書き、各分割ファイルを
                        書き出す前に NAME.sha256 (あれば) で検査する
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
+      --recovery-file F  名前に関係なくリカバリファイル F も読む (指定ごとに 1 つ追加)
+      --recovery-folder DIR  NAME.par2 と NAME.vol*.par2 を分割ファイルの隣ではなく DIR から読む
   -q, --quiet          標準出力に何も表示せず、進行状況の行も表示しない
   -v, --verbose        結合する各分割ファイルの名前も表示する
   -h, --help           このヘルプを表示する
@@ -230,6 +234,8 @@ NAME.sha256 lies beside the pieces, matches its SHA-256 sum. One line per piece 
 NAME.sha256 only the sizes are checked, and the last line says so. FILE as for recombine.
 
 Options:
+      --recovery-file F  read the recovery file F too, whatever its name (each use adds one)
+      --recovery-folder DIR  read NAME.par2 and NAME.vol*.par2 from DIR instead of beside the pieces
   -q, --quiet          print nothing on standard output, and no progress line
   -h, --help           show this help
 
@@ -242,6 +248,8 @@ NAME.sha256 があれば SHA-256 が一致することを調べ、分割ファ�
 がなければサイズだけを調べ、最後の行でそう伝えます。FILE は recombine と同じです。
 
 オプション:
+      --recovery-file F  名前に関係なくリカバリファイル F も読む (指定ごとに 1 つ追加)
+      --recovery-folder DIR  NAME.par2 と NAME.vol*.par2 を分割ファイルの隣ではなく DIR から読む
   -q, --quiet          標準出力に何も表示せず、進行状況の行も表示しない
   -h, --help           このヘルプを表示する
 
@@ -331,10 +339,13 @@ Rebuilds the missing, damaged and wrongly sized pieces of a set from the recover
 written whole under its name, and the info, batch and checksum files where the recovery files protect
 them too (par2 create NAME.par2 NAME.*; a lost info file: pelk-cli repair NAME.001). When more is lost
 than the recovery files can rebuild, nothing is written and the message says how many more recovery
-slices it would take. FILE as for recombine.
+slices it would take. FILE as for recombine, or a recovery file of any name (other.par2), which stands
+for the set whose pieces it describes, read with its own volumes.
 
 Options:
       --no-sync        say "finished" without waiting for the files to reach the medium
+      --recovery-file F  read the recovery file F too, whatever its name (each use adds one)
+      --recovery-folder DIR  read NAME.par2 and NAME.vol*.par2 from DIR instead of beside the pieces
   -q, --quiet          print nothing on standard output, and no progress line
   -v, --verbose        also print each file's name as it is written
   -h, --help           show this help
@@ -348,10 +359,13 @@ NAME.vol*.par2) から、欠けた、壊れた、サイズの違う分割ファ�
 書きます。リカバリファイルが情報ファイル、バッチファイル、チェックサムファイルも保護していれば
 (par2 create NAME.par2 NAME.*)、それらも復元します (情報ファイルが失われたときは
 pelk-cli repair NAME.001)。リカバリファイルで復元できる以上に失われていれば何も書かず、あといくつ
-リカバリスライスが必要かを伝えます。FILE は recombine と同じです。
+リカバリスライスが必要かを伝えます。FILE は recombine と同じか、任意の名前のリカバリファイル
+(other.par2) で、その場合はそれが記述する分割ファイルのセットを、同じ名前のボリュームとともに読みます。
 
 オプション:
       --no-sync        ファイルが媒体に書き込まれるのを待たずに「終了」とする
+      --recovery-file F  名前に関係なくリカバリファイル F も読む (指定ごとに 1 つ追加)
+      --recovery-folder DIR  NAME.par2 と NAME.vol*.par2 を分割ファイルの隣ではなく DIR から読む
   -q, --quiet          標準出力に何も表示せず、進行状況の行も表示しない
   -v, --verbose        書き込む各ファイルの名前も表示する
   -h, --help           このヘルプを表示する
@@ -363,19 +377,19 @@ pelk-cli repair NAME.001)。リカバリファイルで復元できる以上に�
 constexpr Text kProgramUsage{
     R"(Usage: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [-r N|P%] [--no-sync] [-q | -v] SOURCE
   or:  pelk-cli divide -b SIZE [OPTION]... - NAME
-  or:  pelk-cli recombine [-C DIR] [-o FILE | -o -] [--no-sync] [-q | -v] INFOFILE|PIECE
-  or:  pelk-cli verify [-q] INFOFILE|PIECE
+  or:  pelk-cli recombine [-C DIR] [-o FILE | -o -] [--no-sync] [--recovery-file F]... [--recovery-folder DIR] [-q | -v] INFOFILE|PIECE
+  or:  pelk-cli verify [--recovery-file F]... [--recovery-folder DIR] [-q] INFOFILE|PIECE
   or:  pelk-cli checksum [-q | -v] INFOFILE
   or:  pelk-cli protect --recovery N|P% [--no-sync] [-q | -v] INFOFILE
-  or:  pelk-cli repair [--no-sync] [-q | -v] INFOFILE
+  or:  pelk-cli repair [--no-sync] [--recovery-file F]... [--recovery-folder DIR] [-q | -v] INFOFILE|PIECE|RECOVERYFILE
 )",
     R"(使い方: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [-r N|P%] [--no-sync] [-q | -v] SOURCE
   または: pelk-cli divide -b SIZE [オプション]... - NAME
-  または: pelk-cli recombine [-C DIR] [-o FILE | -o -] [--no-sync] [-q | -v] INFOFILE|PIECE
-  または: pelk-cli verify [-q] INFOFILE|PIECE
+  または: pelk-cli recombine [-C DIR] [-o FILE | -o -] [--no-sync] [--recovery-file F]... [--recovery-folder DIR] [-q | -v] INFOFILE|PIECE
+  または: pelk-cli verify [--recovery-file F]... [--recovery-folder DIR] [-q] INFOFILE|PIECE
   または: pelk-cli checksum [-q | -v] INFOFILE
   または: pelk-cli protect --recovery N|P% [--no-sync] [-q | -v] INFOFILE
-  または: pelk-cli repair [--no-sync] [-q | -v] INFOFILE
+  または: pelk-cli repair [--no-sync] [--recovery-file F]... [--recovery-folder DIR] [-q | -v] INFOFILE|PIECE|RECOVERYFILE
 )"};
 
 constexpr Text kExamplesHeading{"\nExamples:\n", "\n例:\n"};

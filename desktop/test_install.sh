@@ -125,7 +125,7 @@ pelk-cli divide -b 7|720K
 pelk-cli divide -b f|fat32 
 pelk-cli divide -C |folder 
 pelk-cli recombine |folder g.bin.000 g.bin.001 other.plk report.001 report.PLK x.00 
-pelk-cli recombine --|--directory --help --no-sync --output --quiet --verbose 
+pelk-cli recombine --|--directory --help --no-sync --output --quiet --recovery-file --recovery-folder --verbose 
 pelk-cli verify |folder g.bin.000 g.bin.001 other.plk report.001 report.PLK x.00 
 pelk-cli checksum |folder other.plk report.PLK 
 pelk-cli checksum --|--help --quiet --verbose 

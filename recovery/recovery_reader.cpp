@@ -270,18 +270,27 @@ private:
 
 namespace {
 
-// The files `names` of `folder` (regular files only), in that order: the set is the first main packet's.
+// The files `names` of `folder`, in that order.
 RecoveryData ReadFiles(const platform::Folder& folder, const std::vector<std::string>& names, unsigned workers,
                        std::uint64_t mostSliceSize)
 {
+    std::vector<NamedRecoveryFile> files;
+    for (const std::string& name : names)
+        files.push_back({name, folder.openForReading(name)});
+    return ReadRecoveryFiles(std::move(files), workers, mostSliceSize);
+}
+
+} // namespace
+
+RecoveryData ReadRecoveryFiles(std::vector<NamedRecoveryFile> files, unsigned workers, std::uint64_t mostSliceSize)
+{
     RecoveryData data;
-    for (const std::string& name : names) {
-        platform::File file = folder.openForReading(name);
-        const std::optional<platform::FileInfo> info = file.isOpen() ? file.status() : std::nullopt;
+    for (NamedRecoveryFile& named : files) {
+        const std::optional<platform::FileInfo> info = named.file.isOpen() ? named.file.status() : std::nullopt;
         if (!info || !info->isRegular)
             continue;
-        data.fileNames.push_back(name);
-        data.files.push_back(std::move(file));
+        data.fileNames.push_back(std::move(named.name));
+        data.files.push_back(std::move(named.file));
     }
     if (!data.files.empty() && !Md5Available()) {
         data.unreadable = true;
@@ -336,8 +345,6 @@ RecoveryData ReadFiles(const platform::Folder& folder, const std::vector<std::st
     }
     return data;
 }
-
-} // namespace
 
 RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string& baseName, unsigned workers,
                                std::uint64_t mostSliceSize)

@@ -57,4 +57,13 @@ RecoveryData ReadRecoveryFiles(const platform::Folder& folder, const std::string
 // checksums, normally without recovery slices), for a look that the volumes' slices would make long.
 RecoveryData ReadIndexFile(const platform::Folder& folder, const std::string& baseName);
 
+// The same for recovery files of any names, open for reading (regular files only): the set is the one of the
+// first that holds a main packet.
+struct NamedRecoveryFile {
+    std::string name; // as a message names it
+    platform::File file;
+};
+RecoveryData ReadRecoveryFiles(std::vector<NamedRecoveryFile> files, unsigned workers,
+                               std::uint64_t mostSliceSize = kLargestSliceSize);
+
 } // namespace pelk::recovery

@@ -154,7 +154,7 @@ std::optional<MessageId> Recombination::readRebuiltInfoFile()
     if (layout.firstNumber != 1 || layout.digits != SetLayout{}.digits || layout.suffix != PieceSuffix::Digits ||
         !layout.dotted)
         return std::nullopt;
-    const std::optional<InfoFileContent> rebuilt = RebuiltInfoFile(m_pieces, m_destination, m_pieceBase);
+    const std::optional<InfoFileContent> rebuilt = RebuiltInfoFile(m_pieces, m_destination, m_pieceBase, m_request.recovery);
     if (!rebuilt || rebuilt->pieceCount < 1)
         return std::nullopt;
     m_request.pieceCount = rebuilt->pieceCount;
@@ -189,7 +189,8 @@ std::optional<MessageId> Recombination::lookUpPieces()
 {
     std::string rebuildInsert;
     if (const std::optional<MessageId> refused = m_rebuild.prepare(
-            m_pieces, m_destination, m_pieceBase, m_request.pieceCount, m_request.layout, rebuildInsert, m_detail))
+            m_pieces, m_destination, m_pieceBase, m_request.pieceCount, m_request.layout, m_request.recovery,
+            rebuildInsert, m_detail))
         return stop(*refused, {}, rebuildInsert);
     if (m_rebuild.foreign())
         ShowMessage(m_sinks.status, MessageId::IDS_RECOVERYNOTSET);

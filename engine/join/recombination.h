@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/messages/display_sinks.h"
+#include "engine/set/set_discovery.h"
 #include "engine/set/set_layout.h"
 #include "engine/messages/status_messages.h"
 
@@ -20,6 +21,7 @@ struct RecombinationRequest {
     bool durable = true;            // the joined file on the medium before "finished"
     // The user named the joined file: an info file rebuilt from the recovery files gives only the count.
     bool targetNamed = false;
+    RecoveryLocation recovery; // where the recovery files that may rebuild lost pieces are
 };
 
 // Joins pieces 1 .. pieceCount into a new file `targetName` in the destination folder, with the last

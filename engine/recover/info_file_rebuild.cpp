@@ -59,16 +59,16 @@ bool IndexLeavesNothingToRebuild(const platform::Folder& pieces, const std::stri
 } // namespace
 
 std::optional<InfoFileContent> RebuiltInfoFile(const platform::Folder& pieces, const platform::Folder& scratch,
-                                               const std::string& pieceBase)
+                                               const std::string& pieceBase, const RecoveryLocation& recovery)
 {
     NamedSet set;
     set.pieceBase = pieceBase;
+    set.recovery = recovery;
     const std::string name = InfoFileName(pieceBase);
-    if (IndexLeavesNothingToRebuild(pieces, pieceBase, name))
+    if (recovery.beside() && IndexLeavesNothingToRebuild(pieces, pieceBase, name))
         return std::nullopt;
     {
-        const recovery::RecoveryData described = recovery::ReadRecoveryFiles(
-            pieces, pieceBase, platform::AvailableProcessors(), recovery::kLargestSliceSize);
+        const recovery::RecoveryData described = ReadSetRecoveryFiles(pieces, set, recovery::kLargestSliceSize);
         const recovery::FileDescriptionBody* description = Description(described, name);
         if (!description || description->length > kLongestInfoFile || MatchesDescription(pieces, name, *description))
             return std::nullopt;

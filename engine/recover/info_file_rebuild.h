@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/set/set_discovery.h"
 #include "engine/set/split_set_files.h"
 #include "platform/folder.h"
 
@@ -17,6 +18,6 @@ namespace pelk {
 // unnamed file of `scratch` that is gone when this returns. Empty when the info file there is whole, the
 // recovery files do not protect it or are not this set's, or they cannot rebuild it.
 std::optional<InfoFileContent> RebuiltInfoFile(const platform::Folder& pieces, const platform::Folder& scratch,
-                                               const std::string& pieceBase);
+                                               const std::string& pieceBase, const RecoveryLocation& recovery);
 
 } // namespace pelk

@@ -10,9 +10,11 @@ namespace pelk {
 
 std::optional<MessageId> JoinRebuild::prepare(const platform::Folder& pieces, const platform::Folder& scratch,
                                              const std::string& pieceBase, std::int32_t pieceCount,
-                                             const SetLayout& layout, std::string& insert, FailureDetail* detail)
+                                             const SetLayout& layout, const RecoveryLocation& recovery,
+                                             std::string& insert, FailureDetail* detail)
 {
     NamedSet set;
+    set.recovery = recovery;
     set.pieceBase = pieceBase;
     set.pieceCount = pieceCount;
     set.layout = layout;

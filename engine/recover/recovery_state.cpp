@@ -12,6 +12,7 @@
 #include "platform/descriptor.h"
 #include "platform/interruption.h"
 #include "platform/processors.h"
+#include "recovery/recovery_maker.h"
 
 namespace pelk {
 namespace {
@@ -43,13 +44,49 @@ int PublishReplacing(platform::PendingFile& file, const std::string& name, bool 
     return file.file().close().error;
 }
 
+recovery::RecoveryData ReadSetRecoveryFiles(const platform::Folder& folder, const NamedSet& set,
+                                            std::uint64_t mostSliceSize)
+{
+    const unsigned workers = platform::AvailableProcessors();
+    if (set.recovery.beside())
+        return recovery::ReadRecoveryFiles(folder, set.pieceBase, workers, mostSliceSize);
+    std::vector<recovery::NamedRecoveryFile> files;
+    if (!set.recovery.folder.empty()) {
+        const platform::Folder other = platform::Folder::Open(set.recovery.folder);
+        std::vector<std::string> names;
+        other.list([&](std::string_view name) {
+            if (recovery::IsRecoveryFileName(set.pieceBase, name))
+                names.emplace_back(name);
+        });
+        std::sort(names.begin(), names.end());
+        const std::string index = recovery::IndexFileName(set.pieceBase);
+        std::stable_partition(names.begin(), names.end(), [&](const std::string& name) { return name == index; });
+        const std::string prefix = set.recovery.folder.back() == '/' ? set.recovery.folder : set.recovery.folder + "/";
+        for (const std::string& name : names)
+            files.push_back({prefix + name, other.openForReading(name)});
+    }
+    for (const std::string& path : set.recovery.files)
+        files.push_back({path, platform::File::OpenForReading(path)});
+    return recovery::ReadRecoveryFiles(std::move(files), workers, mostSliceSize);
+}
+
+std::string RecoveryFilesName(const NamedSet& set)
+{
+    if (!set.recovery.files.empty())
+        return set.recovery.files.front();
+    const std::string index = recovery::IndexFileName(set.pieceBase);
+    if (set.recovery.folder.empty())
+        return index;
+    return (set.recovery.folder.back() == '/' ? set.recovery.folder : set.recovery.folder + "/") + index;
+}
+
 RecoveryState ReadAndAssess(const platform::Folder& folder, const NamedSet& set)
 {
     RecoveryState state;
     const unsigned workers = platform::AvailableProcessors();
     AllowOpenFiles(static_cast<std::uint64_t>(set.pieceCount) * 2);
     const std::uint64_t mostSliceSize = MostSliceSize(folder, set);
-    state.data = recovery::ReadRecoveryFiles(folder, set.pieceBase, workers, mostSliceSize);
+    state.data = ReadSetRecoveryFiles(folder, set, mostSliceSize);
     if (state.data.fileNames.empty() || state.data.unreadable)
         return state;
     state.foreign = state.data.sliceSize > mostSliceSize || !RecoveryFitsSet(folder, set, state.data);
@@ -121,9 +158,7 @@ std::vector<std::string> DamagedFiles(const NamedSet& set, const recovery::Asses
 
 std::int32_t DescribedPieceCount(const platform::Folder& folder, const NamedSet& set)
 {
-    return DescribedPieceCount(recovery::ReadRecoveryFiles(folder, set.pieceBase, platform::AvailableProcessors(),
-                                                           recovery::kLargestSliceSize),
-                               set);
+    return DescribedPieceCount(ReadSetRecoveryFiles(folder, set, recovery::kLargestSliceSize), set);
 }
 
 std::int32_t DescribedPieceCount(const recovery::RecoveryData& data, const NamedSet& set)

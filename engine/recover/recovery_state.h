@@ -35,6 +35,14 @@ struct RecoveryState {
     std::vector<StandIn> standIns;         // damaged pieces whose bytes lie under other names (stand_ins.h)
 };
 
+// The recovery files of `set`: beside its pieces in `folder` under its base name, or where `set.recovery`
+// says; of slices no larger than `mostSliceSize`.
+recovery::RecoveryData ReadSetRecoveryFiles(const platform::Folder& folder, const NamedSet& set,
+                                            std::uint64_t mostSliceSize);
+
+// The name a message gives the recovery files of `set`: its index, or the first file the user named.
+std::string RecoveryFilesName(const NamedSet& set);
+
 // The recovery files beside `set`, and the set's pieces weighed against them (recovery_fit.h), a damaged
 // piece's stand-in under another name counted whole.
 RecoveryState ReadAndAssess(const platform::Folder& folder, const NamedSet& set);

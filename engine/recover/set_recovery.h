@@ -106,7 +106,7 @@ public:
     // be rebuilt, the refusal (with its insert in `insert`), before anything is written.
     std::optional<MessageId> prepare(const platform::Folder& pieces, const platform::Folder& scratch,
                                      const std::string& pieceBase, std::int32_t pieceCount, const SetLayout& layout,
-                                     std::string& insert, FailureDetail* detail);
+                                     const RecoveryLocation& recovery, std::string& insert, FailureDetail* detail);
     // The rebuilt piece `name` (or the file that stands in for it) as a look-up would show it; empty when it was
     // not rebuilt.
     std::optional<platform::FileInfo> info(const std::string& name) const;

@@ -87,7 +87,7 @@ std::optional<MessageId> Repair::openSet()
 std::optional<MessageId> Repair::readRecovery()
 {
     m_state = ReadAndAssess(m_folder, m_set);
-    const std::string index = recovery::IndexFileName(m_set.pieceBase);
+    const std::string index = RecoveryFilesName(m_set);
     if (m_state.data.fileNames.empty())
         return stopAt(MessageId::IDS_NORECOVERY, index);
     if (const std::optional<MessageId> unusable = UnusableRecovery(m_state))

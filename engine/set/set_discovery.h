@@ -3,11 +3,20 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/set/set_layout.h"
 #include "engine/messages/status_messages.h"
 
 namespace pelk {
+
+// Where a set's recovery files are read: beside the pieces under the set's base name, unless the user names
+// others.
+struct RecoveryLocation {
+    std::vector<std::string> files; // recovery files of any names, read instead
+    std::string folder;             // a folder whose recovery files of the set's base name are read instead
+    bool beside() const { return files.empty() && folder.empty(); }
+};
 
 // The set a command line names, either by its info file (NAME.PLK) or by its first piece (NAME.000, NAME.001).
 struct NamedSet {
@@ -19,6 +28,7 @@ struct NamedSet {
     SetLayout layout;
     std::string targetName;           // the joined file's name
     std::int32_t pieceCount = 0;
+    RecoveryLocation recovery;
 };
 
 // Makes out the set `path` names. An info file is read as the window reads it; one that is not there is

@@ -209,5 +209,81 @@ class PiecesUnderOtherNames(TempFolder):
                         os.unlink(self.path(name))
 
 
+@unittest.skipIf(PAR2 is None, "par2 is not installed")
+class RecoveryFilesElsewhere(TempFolder):
+    """A set with par2's recovery files under another base name (other.par2) beside it, and pelk-cli's own
+    in another folder (kept/data.par2 ...)."""
+
+    folder_prefix = "pelk-recovery-elsewhere-"
+
+    def setUp(self):
+        super().setUp()
+        with open(self.path("data.bin"), "wb") as f:
+            f.write(os.urandom(3 * PIECE + 99))
+        self.content = digest(self.path("data.bin"))
+        self.assertEqual(run(["divide", "-b", str(PIECE), "-r", "1", "data.bin"], self.dir).returncode, 0)
+        os.rename(self.path("data.bin"), self.path("original"))
+        os.mkdir(self.path("kept"))
+        for name in os.listdir(self.dir):
+            if name.endswith(".par2"):
+                os.rename(self.path(name), self.path("kept", name))
+        pieces = sorted(n for n in os.listdir(self.dir) if n.startswith("data.0"))
+        create = subprocess.run([PAR2, "create", "-q", "-s4000", "-r50", "other.par2", *pieces], cwd=self.dir,
+                                capture_output=True, text=True)
+        self.assertEqual(create.returncode, 0, create.stdout + create.stderr)
+        self.others = sorted(n for n in os.listdir(self.dir) if n.startswith("other."))
+        with open(self.path("data.002"), "rb") as f:
+            self.lost = f.read()
+        os.mkdir(self.path("out"))
+
+    def test_named_recovery_files_and_a_folder_of_them_rebuild_what_is_lost(self):
+        each_other = [arg for name in self.others for arg in ("--recovery-file", name)]
+        # (case, the command's words before the file, the file named, outcome)
+        cases = [
+            ("a join with no recovery files beside the pieces", ["recombine"], "data.PLK", None),
+            ("a join with other.par2 and its volumes named", ["recombine", *each_other], "data.PLK",
+             "finished (pieces rebuilt: 1)"),
+            ("a join with a folder of recovery files", ["recombine", "--recovery-folder", "kept"], "data.PLK",
+             "finished (pieces rebuilt: 1)"),
+            ("a check with a folder of recovery files", ["verify", "--recovery-folder", "kept/"], "data.PLK",
+             "missing or damaged slices: 8, all can be rebuilt"),
+            ("a repair named by other.par2", ["repair"], "other.par2", "pieces rebuilt: 1"),
+            ("a repair named by one of its volumes", ["repair"], self.others[-1], "pieces rebuilt: 1"),
+            ("a repair with a folder of recovery files", ["repair", "--recovery-folder", "kept"], "data.001",
+             "pieces rebuilt: 1"),
+            ("a repair with the volumes of another folder, no index", ["repair", "--recovery-file",
+             "kept/data.vol4+4.par2", "--recovery-file", "kept/data.vol0+4.par2"], "data.PLK", "pieces rebuilt: 1"),
+        ]
+        for label, words, named, outcome in cases:
+            with self.subTest(label):
+                os.unlink(self.path("data.002"))
+                args = [*words[:1], *(["-C", "out"] if words[0] == "recombine" else []), *words[1:], named]
+                result = run(args, self.dir)
+                if outcome is None:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(result.stderr, "pelk-cli: piece not found: data.002\n")
+                elif words[0] == "verify":
+                    self.assertIn(outcome, result.stdout.splitlines())
+                else:
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    self.assertIn(outcome, result.stdout.splitlines())
+                if words[0] == "recombine" and outcome:
+                    self.assertEqual(digest(self.path("out", "data.bin")), self.content)
+                    os.unlink(self.path("out", "data.bin"))
+                if words[0] == "repair":
+                    with open(self.path("data.002"), "rb") as f:
+                        self.assertEqual(f.read(), self.lost)
+                else:
+                    with open(self.path("data.002"), "wb") as f:
+                        f.write(self.lost)
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if n.endswith(".par2")), self.others)
+
+    def test_a_recovery_file_named_that_is_not_there_is_named(self):
+        os.unlink(self.path("data.002"))
+        result = run(["repair", "--recovery-file", "gone.par2", "data.PLK"], self.dir)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, "pelk-cli: recovery file gone.par2 not found: gone.par2\n")
+
+
 if __name__ == "__main__":
     unittest.main()
