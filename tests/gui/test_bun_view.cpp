@@ -250,7 +250,9 @@ private Q_SLOTS:
         QCOMPARE(form.status(), QStringLiteral("finished"));
         QVERIFY(!recorder.statusPaintedDuringRun.isEmpty());
         QCOMPARE(recorder.lastStatusPainted, QStringLiteral("finished"));
-        const qint64 frames = elapsed / 100 + 2;
+        // Unthrottled, the three displays would paint thousands of times; the first and last states, and a
+        // frame that falls due just as the run ends, come on top of the frames the run lasted.
+        const qint64 frames = elapsed / 100 + 3;
         QVERIFY2(recorder.paints <= 3 * frames,
                  qPrintable(QStringLiteral("%1 paints in %2 ms").arg(recorder.paints).arg(elapsed)));
     }
