@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # pelk-cli.exe from the outside, under Wine: divisions and joins, checksums, first-piece joins, pipes, a
 # Japanese name, names Windows refuses, long paths, interrupted runs, the batch file run by Wine's cmd,
-# recovery files (made, verified by par2, used by joins and repair), and sets with and without recovery
+# recovery files (made, verified by par2, used by joins and repair, pieces found by content, recovery files
+# named or in another folder), and sets with and without recovery
 # files that the Linux build (PELK_CLI, when given) and the Windows build join and rebuild for each other.
 set -u
 exe=$(realpath "${PELK_CLI_EXE:?set PELK_CLI_EXE to pelk-cli.exe}")
@@ -215,6 +216,23 @@ check "a volume alone rebuilds a piece when the index is lost" "0 " "$rc $out"
 cat data.00? | cmp -s ../rec.bin -; check "... byte for byte" 0 $?
 out=$(win protect -q -r 1 data.PLK); rc=$?
 check "protect writes new ones" "0 data.par2 data.vol0+4.par2 data.vol4+4.par2" "$rc $out$(ls data*.par2 | paste -sd' ')"
+mv data.004 data.004.bak
+out=$(win recombine data.PLK | grep -c 'data.004.bak'); rc=$?
+check "a join reads a piece found by its content under another name, and says so" "0 1" "$rc $out"
+cmp -s ../rec.bin data.bin; check "... byte for byte" 0 $?
+rm data.bin
+out=$(win repair data.PLK | tail -n 2 | paste -sd'|'); rc=$?
+check "repair copies it under the piece's name" "0 pieces rebuilt: 1|finished" "$rc $out"
+cmp -s data.004 data.004.bak; check "... leaving the user's file as it was" 0 $?
+rm data.004.bak
+mkdir kept && mv data*.par2 kept/ && rm data.002
+out=$(win recombine --recovery-file kept/data.vol0+4.par2 --recovery-file kept/data.vol4+4.par2 data.PLK); rc=$?
+check "a join with recovery files named from another folder" "0 finished (pieces rebuilt: 1)" "$rc $out"
+cmp -s ../rec.bin data.bin; check "... byte for byte" 0 $?
+rm data.bin
+out=$(win repair --recovery-folder kept data.PLK | paste -sd'|'); rc=$?
+check "repair with a folder of recovery files" "0 pieces rebuilt: 1|finished" "$rc $out"
+cat data.00? | cmp -s ../rec.bin -; check "... byte for byte" 0 $?
 cd .. || exit 1
 
 if [ -n "${PELK_CLI_ZIP:-}" ]; then
