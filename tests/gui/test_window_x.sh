@@ -3,9 +3,10 @@
 # driven by real X input through xdotool. The File menu's items by their keys (F10 and the access keys):
 # the recovery files' amount and the checksum file off and on again, judged by the files the divisions
 # make, which pelk-cli, sha256sum and par2 read; the choices kept for the next start; Verify set on a
-# damaged piece, its details copied as a user copies them, and Repair set. Then a join stopped by SIGINT
-# or SIGTERM: the folder is left as it was, and the program ends through its close path with 128 + the
-# signal's number.
+# damaged piece, its details copied as a user copies them, and Repair set. Another tool's set opened by
+# its first piece, and an info file named on the command line from another folder, each joined. Then a
+# join stopped by SIGINT or SIGTERM: the folder is left as it was, and the program ends through its close
+# path with 128 + the signal's number.
 set -u
 pelk=$(realpath "${1:?the pelk program}")
 cli=$(realpath "${2:?pelk-cli}")
@@ -151,6 +152,26 @@ keys F10 c
 rm notes.0* notes.PLK
 divide notes.txt
 check "the checksum file on again" 0 "$(sha256sum --quiet -c notes.sha256 > /dev/null 2>&1; echo $?)"
+
+echo "== another tool's set, opened by its first piece"
+# The open dialog moves the program's folder, where the next divisions write: last of this start.
+mkdir tool && split -b 600000 -d -a 3 --numeric-suffixes=1 notes.txt tool/notes.txt.
+keys alt+2 ctrl+o
+wait_until "the open dialog" has_window "開く"
+type_text "$work/t/tool/notes.txt.001"
+keys Return
+wait_until "the open dialog closed" has_no_window "開く"
+keys alt+k
+wait_until "the set joined beside its pieces, byte for byte" cmp -s tool/notes.txt notes.txt
+close_window
+
+echo "== an info file named on the command line from another folder"
+mkdir away && cp movie.001 movie.002 movie.PLK away/
+cd "$work" || exit 1
+start -- "$work/t/away/movie.PLK"
+keys alt+k
+wait_until "the set joined beside its info file, byte for byte" cmp -s t/away/movie.avi t/movie.avi
+check "nothing joined in the program's folder" "" "$(ls "$work"/movie.avi 2> /dev/null)"
 close_window
 
 echo "== a join stopped by a signal"
@@ -165,8 +186,9 @@ for signal in INT TERM; do
     before=$(folder_content .)
     rm -f "$settings"
     # Each copy held 0.2 s: the join lasts long enough to be stopped while it writes.
-    # LeakSanitizer cannot run under ptrace: a sanitized build would end 1 at exit.
-    start env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o /dev/null -e trace=copy_file_range -e inject=copy_file_range:delay_enter=200000 -- \
+    # LeakSanitizer cannot run beside a tracer: a sanitized build would end with its own code.
+    start env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        strace -f -qq -o /dev/null -e trace=copy_file_range -e inject=copy_file_range:delay_enter=200000 -- \
         "$work/j/big.PLK"
     keys alt+k
     wait_until "the join writing" join_writing "$work/j"
