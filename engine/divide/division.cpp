@@ -434,8 +434,7 @@ std::optional<OtherFilesSet> FindOtherFilesSet(const DivisionRequest& request)
     const platform::Folder folder = platform::Folder::Open(request.destination);
     if (!folder.isOpen())
         return std::nullopt; // the division says why it cannot use the folder
-    return FindOtherFilesSet(folder, request.baseName, SplitPath(request.sourcePath).nameWithExtension(),
-                             *request.checksumAlgorithm);
+    return FindOtherFilesSet(folder, request.baseName, SplitPath(request.sourcePath).nameWithExtension());
 }
 
 MessageId Divide(const std::string& sourcePath, const std::string& baseName, std::uint32_t pieceSize, bool makeBatch,

@@ -61,9 +61,10 @@ std::optional<DivisionRefusal> CheckNames(const platform::Folder& folder, const 
 bool IsOwnSetName(const DivisionPlanRequest& request, std::int64_t olderCount)
 {
     const std::string& name = request.sourceName;
-    for (const std::string& setName :
-         {InfoFileName(request.baseName), JoinBatchName(request.baseName),
-          ChecksumFileName(request.baseName, *request.checksumAlgorithm)}) {
+    std::vector<std::string> setNames = {InfoFileName(request.baseName), JoinBatchName(request.baseName)};
+    for (const DigestAlgorithm* algorithm : DigestAlgorithms())
+        setNames.push_back(ChecksumFileName(request.baseName, *algorithm));
+    for (const std::string& setName : setNames) {
         if (EqualsIgnoringAsciiCase(name, setName))
             return true;
     }
@@ -156,16 +157,20 @@ std::optional<DivisionRefusal> PlanSetFiles(const platform::Folder& folder, cons
         else if (!entry->isDirectory)
             plan.removals.push_back(batch);
     }
-    const std::string checksum = ChecksumFileName(request.baseName, *request.checksumAlgorithm);
-    if (const std::optional<FileInfo> entry = folder.entry(checksum)) {
-        if (entry->isDirectory && request.checksum)
+    // Every algorithm's: the set's own checksum file of another algorithm goes as an older set's does.
+    for (const DigestAlgorithm* algorithm : DigestAlgorithms()) {
+        const bool written = request.checksum && algorithm == request.checksumAlgorithm;
+        const std::string checksum = ChecksumFileName(request.baseName, *algorithm);
+        const std::optional<FileInfo> entry = folder.entry(checksum);
+        if (!entry)
+            continue;
+        if (entry->isDirectory && written)
             return HeldByFolder(checksum);
-        const bool ours =
-            entry->isRegular && IsSetChecksumFile(folder, checksum, *request.checksumAlgorithm, request.baseName,
-                                                  std::max(request.pieceCount, olderCount));
-        if (request.checksum && entry->isRegular && !ours)
+        const bool ours = entry->isRegular && IsSetChecksumFile(folder, checksum, *algorithm, request.baseName,
+                                                                std::max(request.pieceCount, olderCount));
+        if (written && entry->isRegular && !ours)
             return NotTheSetsChecksumFile(checksum);
-        if (request.checksum)
+        if (written)
             plan.checksumTaken = true;
         else if (ours)
             plan.removals.push_back(checksum);
@@ -188,9 +193,31 @@ bool IsPieceNameOf(std::string_view name, std::string_view baseName, std::int64_
     return MakePieceName(baseName, n).size() == name.size(); // ".01" and ".0001" are not piece 1's ".001"
 }
 
+// The source a set's checksum file of `algorithm` names, on the one line that is no piece's; empty where
+// there is no such file, or its lines name no piece.
+std::optional<std::string> ChecksumFileSource(const platform::Folder& folder, const std::string& name,
+                                              const DigestAlgorithm& algorithm, const std::string& baseName)
+{
+    platform::File file = folder.openForReading(name);
+    const std::optional<FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
+    if (!opened || !opened->isRegular)
+        return std::nullopt;
+    bool namesAPiece = false;
+    std::optional<std::string> whole;
+    constexpr auto kAnyCount = std::numeric_limits<std::int32_t>::max();
+    ScanChecksumFile(file.descriptor(), algorithm, ChecksumFileLineLimit(kAnyCount),
+                     [&](const ChecksumEntry& entry) -> std::optional<ChecksumFileError> {
+                         if (IsPieceNameOf(entry.name, baseName, kAnyCount))
+                             namesAPiece = true;
+                         else
+                             whole = entry.name;
+                         return std::nullopt;
+                     });
+    return namesAPiece ? whole : std::nullopt;
+}
+
 std::optional<OtherFilesSet> FindOtherFilesSet(const platform::Folder& folder, const std::string& baseName,
-                                               const std::string& sourceName,
-                                               const DigestAlgorithm& checksumAlgorithm)
+                                               const std::string& sourceName)
 {
     const std::string info = InfoFileName(baseName);
     // An info file counts only as a set's: one without a count tells nothing of whose pieces lie there.
@@ -200,26 +227,13 @@ std::optional<OtherFilesSet> FindOtherFilesSet(const platform::Folder& folder, c
             return std::nullopt;
         return OtherFilesSet{info, read.sourceName};
     }
-    // Without its info file a set's checksum file names its source: on the one line that is no piece's.
-    const std::string sums = ChecksumFileName(baseName, checksumAlgorithm);
-    platform::File file = folder.openForReading(sums);
-    const std::optional<FileInfo> opened = file.isOpen() ? file.status() : std::nullopt;
-    if (!opened || !opened->isRegular)
-        return std::nullopt;
-    bool namesAPiece = false;
-    std::optional<std::string> whole;
-    constexpr auto kAnyCount = std::numeric_limits<std::int32_t>::max();
-    ScanChecksumFile(file.descriptor(), checksumAlgorithm, ChecksumFileLineLimit(kAnyCount),
-                     [&](const ChecksumEntry& entry) -> std::optional<ChecksumFileError> {
-                         if (IsPieceNameOf(entry.name, baseName, kAnyCount))
-                             namesAPiece = true;
-                         else
-                             whole = entry.name;
-                         return std::nullopt;
-                     });
-    if (!namesAPiece || !whole || *whole == sourceName)
-        return std::nullopt;
-    return OtherFilesSet{sums, *whole};
+    // Without its info file a set's checksum file names its source, the first of any algorithm's there.
+    for (const DigestAlgorithm* algorithm : DigestAlgorithms()) {
+        const std::string sums = ChecksumFileName(baseName, *algorithm);
+        if (const std::optional<std::string> whole = ChecksumFileSource(folder, sums, *algorithm, baseName))
+            return *whole == sourceName ? std::nullopt : std::optional(OtherFilesSet{sums, *whole});
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> OlderSetRemovals(const platform::Folder& folder, const std::string& baseName,
@@ -231,11 +245,15 @@ std::vector<std::string> OlderSetRemovals(const platform::Folder& folder, const 
     const std::string batch = JoinBatchName(baseName);
     if (const std::optional<FileInfo> entry = folder.entry(batch); !makeBatch && entry && !entry->isDirectory)
         plan.removals.push_back(batch);
-    const std::string sums = ChecksumFileName(baseName, checksumAlgorithm);
-    if (const std::optional<FileInfo> entry = folder.entry(sums);
-        !checksum && entry && entry->isRegular &&
-        IsSetChecksumFile(folder, sums, checksumAlgorithm, baseName, std::max(pieceCount, older.pieceCount)))
-        plan.removals.push_back(sums);
+    for (const DigestAlgorithm* algorithm : DigestAlgorithms()) {
+        if (checksum && algorithm == &checksumAlgorithm)
+            continue; // the new set's replaces it
+        const std::string sums = ChecksumFileName(baseName, *algorithm);
+        if (const std::optional<FileInfo> entry = folder.entry(sums);
+            entry && entry->isRegular &&
+            IsSetChecksumFile(folder, sums, *algorithm, baseName, std::max(pieceCount, older.pieceCount)))
+            plan.removals.push_back(sums);
+    }
     PlanRecoveryFiles(folder, baseName, plan);
     if (older.pieceCount > pieceCount) {
         std::vector<std::string> above = PiecesPresent(folder, baseName, pieceCount + 1, older.pieceCount);
@@ -253,8 +271,7 @@ std::variant<DivisionPlan, DivisionRefusal> PlanDivision(const platform::Folder&
     if (IsOwnSetName(request, older.pieceCount))
         return Refusal(MessageId::IDS_SOURCEISSETFILE);
     if (!request.replaceOtherSet) {
-        if (std::optional<OtherFilesSet> other =
-                FindOtherFilesSet(folder, request.baseName, request.sourceName, *request.checksumAlgorithm)) {
+        if (std::optional<OtherFilesSet> other = FindOtherFilesSet(folder, request.baseName, request.sourceName)) {
             DivisionRefusal refusal = Refusal(MessageId::IDS_OTHERFILESSET, other->setFile);
             refusal.insert = other->sourceName;
             return refusal;

@@ -26,7 +26,7 @@ struct DivisionPlanRequest {
     bool makeBatch = false;
     bool checksum = false;
     bool replaceOtherSet = false; // a set of another source's under the base name may be replaced
-    // The algorithm of the set's checksum file: the one written, and the one whose file an older set leaves.
+    // The algorithm of the checksum file written; an older set's of another algorithm goes.
     const DigestAlgorithm* checksumAlgorithm = &DefaultDigest();
 };
 
@@ -51,7 +51,7 @@ struct DivisionRefusal {
 bool IsPieceNameOf(std::string_view name, std::string_view baseName, std::int64_t upTo);
 
 // The files of an older set of `baseName` in `folder` that a new set of `pieceCount` pieces, with or without
-// its batch and checksum files (of `checksumAlgorithm`), does not replace: what a division removes in its
+// its batch and checksum file (of `checksumAlgorithm`), does not replace: what a division removes in its
 // publication (its DivisionPlan::removals), for a division that learns its count only at the end (of a
 // stream).
 std::vector<std::string> OlderSetRemovals(const platform::Folder& folder, const std::string& baseName,
@@ -59,15 +59,15 @@ std::vector<std::string> OlderSetRemovals(const platform::Folder& folder, const 
                                           const DigestAlgorithm& checksumAlgorithm);
 
 // The set of another file that a division of `sourceName` into `baseName`'s set would replace: the file that
-// tells (the info file, whose line 1 names its source, or else the set's checksum file of `checksumAlgorithm`,
-// whose last line does) and the name of the source it belongs to. Empty where the set there is this source's, or none is.
+// tells (the info file, whose line 1 names its source, or else the set's checksum file of any algorithm,
+// whose last line does) and the name of the source it belongs to. Empty where the set there is this
+// source's, or none is.
 struct OtherFilesSet {
     std::string setFile;
     std::string sourceName;
 };
 std::optional<OtherFilesSet> FindOtherFilesSet(const platform::Folder& folder, const std::string& baseName,
-                                               const std::string& sourceName,
-                                               const DigestAlgorithm& checksumAlgorithm);
+                                               const std::string& sourceName);
 
 std::variant<DivisionPlan, DivisionRefusal> PlanDivision(const platform::Folder& folder,
                                                          const DivisionPlanRequest& request);

@@ -252,8 +252,7 @@ MessageId StreamDivision::run()
                    ? fail(refused->id, request.sourceName, 0) // the set has no file yet: its name stands for it
                    : fail(refused->id, refused->detail.file, refused->detail.error, refused->insert);
     if (!request.replaceOtherSet) {
-        if (std::optional<OtherFilesSet> other =
-                FindOtherFilesSet(m_folder, request.baseName, request.sourceName, *request.checksumAlgorithm))
+        if (std::optional<OtherFilesSet> other = FindOtherFilesSet(m_folder, request.baseName, request.sourceName))
             return fail(MessageId::IDS_OTHERFILESSET, other->setFile, 0, other->sourceName);
     }
     m_staging = StagingFolder::Prepare(m_folder, request.baseName);
