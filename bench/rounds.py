@@ -179,7 +179,7 @@ def bench_place(rows, place, root, cli, rounds, big_size, tiny_size):
         empty_dir(split_dir)
         name = os.path.basename(source)
         size = os.path.getsize(source)
-        divide = f"{cli} divide --size {piece} ../{name} >/dev/null"
+        divide = f"{cli} divide --no-checksum --size {piece} ../{name} >/dev/null"
         sides = {"pelk": Side(divide, pelk_dir, clear_outputs(pelk_dir)),
                  "split": Side(f"split {split_args} ../{name} x.{split_sync}", split_dir, clear_outputs(split_dir))}
         pairs = [(f"divide {label} vs {peer_split}", "pelk", "split", Target(divide_target))]
@@ -225,7 +225,7 @@ def bench_cores(rows, root, cli, rounds, big_size, counts):
     sides, pairs = {}, []
     for count in sorted({c for c in counts if c <= len(available)} | {len(available)}):
         cpus = ",".join(str(c) for c in available[:count])
-        sides[f"pelk{count}"] = Side(f"taskset -c {cpus} {cli} divide --size 1440000 ../big.bin >/dev/null",
+        sides[f"pelk{count}"] = Side(f"taskset -c {cpus} {cli} divide --no-checksum --size 1440000 ../big.bin >/dev/null",
                                      pelk_dir, clear_outputs(pelk_dir))
         sides[f"split{count}"] = Side(f"taskset -c {cpus} split -b 1440000 -d -a 3 ../big.bin x.", split_dir,
                                       clear_outputs(split_dir))
@@ -249,7 +249,7 @@ def bench_checksums(rows, root, cli, rounds, big_size):
     label = f"{big_size / GIB:g} GiB, 1,440,000-byte pieces"
     divide = f"{cli} divide --size 1440000 ../big.bin >/dev/null"
     sides = {
-        "plain": Side(divide, dirs["plain"], clear_outputs(dirs["plain"])),
+        "plain": Side(divide.replace("divide", "divide --no-checksum"), dirs["plain"], clear_outputs(dirs["plain"])),
         "checked": Side(divide.replace("divide", "divide --checksum"), dirs["checked"], clear_outputs(dirs["checked"])),
         "pipeline": Side("split -b 1440000 -d -a 3 ../big.bin x. && sha256sum x.* > sums", dirs["split"],
                          clear_outputs(dirs["split"])),
@@ -301,7 +301,7 @@ def bench_fat32(rows, root, cli, rounds, size):
     empty_dir(split_dir)
     cores = len(all_cores())
     label = f"{size / GIB:g} GiB (sparse source), fat32 pieces"
-    sides = {"pelk": Side(f"{cli} divide --size fat32 ../huge.bin >/dev/null", pelk_dir, clear_outputs(pelk_dir)),
+    sides = {"pelk": Side(f"{cli} divide --no-checksum --size fat32 ../huge.bin >/dev/null", pelk_dir, clear_outputs(pelk_dir)),
              "split": Side(f"split -b {FAT32_PIECE} -d -a 3 ../huge.bin x. && sync -f .", split_dir,
                            clear_outputs(split_dir))}
     compare(rows, "disk", cores, sides, [(f"divide {label} vs split + sync -f", "pelk", "split", Target(0.95))],
@@ -329,7 +329,7 @@ def bench_many_pieces(cli, root, counts, repeats):
         for _ in range(repeats):
             empty_dir(work)
             os.sync()
-            divide.append(timed(f"{cli} divide --size 1 ../m{count}.bin >/dev/null", work))
+            divide.append(timed(f"{cli} divide --no-checksum --size 1 ../m{count}.bin >/dev/null", work))
             os.sync()
             join.append(timed(f"{cli} recombine m{count}.PLK >/dev/null", work))
         cat = subprocess.run("cat m*.[0-9]* > /dev/null", shell=True, cwd=work, capture_output=True, text=True)

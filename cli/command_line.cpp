@@ -136,7 +136,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     divide->add_option("-n,--number", values.count)->multi_option_policy(last);
     divide->add_option("-C,--directory", options.directory)->multi_option_policy(last);
     divide->add_flag("--batch", options.batch);
-    divide->add_flag("--checksum", options.checksum);
+    divide->add_flag("--checksum,!--no-checksum", options.checksum); // on unless turned off; the last one wins
     divide->add_flag("--replace", options.replace);
     divide->add_option("-r,--recovery", values.recovery)->multi_option_policy(last);
     divide->add_flag("--no-sync", options.noSync);

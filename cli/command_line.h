@@ -21,7 +21,7 @@ struct Options {
     std::optional<std::uint64_t> pieceCount; // -n
     std::string directory;                   // -C; empty: the current directory
     bool batch = false;
-    bool checksum = false;
+    bool checksum = true; // --no-checksum: no NAME.sha256 beside the pieces
     bool replace = false; // --replace: a set of another source's under the set's names may be replaced
     bool noSync = false;
     bool quiet = false;   // -q: nothing on standard output but what was asked for

@@ -71,9 +71,10 @@ Options:
 constexpr Text kDivideUsage{
     R"(Usage: pelk-cli divide [OPTION]... SOURCE
   or:  pelk-cli divide -b SIZE [OPTION]... - NAME
-Writes SOURCE's pieces (NAME.001, NAME.002, ...) and then the info file NAME.PLK. A SOURCE no larger than
-the piece size becomes one piece. With -, divides what standard input holds into the set of NAME (NAME is
-the name it joins into); the set is published only once the input ends.
+Writes SOURCE's pieces (NAME.001, NAME.002, ...), the checksum file NAME.sha256 and then the info file
+NAME.PLK. A SOURCE no larger than the piece size becomes one piece. With -, divides what standard input
+holds into the set of NAME (NAME is the name it joins into); the set is published only once the input
+ends.
 
 Options:
   -b, --size SIZE      piece size (default 1.44M, 1,440,000 bytes); see Sizes
@@ -81,7 +82,8 @@ Options:
   -C, --directory DIR  write the pieces and the set's files into DIR (default: the current directory);
                        the free space is checked on DIR's volume
       --batch          also write the join batch file NAME.BAT
-      --checksum       also write NAME.sha256: the pieces' and the file's SHA-256 sums, as sha256sum writes
+      --no-checksum    write no NAME.sha256, the pieces' and the file's SHA-256 sums (as sha256sum writes
+                       them) that every join and verify checks; --checksum writes it, as by default
   -r, --recovery N     also write recovery files (NAME.par2, NAME.vol*.par2) that can rebuild any N lost or
                        damaged pieces; P% covers that share of the pieces (see 'pelk-cli protect --help')
       --replace        replace the set of a file of another name (NAME.PLK or NAME.sha256 names it), which
@@ -93,7 +95,8 @@ Options:
 )",
     R"(使い方: pelk-cli divide [オプション]... SOURCE
   または: pelk-cli divide -b SIZE [オプション]... - NAME
-SOURCE の分割ファイル (NAME.001, NAME.002, ...) を書き、最後に情報ファイル NAME.PLK を書きます。
+SOURCE の分割ファイル (NAME.001, NAME.002, ...) とチェックサムファイル NAME.sha256 を書き、最後に
+情報ファイル NAME.PLK を書きます。
 分割サイズ以下の SOURCE は 1 個の分割ファイルになります。- を指定すると標準入力を NAME (結合後の名前)
 のセットに分割し、入力が終わってから公開します。
 
@@ -103,7 +106,8 @@ SOURCE の分割ファイル (NAME.001, NAME.002, ...) を書き、最後に情�
   -C, --directory DIR  分割ファイルなどを DIR に書く (既定: カレントディレクトリ)。
                        空き容量は DIR のボリュームで調べる
       --batch          結合用バッチファイル NAME.BAT も書く
-      --checksum       NAME.sha256 (分割ファイルと元ファイルの SHA-256。sha256sum の形式) も書く
+      --no-checksum    NAME.sha256 (分割ファイルと元ファイルの SHA-256。sha256sum の形式。結合と verify が
+                       検査に使う) を書かない。--checksum は既定どおり書く
   -r, --recovery N     失われたか壊れた分割ファイルを N 個まで復元できるリカバリファイル (NAME.par2,
                        NAME.vol*.par2) も書く。P% は分割ファイルのその割合 ('pelk-cli protect --help' を参照)
       --replace        別の名前のファイルのセット (NAME.PLK または NAME.sha256 がその名前を示す) を置き換える。
@@ -143,26 +147,28 @@ Sizes (-b, --size):
 constexpr Text kDivideExamples{
     R"(
 Examples:
-  pelk-cli divide report.doc                  pieces of 1,440,000 bytes in the current directory
+  pelk-cli divide report.doc                  pieces of 1,440,000 bytes and report.sha256, in the current
+                                              directory
   pelk-cli divide -b 100M video.mkv           pieces of 104,857,600 bytes
   pelk-cli divide -b fat32 -C /media/usb disk.img
                                               pieces a FAT32 stick holds, written onto the stick
   pelk-cli divide -n 3 report.doc             three pieces of equal size
-  pelk-cli divide --batch --checksum report.doc
-                                              also report.BAT and report.sha256
+  pelk-cli divide --batch --no-checksum report.doc
+                                              also report.BAT, but no report.sha256
   tar c photos | pelk-cli divide -b 1G - photos.tar
                                               photos.001, ... and photos.PLK from a pipe
   pelk-cli divide -b 700M -r 1 disk.img       any one lost piece can be rebuilt: disk.par2, volumes
 )",
     R"(
 例:
-  pelk-cli divide report.doc                  1,440,000 バイトずつカレントディレクトリに分割
+  pelk-cli divide report.doc                  1,440,000 バイトずつカレントディレクトリに分割し、
+                                              report.sha256 も書く
   pelk-cli divide -b 100M video.mkv           104,857,600 バイトずつ分割
   pelk-cli divide -b fat32 -C /media/usb disk.img
                                               FAT32 の USB メモリに置けるサイズで、そこへ分割
   pelk-cli divide -n 3 report.doc             同じサイズの 3 個に分割
-  pelk-cli divide --batch --checksum report.doc
-                                              report.BAT と report.sha256 も書く
+  pelk-cli divide --batch --no-checksum report.doc
+                                              report.BAT も書き、report.sha256 は書かない
   tar c photos | pelk-cli divide -b 1G - photos.tar
                                               パイプから photos.001, ... と photos.PLK を書く
   pelk-cli divide -b 700M -r 1 disk.img       失われた分割ファイル 1 個を復元可能: disk.par2 など
@@ -375,7 +381,7 @@ pelk-cli repair NAME.001)。リカバリファイルで復元できる以上に�
 )"};
 
 constexpr Text kProgramUsage{
-    R"(Usage: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [-r N|P%] [--no-sync] [-q | -v] SOURCE
+    R"(Usage: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--no-checksum] [-r N|P%] [--no-sync] [-q | -v] SOURCE
   or:  pelk-cli divide -b SIZE [OPTION]... - NAME
   or:  pelk-cli recombine [-C DIR] [-o FILE | -o -] [--no-sync] [--recovery-file F]... [--recovery-folder DIR] [-q | -v] INFOFILE|PIECE
   or:  pelk-cli verify [--recovery-file F]... [--recovery-folder DIR] [-q] INFOFILE|PIECE
@@ -383,7 +389,7 @@ constexpr Text kProgramUsage{
   or:  pelk-cli protect --recovery N|P% [--no-sync] [-q | -v] INFOFILE
   or:  pelk-cli repair [--no-sync] [--recovery-file F]... [--recovery-folder DIR] [-q | -v] INFOFILE|PIECE|RECOVERYFILE
 )",
-    R"(使い方: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--checksum] [-r N|P%] [--no-sync] [-q | -v] SOURCE
+    R"(使い方: pelk-cli divide [-b SIZE | -n N] [-C DIR] [--batch] [--no-checksum] [-r N|P%] [--no-sync] [-q | -v] SOURCE
   または: pelk-cli divide -b SIZE [オプション]... - NAME
   または: pelk-cli recombine [-C DIR] [-o FILE | -o -] [--no-sync] [--recovery-file F]... [--recovery-folder DIR] [-q | -v] INFOFILE|PIECE
   または: pelk-cli verify [--recovery-file F]... [--recovery-folder DIR] [-q] INFOFILE|PIECE

@@ -119,7 +119,7 @@ if [[ -r /usr/share/bash-completion/bash_completion ]]; then
 pelk-cli |--help --version checksum divide protect recombine repair verify 
 pelk-cli re|recombine repair 
 pelk-cli divide |folder g.bin.000 g.bin.001 other.plk report.001 report.002 report.PLK report.doc x.00 
-pelk-cli divide --|--batch --checksum --directory --help --no-sync --number --quiet --recovery --size --verbose 
+pelk-cli divide --|--batch --checksum --directory --help --no-checksum --no-sync --number --quiet --recovery --replace --size --verbose 
 pelk-cli divide --size |1.25M 1.44M 720K fat32 
 pelk-cli divide -b 7|720K 
 pelk-cli divide -b f|fat32 

@@ -138,7 +138,7 @@ class Checksums(TempFolder):
     def test_verify_and_checksum_for_an_earlier_set(self):
         with open(self.path("data.bin"), "wb") as f:
             f.write(self.content)
-        self.assertEqual(run(["divide", "-b", "1000000", "data.bin"], self.dir).returncode, 0)
+        self.assertEqual(run(["divide", "--no-checksum", "-b", "1000000", "data.bin"], self.dir).returncode, 0)
         result = run(["verify", "data.PLK"], self.dir)
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout.splitlines(), ["data.001: OK", "data.002: OK", "data.003: OK",
@@ -169,6 +169,7 @@ class Checksums(TempFolder):
         missing = "checksums need the libcrypto library (libcrypto.so.3), which cannot be loaded"
         # (command, file named after the message, standard input)
         cases = [
+            (["divide", "-b", "1000000", "-C", "out", "original"], "original", None),
             (["divide", "--checksum", "-b", "1000000", "-C", "out", "original"], "original", None),
             (["divide", "--checksum", "-b", "1000000", "-C", "out", "-", "streamed.bin"], "-", "original"),
             (["checksum", "data.PLK"], "data.PLK", None),
@@ -197,6 +198,11 @@ class Checksums(TempFolder):
                 self.assertEqual(f.read(), self.content, joined)
         result = run(["verify", "data.PLK"], self.dir, machine)
         self.assertEqual(last_line(result.stdout), "no checksum file: only the sizes were checked")
+        # A division asked for no checksum file needs none either.
+        result = run(["divide", "--no-checksum", "-b", "1000000", "-C", "out", "original"], self.dir, machine)
+        self.assertEqual(last_line(result.stdout), "finished", result.stderr)
+        self.assertEqual(sorted(n for n in os.listdir(self.path("out")) if n.startswith("original.")),
+                         ["original.001", "original.002", "original.003", "original.PLK"])
 
 
 if __name__ == "__main__":

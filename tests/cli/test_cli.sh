@@ -136,7 +136,8 @@ check "-n of an empty file" "1 pelk-cli: an empty file cannot be divided into pi
 mkdir -p stick
 out=$(cd / && "$cli" divide -q -n 2 -C "$work/stick" --batch "$work/report.doc"); rc=$?
 check "divide -C finishes" "0 " "$rc $out"
-check "divide -C writes the set into the folder" "report.001 report.002 report.BAT report.PLK" "$(ls stick | paste -sd' ')"
+check "divide -C writes the set into the folder" "report.001 report.002 report.BAT report.PLK report.sha256" \
+    "$(ls stick | paste -sd' ')"
 (cd stick && "$cli" recombine -q report.PLK > /dev/null && cmp -s report.doc ../report.doc)
 check "the folder's set joins back" 0 $?
 out=$("$cli" divide -C no-such-folder report.doc 2>err); rc=$?

@@ -39,6 +39,29 @@ TEST_F(CommandLineTest, ReadsEveryOptionOfDivide)
     EXPECT_TRUE(options.batch && options.checksum && options.noSync && options.quiet);
 }
 
+// The checksum file is written unless --no-checksum says otherwise; --checksum is the default said aloud,
+// and of the two the last one given counts.
+TEST_F(CommandLineTest, TheChecksumFileIsOnUnlessTurnedOff)
+{
+    struct Case {
+        std::vector<const char*> arguments;
+        bool checksum;
+    };
+    for (const auto& [arguments, checksum] : std::vector<Case>{
+             {{"divide", "r.doc"}, true},
+             {{"divide", "--checksum", "r.doc"}, true},
+             {{"divide", "--no-checksum", "r.doc"}, false},
+             {{"divide", "r.doc", "--no-checksum"}, false},
+             {{"divide", "--checksum", "--no-checksum", "r.doc"}, false},
+             {{"divide", "--no-checksum", "--checksum", "r.doc"}, true},
+             {{"divide", "-b", "1M", "--no-checksum", "-", "r.doc"}, false}}) {
+        const ParsedCommandLine parsed = Parse(arguments);
+        ASSERT_EQ(parsed.action, Action::Run) << parsed.problem;
+        EXPECT_EQ(parsed.options.checksum, checksum) << testing::PrintToString(arguments);
+    }
+    EXPECT_EQ(Parse({"recombine", "--no-checksum", "r.PLK"}).problem, "unknown option '--no-checksum'");
+}
+
 TEST_F(CommandLineTest, TakesTheUsualSpellings)
 {
     for (const auto& arguments : std::vector<std::vector<const char*>>{
@@ -133,7 +156,7 @@ TEST_F(CommandLineTest, HelpStatesTheSizeRulesWithAnExampleOfEachFeature)
     for (const char* rule : {"100K = 102,400", "100KB = 100,000", "1.5M = 1,572,864", "1.44M = 1,440,000",
                              "1.25M = 1,250,000", "720K = 720,000", "fat32 = 4,294,967,295"})
         EXPECT_NE(help.find(rule), std::string::npos) << rule;
-    for (const char* example : {"divide -b 100M", "divide -n 3", "-b fat32 -C", "--batch --checksum",
+    for (const char* example : {"divide -b 100M", "divide -n 3", "-b fat32 -C", "--batch --no-checksum",
                                 "recombine report.PLK", "recombine -C out", "recombine movie.mkv.001",
                                 "verify report.PLK", "checksum report.PLK"})
         EXPECT_NE(help.find(example), std::string::npos) << example;

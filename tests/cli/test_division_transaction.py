@@ -3,6 +3,7 @@
 (an older set byte for byte), a finished one leaves the new set alone under the set's names, and what can be
 refused is refused before piece 1. Run with PELK_CLI set to the program; cases that need root skip."""
 
+import itertools
 import os
 import shutil
 import signal
@@ -162,8 +163,9 @@ class EarlyRefusals(Folder):
         listing = subprocess.run(["sha256sum", "r.doc"], cwd=self.dir, capture_output=True, check=True).stdout
         with open(self.path("r.sha256"), "wb") as out:
             out.write(listing)
-        self.refused(["--size", "1000", "--checksum", "r.doc"], "not a checksum file of these pieces")
-        self.assertEqual(run(["divide", "--size", "1000", "r.doc"], self.dir).returncode, 0)
+        for asked in ([], ["--checksum"]):  # the default and its explicit form
+            self.refused(["--size", "1000", *asked, "r.doc"], "not a checksum file of these pieces")
+        self.assertEqual(run(["divide", "--size", "1000", "--no-checksum", "r.doc"], self.dir).returncode, 0)
         self.assertEqual(open(self.path("r.sha256"), "rb").read(), listing)
 
     def test_read_only_destination(self):
@@ -186,26 +188,31 @@ class Shrinking(Folder):
     """A re-division into fewer pieces leaves only the new set: what the older info file counted goes."""
 
     def test_from_a_file_and_from_a_pipe_with_and_without_batch(self):
-        for from_pipe in (False, True):
-            for batch in (False, True):
-                with self.subTest(from_pipe=from_pipe, batch=batch):
-                    for name in os.listdir(self.dir):
-                        os.unlink(self.path(name))
-                    write_pattern(self.path("s"), 450, seed=1)
-                    older = run(["divide", "--batch", "--checksum", "-r", "100%", "-b", "100", "s"], self.dir)
-                    self.assertEqual(older.returncode, 0, older.stderr)
-                    write_pattern(self.path("s"), 250, seed=2)
-                    args = (["--batch"] if batch else []) + ["-b", "100"] + (["-", "s"] if from_pipe else ["s"])
-                    with open(self.path("s"), "rb") as source:
-                        newer = run(["divide", *args], self.dir, stdin=source if from_pipe else None)
-                    self.assertEqual(newer.returncode, 0, newer.stderr)
-                    expected = {"s", "s.001", "s.002", "s.003", "s.PLK"} | ({"s.BAT"} if batch else set())
-                    self.assertEqual(set(os.listdir(self.dir)), expected)
-                    joined = b"".join(open(self.path(f"s.00{n}"), "rb").read() for n in (1, 2, 3))
-                    self.assertEqual(joined, open(self.path("s"), "rb").read())
-                    if batch:
-                        self.assertEqual(open(self.path("s.BAT"), "rb").read(),
-                                         b'copy /b "s.001"+"s.002"+"s.003" "s"\r\n')
+        for from_pipe, batch, checksum in itertools.product((False, True), repeat=3):
+            with self.subTest(from_pipe=from_pipe, batch=batch, checksum=checksum):
+                for name in os.listdir(self.dir):
+                    os.unlink(self.path(name))
+                write_pattern(self.path("s"), 450, seed=1)
+                older = run(["divide", "--batch", "--checksum", "-r", "100%", "-b", "100", "s"], self.dir)
+                self.assertEqual(older.returncode, 0, older.stderr)
+                write_pattern(self.path("s"), 250, seed=2)
+                args = (["--batch"] if batch else []) + ([] if checksum else ["--no-checksum"]) + ["-b", "100"]
+                args += ["-", "s"] if from_pipe else ["s"]
+                with open(self.path("s"), "rb") as source:
+                    newer = run(["divide", *args], self.dir, stdin=source if from_pipe else None)
+                self.assertEqual(newer.returncode, 0, newer.stderr)
+                expected = {"s", "s.001", "s.002", "s.003", "s.PLK"} | ({"s.BAT"} if batch else set())
+                expected |= {"s.sha256"} if checksum else set()
+                self.assertEqual(set(os.listdir(self.dir)), expected)
+                joined = b"".join(open(self.path(f"s.00{n}"), "rb").read() for n in (1, 2, 3))
+                self.assertEqual(joined, open(self.path("s"), "rb").read())
+                if batch:
+                    self.assertEqual(open(self.path("s.BAT"), "rb").read(),
+                                     b'copy /b "s.001"+"s.002"+"s.003" "s"\r\n')
+                if checksum:  # the new set's lines, none of the older's
+                    listing = subprocess.run(["sha256sum", "-c", "s.sha256"], cwd=self.dir, capture_output=True,
+                                             text=True)
+                    self.assertEqual(listing.stdout.splitlines(), ["s.001: OK", "s.002: OK", "s.003: OK", "s: OK"])
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -97,8 +97,8 @@ class KilledWhileNaming(TempFolder):
         finally:
             shutil.rmtree(out)
 
-    def walk(self, kind, copies_of_disk=False, descriptors=None, older_sets=([], ["--checksum", "-r", "2"]),
-             info="r.PLK"):
+    def walk(self, kind, copies_of_disk=False, descriptors=None,
+             older_sets=(["--no-checksum"], ["--checksum", "-r", "2"]), info="r.PLK"):
         options = ("commit=600",) if copies_of_disk else ()
         disk = mount(self, kind, 64, options)
         for older_extras in older_sets:
@@ -108,7 +108,7 @@ class KilledWhileNaming(TempFolder):
                 made = self.sets(disk, older_extras, extras)
                 for call in CALLS:
                     for n in range(1, MOST_CALLS):
-                        label = f"{kind} {' '.join(extras) or 'plain'} {'pipe' if from_pipe else 'file'} {call}#{n}"
+                        label = f"{kind} {' '.join(extras)} {'pipe' if from_pipe else 'file'} {call}#{n}"
                         with self.subTest(label):
                             folder = os.path.join(disk, "set")
                             shutil.rmtree(folder, ignore_errors=True)
@@ -159,7 +159,7 @@ class KilledWhileNaming(TempFolder):
     def test_fat_through_fusefat(self):
         # No hard links and no unnamed files: every file waits under a name and moves. Sets without checksum
         # and recovery files only: those are not yet written and read there as elsewhere.
-        self.walk("fat", older_sets=([],))
+        self.walk("fat", older_sets=(["--no-checksum"],))
 
 
 
@@ -207,7 +207,8 @@ class LeftBehind(TempFolder):
         open(self.path(".pelk.lock"), "wb").close()
         self.divided("c")
         self.assertEqual(self.hidden(), [])
-        self.assertEqual(sorted(os.listdir(self.dir)), ["c.001", "c.002", "c.003", "c.004", "c.005", "c.PLK", "c.bin"])
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["c.001", "c.002", "c.003", "c.004", "c.005", "c.PLK", "c.bin", "c.sha256"])
 
 
 if __name__ == "__main__":

@@ -36,7 +36,8 @@ class Folder(TempFolder):
     def divided(self, name, folder=None, size=300_000):
         folder = folder or self.dir
         write_random(os.path.join(folder, name), size)
-        result = run(["divide", "--no-sync", "-b", "100000", name], folder)
+        # Without a checksum file, so that a run that wrongly went on to write one shows.
+        result = run(["divide", "--no-sync", "--no-checksum", "-b", "100000", name], folder)
         self.assertEqual(ending(result), "finished", result.stdout)
 
     def hidden_entries(self, folder=None):

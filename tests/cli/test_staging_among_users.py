@@ -82,7 +82,7 @@ class StagingAmongUsers(TempFolder):
             swapper.wait()
         owner = self.ids[OWNER][0]
         ours = [name for name in os.listdir(self.shared) if name.startswith("report.")]
-        self.assertEqual(len(ours), 3000 + 2)  # the pieces, the info file and the source
+        self.assertEqual(len(ours), 3000 + 3)  # the pieces, the info and checksum files and the source
         for name in ours:
             st = os.lstat(os.path.join(self.shared, name))
             self.assertEqual((st.st_uid, st.st_nlink, oct(st.st_mode & 0o022)), (owner, 1, "0o0"), name)
@@ -140,7 +140,7 @@ class StagingAmongUsersOnExfat(TempFolder):
             swapper.kill()
             swapper.wait()
         ours = sorted(name for name in os.listdir(shared) if name.startswith("report."))
-        self.assertEqual(len(ours), 3000 + 2)  # the pieces, the info file and the source
+        self.assertEqual(len(ours), 3000 + 3)  # the pieces, the info and checksum files and the source
         shell_as(ids, OWNER, "mkdir out", shared)
         joined = run_as(ids, OWNER, ["recombine", "--no-sync", "-C", "out", "report.PLK"], shared)
         self.assertEqual(last_line(joined.stdout), "finished", joined.stderr)

@@ -188,7 +188,7 @@ class PastTheDescriptorBudget(Folder):
         result = subprocess.run([CLI, *args], cwd=self.path("set"), env=ENV, capture_output=True, text=True,
                                 preexec_fn=lambda: limit_descriptors(*limits))
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(len(self.entries("set")), 401)  # the pieces and the info file, no staging folder
+        self.assertEqual(len(self.entries("set")), 402)  # the pieces, the info and checksum files, no staging folder
         self.assert_no_partial_pieces(self.path("set"), "small", 1000)
 
     def test_the_room_a_killed_run_took_is_free_for_the_next(self):
@@ -207,7 +207,7 @@ class PastTheDescriptorBudget(Folder):
         result = subprocess.run([CLI, *args], cwd=folder, env=ENV, capture_output=True, text=True,
                                 preexec_fn=lambda: limit_descriptors(*limits))
         self.assertEqual(last_line(result.stdout), "finished", result.stderr)
-        self.assertEqual(sorted(os.listdir(folder)), [f"big.{n:03d}" for n in range(1, 101)] + ["big.PLK"])
+        self.assertEqual(sorted(os.listdir(folder)), [f"big.{n:03d}" for n in range(1, 101)] + ["big.PLK", "big.sha256"])
         self.assert_no_partial_pieces(folder, "big", 120_000)
 
 
@@ -264,7 +264,7 @@ class KilledWhileNamingTheSet(Folder):
                         self.assertEqual(joined.returncode, 0, joined.stderr)
                         self.assertIn(open(os.path.join(out, "small.bin"), "rb").read(), (older, newer), named)
                 self.assertEqual(run(["divide", "--size", "1000", source], self.path("set")).returncode, 0)
-                self.assertEqual(len(self.entries("set")), 41)  # the pieces and the info file, nothing else
+                self.assertEqual(len(self.entries("set")), 42)  # the pieces, the info and checksum files, nothing else
                 self.assert_no_partial_pieces(self.path("set"), "small", 1000)
 
     def until_a_new_piece_is_named(self, started):
@@ -474,7 +474,7 @@ class LargeSources(unittest.TestCase):
         result = run(["divide", "-q", "--no-sync", "-b", "fat32", "-C", "stick", "disk.img"], self.dir)
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
         stick = os.path.join(self.dir, "stick")
-        self.assertEqual(sorted(os.listdir(stick)), ["disk.001", "disk.002", "disk.PLK"])
+        self.assertEqual(sorted(os.listdir(stick)), ["disk.001", "disk.002", "disk.PLK", "disk.sha256"])
         self.assertEqual(os.path.getsize(os.path.join(stick, "disk.001")), 4294967295)
         with open(os.path.join(stick, "disk.PLK"), "rb") as info:
             self.assertEqual(info.read(), b"disk.img\r\n2\r\n")
@@ -498,7 +498,8 @@ class RemovableMedia(Folder):
         write_pattern(self.path("data.bin"), 2_500_000)
         self.assertEqual(last_line(run(["divide", "--batch", "--size", "1000000", "../data.bin"], self.mount).stdout),
                          "finished")
-        self.assertEqual(sorted(os.listdir(self.mount)), ["data.001", "data.002", "data.003", "data.BAT", "data.PLK"])
+        self.assertEqual(sorted(os.listdir(self.mount)),
+                         ["data.001", "data.002", "data.003", "data.BAT", "data.PLK", "data.sha256"])
         self.assertEqual(last_line(run(["recombine", "data.PLK"], self.mount).stdout), "finished")
         self.assertEqual(open(os.path.join(self.mount, "data.bin"), "rb").read(),
                          open(self.path("data.bin"), "rb").read())
