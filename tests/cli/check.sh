@@ -10,3 +10,9 @@ check() { # description, expected, actual
         failures=$((failures + 1))
     fi
 }
+
+damage_byte() { # file, offset: writes a byte other than the one there, so random content is always changed
+    local old
+    old=$(od -An -tu1 -j "$2" -N 1 "$1" | tr -d ' ')
+    printf "\\$(printf %o $(((old + 1) % 256)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}

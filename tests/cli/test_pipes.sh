@@ -34,7 +34,7 @@ mkdir other && head -c 1001 /dev/urandom > other/g.bin && (cd other && split -d 
 "$cli" recombine -o - other/g.bin.000 | cmp -s - other/g.bin; check "split's set from .000 onto standard output" 0 $?
 
 # A damaged piece: the pieces before it are sent, none of its bytes, and the run says so.
-cp -r set damaged && printf 'X' | dd of=damaged/tree.003 bs=1 seek=100 conv=notrunc 2> /dev/null
+cp -r set damaged && damage_byte damaged/tree.003 100
 "$cli" recombine -o - damaged/tree.PLK > sent 2> err; rc=$?
 check "a damaged piece ends the run" "1 pelk-cli: the piece is damaged: tree.003" "$rc $(cat err)"
 cat damaged/tree.001 damaged/tree.002 | cmp -s - sent; check "... after the pieces before it, whole" 0 $?

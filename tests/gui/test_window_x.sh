@@ -124,7 +124,7 @@ check "par2 checks the recovery files" 0 "$(par2 verify -q movie.par2 > /dev/nul
 
 echo "== Verify set finds a damaged piece, Repair set rebuilds it"
 cp movie.002 "$work/intact.002"
-printf x | dd of=movie.002 bs=1 seek=1000 conv=notrunc status=none
+damage_byte movie.002 1000
 keys alt+2 ctrl+o
 wait_until "the open dialog" has_window "開く"
 type_text movie.PLK

@@ -67,7 +67,7 @@ rm data.sha256
 out=$(win checksum data.PLK | tail -n 1)
 check "checksum writes the checksum file again" "finished" "$out"
 sha256sum --quiet -c data.sha256 --ignore-missing; check "... which sha256sum accepts" 0 $?
-cp data.002 keep.002 && printf 'X' | dd of=data.002 bs=1 seek=5000 conv=notrunc status=none
+cp data.002 keep.002 && damage_byte data.002 5000
 out=$(win verify data.PLK 2> err); rc=$?
 check "verify finds a damaged piece" "1 pelk-cli: the set is damaged: data.PLK" "$rc $(lines err)"
 mv keep.002 data.002
@@ -199,7 +199,7 @@ if command -v par2 > /dev/null; then
     par2 verify -q data.par2 > /dev/null; check "par2 verifies the files the Windows build made" 0 $?
 fi
 mv data.bin ../rec.bin
-rm data.003 && printf 'X' | dd of=data.005 bs=1 seek=4000 conv=notrunc status=none
+rm data.003 && damage_byte data.005 4000
 out=$(win verify data.PLK 2> /dev/null | tail -n 2 | paste -sd'|')
 check "verify says what the recovery files can rebuild" \
     "recovery slices in the recovery files: 16|missing or damaged slices: 9, all can be rebuilt" "$out"

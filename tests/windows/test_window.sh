@@ -319,7 +319,7 @@ fi
 mkdir ../rec-original && cp -p data.00? ../rec-original/
 
 echo "== verify and repair a set from the File menu"
-printf 'X' | dd of=data.002 bs=1 seek=70000 conv=notrunc status=none
+damage_byte data.002 70000
 # Verify set is disabled in dividing mode and with no file named: were it not, the run would drop the next
 # keys, or its details dialog would take them.
 keys F10 f v Escape Escape alt+2
