@@ -52,11 +52,4 @@ Sha256Digest Sha256::finish()
     return digest;
 }
 
-Sha256Digest Sha256::Of(std::string_view bytes)
-{
-    Sha256 sha;
-    sha.update(bytes);
-    return sha.finish();
-}
-
 } // namespace pelk

@@ -52,8 +52,6 @@ public:
     // empty message.
     Sha256Digest finish();
 
-    // The digest of `bytes` in one call.
-    static Sha256Digest Of(std::string_view bytes);
 
     Implementation implementation() const
     {

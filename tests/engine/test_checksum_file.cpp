@@ -14,6 +14,7 @@
 #include "engine/checksums/checksum_file.h"
 #include "engine/digest/sha256.h"
 #include "support/run_command.h"
+#include "support/sha256_of.h"
 #include "support/temp_dir.h"
 
 namespace pelk {
@@ -21,8 +22,8 @@ namespace {
 
 using Kind = ChecksumFileError::Kind;
 
-const std::string kDigestA = ToHex(Sha256::Of("a"));
-const std::string kDigestB = ToHex(Sha256::Of("b"));
+const std::string kDigestA = ToHex(test::Sha256Of("a"));
+const std::string kDigestB = ToHex(test::Sha256Of("b"));
 
 // Names sha256sum writes plainly and names it escapes, each in a real file.
 const std::vector<std::string>& FileNames()
@@ -70,7 +71,7 @@ protected:
         for (std::size_t i = 0; i < FileNames().size(); ++i) {
             const std::string content = test::PatternBytes(100 + i, static_cast<unsigned>(i) + 1);
             test::WriteFile(FileNames()[i], content);
-            text += ChecksumLine(Sha256::Of(content), FileNames()[i]);
+            text += ChecksumLine(test::Sha256Of(content), FileNames()[i]);
         }
         return text;
     }
@@ -86,7 +87,7 @@ TEST_F(ChecksumFileTest, LinesAreTheBytesSha256sumWrites)
     EXPECT_EQ(ours, theirs.output);
     // sha256sum marks an escaped line with a leading backslash.
     for (const std::string& name : FileNames()) {
-        const std::size_t at = theirs.output.find(ToHex(Sha256::Of(test::ReadFile(name))));
+        const std::size_t at = theirs.output.find(ToHex(test::Sha256Of(test::ReadFile(name))));
         ASSERT_NE(at, std::string::npos);
         EXPECT_EQ(ChecksumNameNeedsEscape(name), at > 0 && theirs.output[at - 1] == '\\') << name;
     }
@@ -123,7 +124,7 @@ TEST_F(ChecksumFileTest, ReaderReturnsSha256sumsOwnLinesInOrderUnescaped)
         for (std::size_t i = 0; i < entries.size(); ++i) {
             EXPECT_EQ(entries[i].name, FileNames()[i]); // unescaped: never the escaped spelling
             EXPECT_EQ(entries[i].line, i + 1);
-            EXPECT_EQ(entries[i].digest, Sha256::Of(test::ReadFile(FileNames()[i])));
+            EXPECT_EQ(entries[i].digest, test::Sha256Of(test::ReadFile(FileNames()[i])));
         }
     }
 }
@@ -233,7 +234,7 @@ TEST_F(ScanChecksumFileTest, ReadsAWholeLongFileInOrderAndLeavesTheOffsetAlone)
 {
     std::string text;
     for (int n = 1; n <= 3000; ++n)
-        text += ChecksumLine(Sha256::Of(std::to_string(n)), "big.bin." + std::to_string(n));
+        text += ChecksumLine(test::Sha256Of(std::to_string(n)), "big.bin." + std::to_string(n));
     test::WriteFile("big.sha256", text);
     const int fd = ::open("big.sha256", O_RDONLY);
     ASSERT_GE(fd, 0);
@@ -249,7 +250,7 @@ TEST_F(ScanChecksumFileTest, ReadsAWholeLongFileInOrderAndLeavesTheOffsetAlone)
     ASSERT_FALSE(fault);
     ASSERT_EQ(seen.size(), 3000u);
     EXPECT_EQ(seen.back().name, "big.bin.3000");
-    EXPECT_EQ(seen[2998].digest, Sha256::Of("2999"));
+    EXPECT_EQ(seen[2998].digest, test::Sha256Of("2999"));
     EXPECT_EQ(seen[2998].line, 2999u);
 }
 
@@ -257,9 +258,9 @@ TEST_F(ScanChecksumFileTest, LinesAreBoundedInLengthAndNumber)
 {
     // The longest line a set can have: tagged, escaped, in the folder itself, every byte of a 255-byte name a
     // backslash, CR LF.
-    const std::string longest = "\\SHA256 (./" + std::string(510, '\\') + ") = " + ToHex(Sha256::Of("")) + "\r\n";
+    const std::string longest = "\\SHA256 (./" + std::string(510, '\\') + ") = " + ToHex(test::Sha256Of("")) + "\r\n";
     ASSERT_EQ(longest.size(), LongestChecksumLine(Sha256Algorithm()));
-    const std::string good = ChecksumLine(Sha256::Of(""), "x.001");
+    const std::string good = ChecksumLine(test::Sha256Of(""), "x.001");
     struct Case {
         const char* label;
         std::string text;
@@ -289,8 +290,8 @@ TEST_F(ScanChecksumFileTest, LinesAreBoundedInLengthAndNumber)
 
 TEST_F(ScanChecksumFileTest, TheVisitorsFaultEndsTheScan)
 {
-    const std::string text = ChecksumLine(Sha256::Of("a"), "a") + ChecksumLine(Sha256::Of("b"), "b") +
-                             ChecksumLine(Sha256::Of("c"), "c");
+    const std::string text = ChecksumLine(test::Sha256Of("a"), "a") + ChecksumLine(test::Sha256Of("b"), "b") +
+                             ChecksumLine(test::Sha256Of("c"), "c");
     test::WriteFile("v.sha256", text);
     const int fd = ::open("v.sha256", O_RDONLY);
     ASSERT_GE(fd, 0);

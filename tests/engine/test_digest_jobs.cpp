@@ -25,6 +25,7 @@
 #include "engine/digest/sequential_digest.h"
 #include "engine/digest/digest_queue.h"
 #include "engine/digest/sha256.h"
+#include "support/sha256_of.h"
 #include "support/temp_dir.h"
 
 namespace pelk {
@@ -67,7 +68,7 @@ protected:
     }
     Sha256Digest expected(std::uint64_t offset, std::uint64_t length) const
     {
-        return Sha256::Of(std::string_view(m_content).substr(offset, length));
+        return test::Sha256Of(std::string_view(m_content).substr(offset, length));
     }
     // Bytes this process has read so far: it rises once a worker has begun reading.
     static std::uint64_t BytesReadSoFar()
@@ -190,7 +191,7 @@ TEST_F(DigestJobsTest, PoolKeepsSubmissionOrderAndOwnsItsDescriptors)
     }
     const DigestPool::Result first = pool.next();
     EXPECT_EQ(first.tag, 100);
-    EXPECT_EQ(first.outcome.digest, Sha256::Of(big));
+    EXPECT_EQ(first.outcome.digest, test::Sha256Of(big));
     for (std::int64_t k = 0; k < 6; ++k) {
         const DigestPool::Result result = pool.next();
         EXPECT_EQ(result.tag, k);
@@ -573,8 +574,8 @@ TEST_P(SequentialRangesTest, SequentialDigestWholeFileBeyondItsRanges)
         const DigestPool::Result range = digest.next();
         EXPECT_EQ(range.tag, 7);
         EXPECT_EQ(range.outcome.status, Status::Done);
-        EXPECT_EQ(range.outcome.digest, Sha256::Of(""));
-        EXPECT_EQ(digest.result().digest, Sha256::Of(""));
+        EXPECT_EQ(range.outcome.digest, test::Sha256Of(""));
+        EXPECT_EQ(digest.result().digest, test::Sha256Of(""));
     }
     {
         // Stopped while the file is read and no range has come for its first bytes.

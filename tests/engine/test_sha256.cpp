@@ -16,6 +16,7 @@
 
 #include "engine/digest/sha256.h"
 #include "support/run_command.h"
+#include "support/sha256_of.h"
 #include "support/temp_dir.h"
 
 namespace pelk {
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(UpdateSizes, Sha256VectorTest,
 TEST(Sha256Test, DigestOfBytesInOneCall)
 {
     for (const Vector& vector : KnownVectors())
-        EXPECT_EQ(ToHex(Sha256::Of(vector.message)), vector.hex) << vector.name;
+        EXPECT_EQ(ToHex(test::Sha256Of(vector.message)), vector.hex) << vector.name;
 }
 
 // Lengths around the block (64) and the padding's boundary (55/56 in each block), in odd-sized updates.
@@ -300,7 +301,7 @@ TEST_F(Sha256FileTest, DigestsMatchSha256sumOfRealFiles)
         const std::string content = test::PatternBytes(size, static_cast<unsigned>(size) + 1);
         test::WriteFile(name, content);
         command.push_back(name);
-        expected += ToHex(Sha256::Of(content)) + "  " + name + "\n";
+        expected += ToHex(test::Sha256Of(content)) + "  " + name + "\n";
     }
     const test::CommandResult sha256sum = test::RunCommand(command);
     ASSERT_EQ(sha256sum.exitCode, 0);
