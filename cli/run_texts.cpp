@@ -51,7 +51,8 @@ bool IsAboutInsertedPiece(MessageId id)
 {
     static constexpr std::array kAboutPiece{IDS_MISSINGPIECE,   IDS_MISSINGPIECES,    IDS_PIECEREADERROR,
                                             IDS_PIECENOTREGULAR, IDS_PIECESHAPE,       IDS_PIECEDAMAGED,
-                                            IDS_CHECKSUMLACKS,   IDS_CHECKSUMUNUSABLE, IDS_PIECEOK};
+                                            IDS_CHECKSUMLACKS,   IDS_CHECKSUMUNUSABLE, IDS_PIECEOK,
+                                            IDS_PIECESIZEOK,     IDS_PIECESLICESOK};
     return std::find(kAboutPiece.begin(), kAboutPiece.end(), id) != kAboutPiece.end();
 }
 
@@ -63,7 +64,6 @@ bool IsSuccess(MessageId id)
 std::string PieceVerdictLine(MessageId id, std::string_view piece)
 {
     static constexpr std::array kVerdicts{
-        Wording{IDS_PIECEOK, "OK", "OK"},
         Wording{IDS_PIECEDAMAGED, "damaged", "壊れています"},
         Wording{IDS_PIECESHAPE, "wrong size", "サイズが不正です"},
         Wording{IDS_MISSINGPIECE, "not found", "ありません"},

@@ -134,8 +134,14 @@ MessageTexts TextsOf(MessageId id)
         return {{"the checksum file has no line for %1", "チェックサムファイルに %1 の行がありません"},
                 {"the checksum file has no line for the piece", "チェックサムファイルにこの分割ファイルの行がありません"}};
     case IDS_PIECEOK:
-        return {{"%1: OK", "%1: OK"},
-                {"OK", "OK"}};
+        return {{"%1: checksum OK", "%1: チェックサム OK"},
+                {"checksum OK", "チェックサム OK"}};
+    case IDS_PIECESIZEOK:
+        return {{"%1: size OK", "%1: サイズ OK"},
+                {"size OK", "サイズ OK"}};
+    case IDS_PIECESLICESOK:
+        return {{"%1: slices OK", "%1: スライス OK"},
+                {"slices OK", "スライス OK"}};
     case IDS_SIZESONLY:
         return {{"no checksum file: only the sizes were checked", "チェックサムファイルなし: サイズのみ確認しました"}};
     case IDS_SETWHOLE:

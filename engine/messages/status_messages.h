@@ -93,6 +93,10 @@ enum class MessageId : std::uint16_t {
     IDS_INFOREBUILT = 61323,
     // A file under another name whose bytes are a lost piece's (%1: the file, an arrow, the piece).
     IDS_STANDIN = 61324,
+    // What verify checked of a piece it calls whole: its size alone, or its slices against the recovery files
+    // (IDS_PIECEOK: its digest against the checksum file).
+    IDS_PIECESIZEOK = 61325,
+    IDS_PIECESLICESOK = 61326,
 };
 
 // The message's text in the current language; empty for an id that names no message.

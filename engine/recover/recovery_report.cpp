@@ -33,6 +33,11 @@ RecoveryReport ReportRecovery(const NamedSet& set)
         line(MessageId::IDS_STANDIN, StandInInsert(standIn));
     line(MessageId::IDS_RECOVERYSLICES, std::to_string(state.assessment.recoverySlices));
     report.damagedPieces = DamagedPieces(set, state.assessment);
+    for (std::int32_t n = 1; n <= set.pieceCount; ++n) {
+        std::string name = PieceName(set.pieceBase, set.layout, n);
+        if (const recovery::FileCondition* condition = state.assessment.find(name); condition && condition->whole())
+            report.wholePieces.push_back(std::move(name));
+    }
     if (const std::optional<std::string> piece = UndescribedDamage(folder, set, state.assessment))
         line(MessageId::IDS_NOTPROTECTED, *piece);
     else if (state.assessment.missingSlices == 0 && report.damagedPieces.empty()) {

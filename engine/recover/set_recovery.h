@@ -56,6 +56,7 @@ struct RecoveryReport {
     std::vector<MessageId> lines;            // what to show, in order, with `inserts`
     std::vector<std::string> inserts;
     std::vector<std::string> damagedPieces;  // pieces the recovery files find missing, damaged or mis-sized
+    std::vector<std::string> wholePieces;    // pieces whose every slice matches the recovery files
 };
 RecoveryReport ReportRecovery(const NamedSet& set);
 

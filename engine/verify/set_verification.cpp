@@ -56,6 +56,11 @@ std::optional<bool> JoinedFileMatches(const platform::Folder& folder, const Name
     return whole->finish() == expected;
 }
 
+bool IsWholeVerdict(MessageId id)
+{
+    return id == MessageId::IDS_PIECEOK || id == MessageId::IDS_PIECESIZEOK || id == MessageId::IDS_PIECESLICESOK;
+}
+
 // One line of the report, shown in piece order once known.
 struct Verdict {
     std::string insert;              // the piece's name, or a range of names
@@ -79,6 +84,7 @@ private:
     void showReady();
     std::optional<MessageId> checkWhole();
     static void Judge(DigestQueue<Verdict*>::Digested&& piece);
+    MessageId WholeWithoutDigest(const std::string& piece) const;
 
     const NamedSet& m_set;
     StatusSink& m_status;
@@ -127,7 +133,7 @@ void Verification::showReady()
 {
     while (!m_verdicts.empty() && m_verdicts.front().message) {
         const Verdict& verdict = m_verdicts.front();
-        m_damaged |= *verdict.message != MessageId::IDS_PIECEOK;
+        m_damaged |= !IsWholeVerdict(*verdict.message);
         ShowMessage(m_status, *verdict.message, verdict.insert);
         m_verdicts.pop_front();
     }
@@ -140,6 +146,15 @@ void Verification::Judge(DigestQueue<Verdict*>::Digested&& piece)
     verdict.message = matches ? MessageId::IDS_PIECEOK : MessageId::IDS_PIECEDAMAGED;
 }
 
+// What a piece found whole was checked by, where no checksum file has its line: its slices, where the
+// recovery files describe it, else its size alone.
+MessageId Verification::WholeWithoutDigest(const std::string& piece) const
+{
+    const std::vector<std::string>& whole = m_recovery.wholePieces;
+    return std::find(whole.begin(), whole.end(), piece) != whole.end() ? MessageId::IDS_PIECESLICESOK
+                                                                       : MessageId::IDS_PIECESIZEOK;
+}
+
 void Verification::check(std::int32_t n)
 {
     Verdict& verdict = m_verdicts.emplace_back(Verdict{PieceName(m_set.pieceBase, m_set.layout, n), {}, {}});
@@ -149,7 +164,7 @@ void Verification::check(std::int32_t n)
     if (!verdict.message && std::find(damaged.begin(), damaged.end(), verdict.insert) != damaged.end())
         verdict.message = MessageId::IDS_PIECEDAMAGED; // its slices fail the recovery files' checksums
     if (verdict.message || !m_checksums) {
-        verdict.message = verdict.message.value_or(MessageId::IDS_PIECEOK);
+        verdict.message = verdict.message.value_or(WholeWithoutDigest(verdict.insert));
         return;
     }
     const std::optional<Digest> expected = m_checksums->piece(n);

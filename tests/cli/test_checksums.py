@@ -126,7 +126,7 @@ class Checksums(TempFolder):
                                            capture_output=True)
                     self.assertEqual(check.returncode, 0, check.stderr)
                 self.assertEqual(run(["verify", "data.PLK"], self.dir).stdout.splitlines(),
-                                 ["data.001: OK", "data.002: OK", "data.003: OK", "every piece is whole"])
+                                 ["data.001: checksum OK", "data.002: checksum OK", "data.003: checksum OK", "every piece is whole"])
                 flip_byte(self.path("data.002"), 12_345)
                 result = run(["recombine", "data.PLK"], self.dir)
                 self.assertEqual((result.returncode, outcome(result)), (1, "pelk-cli: the piece is damaged: data.002"))
@@ -135,13 +135,35 @@ class Checksums(TempFolder):
                 with open(self.path("data.bin"), "rb") as joined:
                     self.assertEqual(joined.read(), self.content)
 
+    def test_verify_says_what_it_checked_of_each_piece(self):
+        # (division's options, the word for a whole piece, in English and in Japanese)
+        cases = [
+            ([], "checksum OK", "チェックサム OK"),
+            (["-r", "1"], "checksum OK", "チェックサム OK"),  # the digest, though recovery files lie there too
+            (["--no-checksum", "-r", "1"], "slices OK", "スライス OK"),
+            (["--no-checksum"], "size OK", "サイズ OK"),
+        ]
+        with open(self.path("data.bin"), "wb") as f:
+            f.write(self.content)
+        for options, english, japanese in cases:
+            with self.subTest(options=options):
+                for name in os.listdir(self.dir):
+                    if name != "data.bin":
+                        os.unlink(self.path(name))
+                self.assertEqual(run(["divide", *options, "-b", "1000000", "data.bin"], self.dir).returncode, 0)
+                lines = run(["verify", "data.PLK"], self.dir).stdout.splitlines()
+                self.assertEqual(lines[:3], [f"data.00{n}: {english}" for n in (1, 2, 3)])
+                ja = subprocess.run([CLI, "verify", "data.PLK"], cwd=self.dir, capture_output=True, text=True,
+                                    env=dict(ENV, LC_ALL="ja_JP.UTF-8"))
+                self.assertEqual(ja.stdout.splitlines()[:3], [f"data.00{n}: {japanese}" for n in (1, 2, 3)])
+
     def test_verify_and_checksum_for_an_earlier_set(self):
         with open(self.path("data.bin"), "wb") as f:
             f.write(self.content)
         self.assertEqual(run(["divide", "--no-checksum", "-b", "1000000", "data.bin"], self.dir).returncode, 0)
         result = run(["verify", "data.PLK"], self.dir)
         self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stdout.splitlines(), ["data.001: OK", "data.002: OK", "data.003: OK",
+        self.assertEqual(result.stdout.splitlines(), ["data.001: size OK", "data.002: size OK", "data.003: size OK",
                                                       "no checksum file: only the sizes were checked"])
         self.assertEqual(last_line(run(["checksum", "data.PLK"], self.dir).stdout), "finished")
         expected = subprocess.run(["sha256sum", "data.001", "data.002", "data.003"], cwd=self.dir,
@@ -151,7 +173,7 @@ class Checksums(TempFolder):
         flip_byte(self.path("data.002"), 7)
         result = run(["verify", "data.001"], self.dir)  # the first piece names the set too
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stdout.splitlines(), ["data.001: OK", "data.002: damaged", "data.003: OK"])
+        self.assertEqual(result.stdout.splitlines(), ["data.001: checksum OK", "data.002: damaged", "data.003: checksum OK"])
         self.assertEqual(result.stderr, "pelk-cli: the set is damaged: data.001\n")
         os.truncate(self.path("data.003"), 0)
         self.assertEqual(run(["verify", "data.PLK"], self.dir).stdout.splitlines()[2], "data.003: wrong size")

@@ -203,7 +203,7 @@ out=$("$cli" recombine small.PLK 2>err); rc=$?
 check "missing piece" "1 |pelk-cli: piece not found: small.003" "$rc $out|$(cat err)"
 out=$("$cli" verify small.PLK 2>err); rc=$?
 check "verify reports each piece on stdout, the failure on stderr" \
-    "1 small.001: OK|small.002: OK|small.003: not found|pelk-cli: the set is damaged: small.PLK" \
+    "1 small.001: checksum OK|small.002: checksum OK|small.003: not found|pelk-cli: the set is damaged: small.PLK" \
     "$rc $(paste -sd'|' <<< "$out")|$(cat err)"
 mv away small.003
 "$cli" recombine -q small.PLK > /dev/null 2>err

@@ -85,8 +85,9 @@ class HostileSets(TempFolder):
                 self.assertEqual((status, ending(out, err)), (1, last))
                 self.assertTrue(instrumented() or rss < MOST_RSS_KIB, f"peak RSS {rss} KiB")
                 if last == "the set is damaged":
-                    self.assertEqual(out.splitlines(), ["q.001: OK", "q.002: OK", "q.003: OK",
-                                                        f"q.004\u2013q.{HUGE_COUNT}: not found"])
+                    checked = "size OK" if checksum is None else "checksum OK"
+                    self.assertEqual(out.splitlines(), [f"q.00{n}: {checked}" for n in (1, 2, 3)] +
+                                     [f"q.004\u2013q.{HUGE_COUNT}: not found"])
 
     def test_every_command_stops_at_the_pieces_there(self):
         self.three_pieces(count=HUGE_COUNT, last_size=1000)
@@ -103,11 +104,11 @@ class HostileSets(TempFolder):
 
     def test_missing_pieces_are_counted_in_ranges_up_to_a_screenful(self):
         for label, present, expected in [
-            ("piece 1 gone: the others keep their size", [2, 3], ["q.001: not found", "q.002: OK", "q.003: OK"]),
-            ("a gap in the middle", [1, 5], ["q.001: OK", "q.002\u2013q.004: not found", "q.005: OK"]),
+            ("piece 1 gone: the others keep their size", [2, 3], ["q.001: not found", "q.002: size OK", "q.003: size OK"]),
+            ("a gap in the middle", [1, 5], ["q.001: size OK", "q.002\u2013q.004: not found", "q.005: size OK"]),
             ("every other piece of 60", list(range(1, 61, 2)),
-             sum(([f"q.{n:03d}: OK", f"q.{n + 1:03d}: not found"] for n in range(1, 41, 2)), []) +
-             [f"q.{n:03d}: OK" for n in range(41, 61, 2)] + ["10 more pieces not found"]),
+             sum(([f"q.{n:03d}: size OK", f"q.{n + 1:03d}: not found"] for n in range(1, 41, 2)), []) +
+             [f"q.{n:03d}: size OK" for n in range(41, 61, 2)] + ["10 more pieces not found"]),
         ]:
             with self.subTest(label):
                 for entry in os.listdir(self.dir):

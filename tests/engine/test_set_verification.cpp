@@ -44,9 +44,9 @@ protected:
 
 TEST_F(SetVerificationTest, AnInterruptedCheckStopsAtTheNextPiece)
 {
-    interruptAt("data.001: OK");
+    interruptAt("data.001: size OK");
     EXPECT_EQ(VerifySet(MakeOutSet("data.PLK"), recorder.sinks().status), MessageId::IDS_INTERRUPTED);
-    EXPECT_EQ(recorder.statusTexts(), (std::vector<std::string>{"data.001: OK", "interrupted"}));
+    EXPECT_EQ(recorder.statusTexts(), (std::vector<std::string>{"data.001: size OK", "interrupted"}));
 }
 
 TEST_F(SetVerificationTest, AnInterruptedChecksumFileLeavesTheOldOneAsItWas)

@@ -154,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(Run(QStringLiteral(PELK_CLI), {QStringLiteral("verify"), QStringLiteral("report.PLK")}, dir.path(),
                      &said),
                  0);
-        QVERIFY2(said.contains(QStringLiteral("report.003: OK")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("report.003: checksum OK")), qPrintable(said));
         QCOMPARE(Run(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("report.sha256")}, dir.path()),
                  0);
         const QString par2 = QStandardPaths::findExecutable(QStringLiteral("par2"));
@@ -196,10 +196,10 @@ private Q_SLOTS:
         const QStringList lines = details.split(u'\n');
         // A line per piece, what the recovery files can do, the verdict.
         QVERIFY2(lines.size() >= 4, qPrintable(details));
-        QCOMPARE(lines[0], QStringLiteral("movie.001: OK"));
-        QVERIFY2(lines[1].contains(QStringLiteral("movie.002")) && lines[1] != QStringLiteral("movie.002: OK"),
+        QCOMPARE(lines[0], QStringLiteral("movie.001: checksum OK"));
+        QVERIFY2(lines[1].contains(QStringLiteral("movie.002")) && lines[1] != QStringLiteral("movie.002: checksum OK"),
                  qPrintable(lines[1]));
-        QCOMPARE(lines[2], QStringLiteral("movie.003: OK"));
+        QCOMPARE(lines[2], QStringLiteral("movie.003: checksum OK"));
         QCOMPARE(lines.last(), message(MessageId::IDS_SETDAMAGED));
         QCOMPARE(QGuiApplication::clipboard()->text(), details);
 

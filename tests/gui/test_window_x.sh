@@ -118,7 +118,7 @@ check "the set's files" "movie.001 movie.002 movie.PLK movie.par2 movie.sha256" 
     "$(ls movie.* | grep -v 'avi\|vol' | paste -sd' ')"
 check "recovery volumes beside them" 1 "$(ls movie.vol*.par2 > /dev/null 2>&1 && echo 1)"
 check "pelk-cli checks the checksum file" 0 "$("$cli" verify movie.PLK > "$work/said" 2>&1; echo $?)"
-check "pelk-cli's line for the second piece" "movie.002: OK" "$(grep -o 'movie.002: OK' "$work/said")"
+check "pelk-cli's line for the second piece" "movie.002: checksum OK" "$(grep -o 'movie.002: checksum OK' "$work/said")"
 check "sha256sum checks it" 0 "$(sha256sum --quiet -c movie.sha256 > /dev/null 2>&1; echo $?)"
 check "par2 checks the recovery files" 0 "$(par2 verify -q movie.par2 > /dev/null 2>&1; echo $?)"
 
@@ -132,8 +132,8 @@ keys Return
 wait_until "the open dialog closed" has_no_window "開く"
 details=$(set_command v)
 check "the details: each piece, then the verdict" \
-    "movie.001: OK|damaged|the set is damaged" \
-    "$(printf '%s\n' "$details" | sed -n '1p;2{/movie.002/{/: OK$/!s/.*/damaged/p}};$p' | paste -sd'|')"
+    "movie.001: checksum OK|damaged|the set is damaged" \
+    "$(printf '%s\n' "$details" | sed -n '1p;2{/movie.002/{/ OK$/!s/.*/damaged/p}};$p' | paste -sd'|')"
 set_command p > /dev/null
 check "the piece rebuilt" 0 "$(cmp -s movie.002 "$work/intact.002"; echo $?)"
 check "Verify set then finds it whole" "every piece is whole" "$(set_command v | tail -n 1)"

@@ -195,9 +195,9 @@ TEST_F(JoinFormTest, VerifyAndRepairTheNamedSet)
     EXPECT_EQ(damaged.lastStatus(), FormatStatusMessage(MessageId::IDS_SETDAMAGED, {}));
     const std::vector<std::string> lines = form.runLines();
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines.front(), "data.001: OK");
+    EXPECT_EQ(lines.front(), "data.001: checksum OK");
     EXPECT_NE(lines[1].find("data.002"), std::string::npos);
-    EXPECT_NE(lines[1], "data.002: OK");
+    EXPECT_NE(lines[1], "data.002: checksum OK");
     EXPECT_EQ(lines.back(), damaged.lastStatus());
 
     test::RecordingSinks repaired;

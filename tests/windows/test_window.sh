@@ -335,8 +335,8 @@ keys F10 f v # File > Verify set
 wait_until "the verify's details" has_window "Set details"
 check "the verdict on the status line" "the set is damaged" "$(shown status)"
 lines=$(shown lines)
-check "the details: the first piece whole" "data.001: OK" "${lines%%|*}"
-check "... the damaged piece named, not OK" 1 "$(tr '|' '\n' <<< "$lines" | grep 'data.002' | grep -vc ': OK$')"
+check "the details: the first piece whole" "data.001: checksum OK" "${lines%%|*}"
+check "... the damaged piece named, not OK" 1 "$(tr '|' '\n' <<< "$lines" | grep 'data.002' | grep -vc ' OK$')"
 check "... the verdict last" "the set is damaged" "${lines##*|}"
 check "... in a read-only field that scrolls" "1 1" "$(shown lines.readonly) $(shown lines.vscroll)"
 keys Return
