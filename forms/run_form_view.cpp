@@ -42,6 +42,7 @@ void CRunFormView::OnRef()
     const QByteArray path = QFile::encodeName(chosen);
     model::EnterFolderOf(path.toStdString());
     m_editFile->SetPath(path);
+    m_labelStatus->clear(); // what the last run or refusal said is not about the file now chosen
 }
 
 void CRunFormView::OnFileOpen()

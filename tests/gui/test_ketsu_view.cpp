@@ -298,6 +298,19 @@ private Q_SLOTS:
         QTRY_COMPARE(form.outName(), QStringLiteral("report.doc"));
     }
 
+    // A refusal for want of a file leaves the status line once a file is chosen.
+    void choosingAFileClearsTheStatusOfTheLastRefusal()
+    {
+        Form form;
+        form.execute();
+        QCOMPARE(form.view.statusText(), Message(MessageId::IDS_NOFILENAME));
+        WriteBytes(form.dir.filePath(QStringLiteral("report.PLK")), "report.doc\r\n1\r\n");
+        FileDialog::setNextFileName(form.dir.filePath(QStringLiteral("report.PLK")));
+        form.view.OnFileOpen(); // Ctrl+O
+        QTRY_COMPARE(form.outName(), QStringLiteral("report.doc"));
+        QVERIFY(form.view.statusText().isEmpty());
+    }
+
     void recombines()
     {
         Form form;
