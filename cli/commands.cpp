@@ -53,7 +53,7 @@ public:
         const Verbosity verbosity = options.quiet || dataOnStdout
                                         ? Verbosity::Quiet
                                         : (options.verbose ? Verbosity::Verbose : Verbosity::Normal);
-        m_status.emplace(verbosity, m_line ? &*m_line : nullptr, platform::StandardOutputIsTerminal());
+        m_status.emplace(verbosity, m_line ? &*m_line : nullptr, platform::StandardOutputIsTerminal(), !options.quiet);
     }
 
     DisplaySinks sinks()
@@ -209,6 +209,7 @@ RunOutcome RunRecombine(const Options& options)
         stream.pieceBase = set->pieceBase;
         stream.layout = set->layout;
         stream.pieceCount = set->pieceCount;
+        stream.countedByPieces = set->countedByPieces;
         stream.output = kStandardOutput;
         FailureDetail detail;
         RecombineToStream(stream, displays.sinks(), &detail);
@@ -225,6 +226,7 @@ RunOutcome RunRecombine(const Options& options)
     request.layout = set->layout;
     request.targetName = set->targetName;
     request.pieceCount = set->pieceCount;
+    request.countedByPieces = set->countedByPieces;
     request.piecesFolder = set->folder;
     request.destination = options.directory.empty() ? "." : options.directory;
     std::string joined = set->targetName; // as the failure line names it

@@ -34,12 +34,26 @@ void StatusPrinter::showMessage(MessageId id, std::string_view insert)
             print(FreeSpaceLine(m_freeBytes));
         return;
     }
+    if (id == MessageId::IDS_SETENDUNCHECKED) { // a warning, on standard error with the failures
+        if (m_warns)
+            warn(RunMessageText(id, insert, NamedFile::Piece));
+        return;
+    }
     // Only the last message is the outcome: one before it is a line of the run's report (verify's pieces).
     if (m_last && m_verbosity != Verbosity::Quiet)
         print(IsAboutInsertedPiece(*m_last) ? PieceVerdictLine(*m_last, m_lastInsert)
                                             : RunMessageText(*m_last, m_lastInsert, NamedFile::Piece));
     m_last = id;
     m_lastInsert = insert;
+}
+
+void StatusPrinter::warn(const std::string& line)
+{
+    if (m_progress != nullptr)
+        m_progress->clear();
+    std::fflush(stdout);
+    const std::string shown = "pelk-cli: " + EscapedForDisplay(line) + "\n";
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
 }
 
 void StatusPrinter::finish()

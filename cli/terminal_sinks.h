@@ -19,10 +19,12 @@ enum class Verbosity { Quiet, Normal, Verbose };
 class StatusPrinter final : public MessageSink {
 public:
     // `progress` (may be null) is taken off the screen before each text when both share a terminal.
-    StatusPrinter(Verbosity verbosity, ProgressLine* progress, bool sharesTerminal)
+    // Warnings go to standard error unless `warns` is false (-q), even when standard output carries data.
+    StatusPrinter(Verbosity verbosity, ProgressLine* progress, bool sharesTerminal, bool warns = true)
         : m_verbosity(verbosity)
         , m_progress(progress)
         , m_sharesTerminal(sharesTerminal)
+        , m_warns(warns)
     {
     }
     void showStatus(const std::string& text) override;
@@ -38,10 +40,12 @@ public:
 
 private:
     void print(const std::string& line);
+    void warn(const std::string& line);
 
     Verbosity m_verbosity;
     ProgressLine* m_progress;
     bool m_sharesTerminal;
+    bool m_warns;
     std::optional<MessageId> m_last;
     std::string m_lastInsert;
     std::uint64_t m_freeBytes = 0;

@@ -206,6 +206,9 @@ std::optional<MessageId> Recombination::lookUpPieces()
     if (const std::optional<MessageId> refused =
             m_check.read(m_pieces, m_pieceBase, m_request.pieceCount, m_target, checksumInsert, m_request.layout))
         return stopAt(*refused, checksumInsert);
+    if (m_request.countedByPieces && !m_check.found())
+        ShowMessage(m_sinks.status, MessageId::IDS_SETENDUNCHECKED,
+                    PieceName(m_pieceBase, m_request.layout, m_request.pieceCount));
     if (m_check.found()) {
         // The one place a join asks for its digests: only a checksum file needs them.
         if (!m_check.algorithm().available())

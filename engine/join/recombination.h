@@ -21,6 +21,8 @@ struct RecombinationRequest {
     bool durable = true;            // the joined file on the medium before "finished"
     // The user named the joined file: an info file rebuilt from the recovery files gives only the count.
     bool targetNamed = false;
+    // No info file counted the pieces: without a checksum file either, the join says the end is unchecked.
+    bool countedByPieces = false;
     RecoveryLocation recovery; // where the recovery files that may rebuild lost pieces are
 };
 

@@ -161,6 +161,9 @@ MessageId StreamRecombination::run()
         return fail(MessageId::IDS_CHECKSUMUNUSABLE, checksums.faultPlace(), 0);
     if (checksums.present() && !checksums.algorithm().available())
         return fail(MessageId::IDS_NOSHA256LIBRARY, ChecksumFileName(request.pieceBase, checksums.algorithm()), 0);
+    if (request.countedByPieces && !checksums.present())
+        ShowMessage(m_sinks.status, MessageId::IDS_SETENDUNCHECKED,
+                    PieceName(request.pieceBase, request.layout, request.pieceCount));
     m_sinks.total.setRange(ProgressBound(static_cast<std::uint64_t>(request.pieceCount)));
     platform::UseBinaryMode(request.output); // the joined bytes as they are, no line ends translated
     for (std::int32_t n = 1; n <= request.pieceCount; ++n) {

@@ -17,6 +17,7 @@ struct StreamRecombinationRequest {
     std::string pieceBase;          // pieces are pieceBase.001 ... after `layout`
     SetLayout layout;
     std::int32_t pieceCount = 0;
+    bool countedByPieces = false; // as RecombinationRequest's
     int output = 1; // written to; not closed
 };
 

@@ -142,6 +142,11 @@ MessageTexts TextsOf(MessageId id)
     case IDS_PIECESLICESOK:
         return {{"%1: slices OK", "%1: スライス OK"},
                 {"slices OK", "スライス OK"}};
+    case IDS_SETENDUNCHECKED:
+        return {{"no info file and no checksum file: the set's end cannot be checked, a piece missing after %1 "
+                 "would not be noticed",
+                 "情報ファイルもチェックサムファイルもないため分割ファイルの終わりを確認できません: %1 "
+                 "より後の分割ファイルが欠けていても分かりません"}};
     case IDS_SIZESONLY:
         return {{"no checksum file: only the sizes were checked", "チェックサムファイルなし: サイズのみ確認しました"}};
     case IDS_SETWHOLE:

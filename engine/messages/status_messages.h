@@ -97,6 +97,8 @@ enum class MessageId : std::uint16_t {
     // (IDS_PIECEOK: its digest against the checksum file).
     IDS_PIECESIZEOK = 61325,
     IDS_PIECESLICESOK = 61326,
+    // A join of a set that no info file counts and no checksum file lists (%1: its last piece found).
+    IDS_SETENDUNCHECKED = 61327,
 };
 
 // The message's text in the current language; empty for an id that names no message.

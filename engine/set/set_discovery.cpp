@@ -109,6 +109,7 @@ NamedSet FromFirstPiece(const std::string& path, const std::string& base, std::s
         return Problem(MessageId::IDS_TOOMANYPIECES);
     set.layout = layout;
     set.pieceCount = static_cast<std::int32_t>(count);
+    set.countedByPieces = true;
     return set;
 }
 

@@ -28,6 +28,7 @@ struct NamedSet {
     SetLayout layout;
     std::string targetName;           // the joined file's name
     std::int32_t pieceCount = 0;
+    bool countedByPieces = false; // no info file gave the count: the pieces found did
     RecoveryLocation recovery;
 };
 

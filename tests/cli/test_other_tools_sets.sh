@@ -8,6 +8,11 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 . "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
+# What a join of a set without an info file or a checksum file says on stderr: no count to check the end by.
+unchecked_end() { # the set's last piece
+    echo "pelk-cli: no info file and no checksum file: the set's end cannot be checked, a piece missing after $1 would not be noticed"
+}
+
 # split's options, the source's size, the prefix ("-" for split's own, x), the piece to name and the file it
 # joins into: each set joins whole. -n K gives the last piece the remainder (longer than the others), -b the rest
 # (shorter); letters left at split's width widen past yz (xyz, xzaaa, ...).
@@ -18,7 +23,8 @@ while IFS='|' read -r options size prefix first joined; do
     # shellcheck disable=SC2086
     (cd set && split $options ../g.bin $prefix) || { check "split $options" 0 $?; continue; }
     out=$("$cli" recombine -C out "set/$first" 2>err); rc=$?
-    check "split $options $prefix: joins from $first" "0 finished|" "$rc $out|$(cat err)"
+    check "split $options $prefix: joins from $first" "0 finished|$(unchecked_end "$(ls set | sort | tail -n 1)")" \
+        "$rc $out|$(cat err)"
     cmp -s g.bin "out/$joined"; check "split $options $prefix: $joined is the file split" 0 $?
 done <<'ROWS'
 -d -b 300|1001|g.bin.|g.bin.00|g.bin
@@ -44,6 +50,27 @@ done <<'ROWS'
 -a 2 -b 1|676|-|xaa|x
 -b 1|700|-|xaa|x
 -b 1|700|data.|data.aa|data
+ROWS
+
+# The end is unchecked only where nothing else counts the pieces: a checksum file of the set, or an info file,
+# lists them. -q says nothing; a join to standard output still warns on stderr.
+rm -rf set && mkdir set && head -c 1001 /dev/urandom > g.bin && (cd set && split -d -b 300 ../g.bin g.bin.)
+while IFS='|' read -r arrange options named warning; do
+    rm -rf try out && mkdir out && cp -r set try && (cd try && eval "$arrange")
+    # shellcheck disable=SC2086
+    "$cli" recombine $options "try/$named" > out/said 2> err; rc=$?
+    [ "$warning" = yes ] && warning=$(unchecked_end g.bin.03) || warning=
+    check "after '$arrange', recombine $options: the end's warning" "0 |$warning" "$rc |$(cat err)"
+    cat $(ls try/g.bin.0* | sort) | cmp -s - "$(ls out/g.bin 2> /dev/null || echo out/said)"; check "... and the set joined" 0 $?
+done <<'ROWS'
+true|-C out|g.bin.00|yes
+true|-q -C out|g.bin.00|
+true|-v -C out|g.bin.00|yes
+true|-o -|g.bin.00|yes
+true|-q -o -|g.bin.00|
+sha256sum g.bin.0? > g.bin.sha256|-C out|g.bin.00|
+sha256sum g.bin.0? > g.bin.sha256|-o -|g.bin.00|
+for n in 3 2 1 0; do mv g.bin.0$n g.bin.00$((n + 1)); done; printf 'g.bin\r\n4\r\n' > g.bin.PLK|-C out|g.bin.001|
 ROWS
 
 # What is refused, and the one line that says why; nothing is created. The same file split into numbered and
@@ -82,7 +109,8 @@ if command -v 7z > /dev/null; then
     head -c 5000 /dev/urandom > set/a.bin
     (cd set && 7z a -v1k a.7z a.bin > /dev/null)
     out=$("$cli" recombine -C out set/a.7z.001 2>err); rc=$?
-    check "7-Zip volumes join from .001" "0 finished|" "$rc $out|$(cat err)"
+    check "7-Zip volumes join from .001" "0 finished|$(unchecked_end "$(ls set/a.7z.* | sort | tail -n 1 | xargs basename)")" \
+        "$rc $out|$(cat err)"
     7z x -so out/a.7z 2> /dev/null | cmp -s - set/a.bin; check "... into the archive 7-Zip extracts" 0 $?
 else
     echo "SKIP 7-Zip volumes: 7z is not installed (Debian's p7zip-full)"
