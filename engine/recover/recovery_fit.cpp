@@ -7,6 +7,7 @@
 
 #include "engine/checksums/set_checksums.h"
 #include "engine/digest/digest.h"
+#include "engine/recover/piece_reading.h"
 #include "engine/set/set_layout.h"
 #include "engine/set/split_set_files.h"
 #include "platform/descriptor.h"
@@ -15,9 +16,6 @@
 
 namespace pelk {
 namespace {
-
-constexpr std::size_t kChunk = std::size_t{256} << 10;
-constexpr std::uint64_t kHeadLength = 16384;
 
 constexpr std::int32_t kPiecesSampled = 64;
 
@@ -47,23 +45,20 @@ struct PieceDigests {
 // algorithm is given); empty when a read falls short or a signal arrives.
 std::optional<PieceDigests> DigestPiece(int fd, std::uint64_t length, const DigestAlgorithm* lineAlgorithm)
 {
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
     recovery::Md5 whole;
     recovery::Md5 head;
     const std::unique_ptr<Hasher> line = lineAlgorithm ? lineAlgorithm->start() : nullptr;
-    for (std::uint64_t done = 0; done < length;) {
+    const bool read = ReadInChunks(fd, length, [&](std::span<const std::uint8_t> chunk, std::uint64_t offset) {
         if (platform::InterruptingSignal() != 0)
-            return std::nullopt;
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, length - done));
-        if (platform::ReadFullyAt(fd, buffer.get(), want, done).bytes != want)
-            return std::nullopt;
-        whole.add(buffer.get(), want);
-        if (done < kHeadLength)
-            head.add(buffer.get(), static_cast<std::size_t>(std::min<std::uint64_t>(want, kHeadLength - done)));
+            return false;
+        whole.add(chunk.data(), chunk.size());
+        head.add(chunk.data(), HeadPart(chunk, offset));
         if (line)
-            line->update(buffer.get(), want);
-        done += want;
-    }
+            line->update(chunk.data(), chunk.size());
+        return true;
+    });
+    if (!read)
+        return std::nullopt;
     PieceDigests digests{whole.finish(), head.finish(), std::nullopt};
     if (line)
         digests.line = line->finish();
@@ -73,7 +68,7 @@ std::optional<PieceDigests> DigestPiece(int fd, std::uint64_t length, const Dige
 // The MD5 of the first 16 KiB of the file open on `fd`, `length` bytes long.
 std::optional<recovery::Md5Digest> HeadDigest(int fd, std::uint64_t length)
 {
-    const auto want = static_cast<std::size_t>(std::min(length, kHeadLength));
+    const auto want = static_cast<std::size_t>(std::min(length, kPieceHeadLength));
     auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(want, 1));
     if (platform::ReadFullyAt(fd, buffer.get(), want, 0).bytes != want)
         return std::nullopt;

@@ -1,21 +1,17 @@
 #include "engine/recover/stand_ins.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
+#include "engine/recover/piece_reading.h"
 #include "engine/recover/recovery_fit.h"
 #include "engine/set/set_layout.h"
-#include "platform/descriptor.h"
 #include "platform/interruption.h"
 #include "recovery/md5.h"
 #include "recovery/recovery_maker.h"
 
 namespace pelk {
 namespace {
-
-constexpr std::uint64_t kHeadLength = 16384;
-constexpr std::size_t kChunk = std::size_t{256} << 10;
 
 struct Candidate {
     std::string name;
@@ -50,32 +46,25 @@ std::vector<Candidate> Candidates(const platform::Folder& folder, const NamedSet
     return candidates;
 }
 
-// The MD5 of the first `length` bytes of `fd`, and of its first 16 KiB; empty when a read falls short or a
-// signal arrives. Stops after the first 16 KiB when they are not `head`.
+// The MD5 of the first `length` bytes of `fd` where its first 16 KiB have the MD5 `head`; empty when they
+// have not (read no further), a read falls short or a signal arrives.
 std::optional<recovery::Md5Digest> WholeDigestIfHeadIs(int fd, std::uint64_t length, const recovery::Md5Digest& head)
 {
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
     recovery::Md5 whole;
     recovery::Md5 first;
-    for (std::uint64_t done = 0; done < std::max<std::uint64_t>(length, 1);) {
+    const std::uint64_t headEnd = std::min(length, kPieceHeadLength);
+    if (headEnd == 0 && first.finish() != head)
+        return std::nullopt;
+    const bool read = ReadInChunks(fd, length, [&](std::span<const std::uint8_t> chunk, std::uint64_t offset) {
         if (platform::InterruptingSignal() != 0)
-            return std::nullopt;
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, length - done));
-        if (platform::ReadFullyAt(fd, buffer.get(), want, done).bytes != want)
-            return std::nullopt;
-        whole.add(buffer.get(), want);
-        if (done < kHeadLength) {
-            first.add(buffer.get(), static_cast<std::size_t>(std::min<std::uint64_t>(want, kHeadLength - done)));
-            if (done + want >= kHeadLength || done + want == length) {
-                if (first.finish() != head)
-                    return std::nullopt;
-            }
-        }
-        done += want;
-        if (want == 0)
-            break;
-    }
-    return whole.finish();
+            return false;
+        whole.add(chunk.data(), chunk.size());
+        if (offset >= headEnd)
+            return true;
+        first.add(chunk.data(), HeadPart(chunk, offset));
+        return offset + chunk.size() < headEnd || first.finish() == head;
+    });
+    return read ? std::optional(whole.finish()) : std::nullopt;
 }
 
 } // namespace
@@ -124,16 +113,13 @@ std::vector<StandIn> FindStandIns(const platform::Folder& folder, const NamedSet
 
 bool HasDigest(int fd, std::uint64_t length, const recovery::Md5Digest& md5)
 {
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
     recovery::Md5 whole;
-    for (std::uint64_t done = 0; done < length;) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, length - done));
-        if (platform::ReadFullyAt(fd, buffer.get(), want, done).bytes != want)
-            return false;
-        whole.add(buffer.get(), want);
-        done += want;
-    }
-    return whole.finish() == md5;
+    return ReadInChunks(fd, length,
+                        [&](std::span<const std::uint8_t> chunk, std::uint64_t) {
+                            whole.add(chunk.data(), chunk.size());
+                            return true;
+                        }) &&
+           whole.finish() == md5;
 }
 
 std::string StandInInsert(const StandIn& standIn)
