@@ -16,3 +16,18 @@ damage_byte() { # file, offset: writes a byte other than the one there, so rando
     old=$(od -An -tu1 -j "$2" -N 1 "$1" | tr -d ' ')
     printf "\\$(printf %o $(((old + 1) % 256)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
+
+# Waits until the command succeeds; only a hang reaches the ceiling, and what follows would only fail
+# after it, so the test ends there, after the caller's `timed_out_report` where it has one.
+wait_until() { # description, command...
+    local what=$1 deadline=$((SECONDS + 120))
+    shift
+    until "$@"; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "FAIL timed out waiting for: $what"
+            declare -F timed_out_report > /dev/null && timed_out_report
+            exit 1
+        fi
+        sleep 0.1
+    done
+}

@@ -23,20 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits until the command succeeds; only a hang reaches the ceiling, and what follows would only fail
-# after it, so the test ends there.
-wait_until() { # description, command...
-    local what=$1 deadline=$((SECONDS + 120))
-    shift
-    until "$@"; do
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            echo "FAIL timed out waiting for: $what"
-            cat "$work/pelk.log" 2> /dev/null
-            exit 1
-        fi
-        sleep 0.1
-    done
-}
+timed_out_report() { cat "$work/pelk.log" 2> /dev/null; } # what the program wrote
 
 echo "== a virtual screen and a window manager"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &

@@ -27,20 +27,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits until the command succeeds; only a hang reaches the ceiling, and what follows would only fail
-# after it, so the test ends there.
-wait_until() { # description, command...
-    local what=$1 deadline=$((SECONDS + 120))
-    shift
-    until "$@"; do
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            echo "FAIL timed out waiting for: $what"
-            [ -n "${pelk_pid:-}" ] && probe
-            [ -n "$shots" ] && mkdir -p "$shots" && import -window root "$shots/timed-out.png"
-            exit 1
-        fi
-        sleep 0.1
-    done
+# What a wait that timed out leaves to look at: the window's controls and a screenshot.
+timed_out_report() {
+    [ -n "${pelk_pid:-}" ] && probe
+    [ -n "$shots" ] && mkdir -p "$shots" && import -window root "$shots/timed-out.png"
 }
 
 echo "== a virtual screen, a window manager, a Japanese locale, two Windows installations"
